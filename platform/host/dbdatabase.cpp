@@ -1,0 +1,4 @@
+#include "platform/host/dbdatabase.h"
+
+AcDbDatabase::AcDbDatabase(bool, bool) {}
+AcDbDatabase::~AcDbDatabase() = default;

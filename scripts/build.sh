@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures and builds into BUILD_DIR (default build/). SANITIZE=1 builds with ASan and UBSan.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+build=${BUILD_DIR:-$root/build}
+extra=()
+[ "${SANITIZE:-0}" = 1 ] && extra+=(-DQV_SANITIZE=ON)
+[ "${BENCH:-0}" = 1 ] && extra+=(-DQV_BENCH=ON)
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${extra[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc)"
