@@ -58,6 +58,12 @@ void print(std::string& out, const Value& v, Style style) {
             break;
         }
         case Kind::Cons: {
+            if (style == Style::Form && isSymbolNamed(v->car, "quote") && isCons(v->cdr) &&
+                !v->cdr->cdr) {
+                out += '\'';
+                print(out, v->cdr->car, style);
+                break;
+            }
             out += '(';
             Value p = v;
             bool first = true;
@@ -77,6 +83,22 @@ void print(std::string& out, const Value& v, Style style) {
     }
 }
 }  // namespace
+
+Object::~Object() {
+    std::vector<std::shared_ptr<const Object>> pending;
+    if (car) pending.push_back(std::move(car));
+    if (cdr) pending.push_back(std::move(cdr));
+    while (!pending.empty()) {
+        auto v = std::move(pending.back());
+        pending.pop_back();
+        if (v.use_count() == 1 && v->kind == Kind::Cons) {
+            // Sole owner: take the cell's links before it goes, so its destructor has none.
+            auto& cell = const_cast<Object&>(*v);
+            if (cell.car) pending.push_back(std::move(cell.car));
+            if (cell.cdr) pending.push_back(std::move(cell.cdr));
+        }
+    }
+}
 
 Value makeInt(std::int32_t value) {
     auto o = make(Kind::Int);

@@ -41,6 +41,12 @@ struct Object {
     std::array<long, 2> ename{};
     NativeFunction native;           // Subr
     std::shared_ptr<Lambda> lambda;  // Usubr
+
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    // Releases long lists without recursing once per cell.
+    ~Object();
 };
 
 // A failure of a script: the evaluator prints "; error: <message> in <form>" and stops the script.
