@@ -15,6 +15,12 @@ std::string upper(const std::string& s) {
     return out;
 }
 
+std::string lower(const std::string& s) {
+    std::string out = s;
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 std::shared_ptr<Object> make(Kind kind) {
     auto o = std::make_shared<Object>();
     o->kind = kind;
@@ -47,7 +53,7 @@ void print(std::string& out, const Value& v, Style style) {
         case Kind::Int: out += std::to_string(v->integer); break;
         case Kind::Real: out += realText(v->real); break;
         case Kind::String: out += style == Style::Princ ? v->text : quoted(v->text); break;
-        case Kind::Symbol: out += style == Style::Form ? v->text : upper(v->text); break;
+        case Kind::Symbol: out += style == Style::Form ? lower(v->text) : upper(v->text); break;
         case Kind::Subr: out += "#<SUBR " + upper(v->text) + ">"; break;
         case Kind::Usubr: out += "#<USUBR " + upper(v->text) + ">"; break;
         case Kind::External: out += "#<EXRXSUBR " + upper(v->text) + ">"; break;

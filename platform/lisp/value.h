@@ -36,7 +36,7 @@ struct Object {
     Kind kind;
     std::int32_t integer = 0;
     double real = 0.0;
-    std::string text;   // a string's text; a symbol's name as first written; a function's name
+    std::string text;   // a string's text; a symbol's name as first read; a function's name
     Value car, cdr;     // a cons
     std::array<long, 2> ename{};
     NativeFunction native;           // Subr
@@ -84,7 +84,7 @@ std::vector<Value> items(const Value& list, Value& tail);
 // Printed forms: princ (strings raw) and prin1 (strings quoted with escapes, symbols upper case).
 std::string princText(const Value& v);
 std::string prin1Text(const Value& v);
-// A form as the script wrote it (symbols in their first spelling), for error messages.
+// A form for error messages: symbols in lower case, quoted forms as 'x.
 std::string formText(const Value& v);
 // A real as the host's LISP prints it: six significant digits, always with a decimal point.
 std::string realText(double value);
