@@ -1,6 +1,6 @@
 #include "database/project.h"
 
-#include <cmath>
+#include <string>
 
 #include "host/application.h"
 #include "host/registry_settings.h"
@@ -12,19 +12,12 @@
 
 namespace {
 
-const char* notFoundMessage(const char* product) {
+// The word that names a product's database in messages; NULL for an unknown product.
+const char* databaseWord(const char* product) {
     std::string key = product ? product : "";
-    if (key == "qv_elec") return "\nError finding the electrical database.";
-    if (key == "qv_hvac") return "\nError finding the HVAC database.";
-    if (key == "qv_plumb") return "\nError finding the plumbing database.";
-    return nullptr;
-}
-
-const char* cannotConnectMessage(const char* product) {
-    std::string key = product ? product : "";
-    if (key == "qv_elec") return "\nCannot connect to the electrical database (Connection Error Code 1).";
-    if (key == "qv_hvac") return "\nCannot connect to the HVAC database (Connection Error Code 1).";
-    if (key == "qv_plumb") return "\nCannot connect to the plumbing database (Connection Error Code 1).";
+    if (key == "qv_elec") return "electrical";
+    if (key == "qv_hvac") return "HVAC";
+    if (key == "qv_plumb") return "plumbing";
     return nullptr;
 }
 
@@ -57,7 +50,8 @@ bool CProject::OpenDatabase(const CString& folder, const char* product, bool bPr
     CString file = findProjectDatabaseFile(key + separator + product);
     if (file.IsEmpty()) {
         if (bPrint) {
-            if (const char* text = notFoundMessage(product)) acutPrintf("%s", text);
+            if (const char* word = databaseWord(product))
+                acutPrintf("\nError finding the %s database.", word);
         }
         CloseDatabase();
         return false;
@@ -146,7 +140,9 @@ bool CDrawingData::ConnectProject(bool bPrint, const char* product) {
         project_->Reopen(product, bPrint);
         if (project_->GetDatabase() == nullptr || !project_->IsConnected()) {
             if (bPrint) {
-                if (const char* text = cannotConnectMessage(product)) acutPrintf("%s", text);
+                if (const char* word = databaseWord(product))
+                    acutPrintf("\nCannot connect to the %s database (Connection Error Code 1).",
+                               word);
             }
             return false;
         }
