@@ -71,6 +71,11 @@ int compare(const Args& args, std::size_t i, std::size_t j) {
     args.badType(is(a, Kind::String) ? "stringp" : "numberp", j);
 }
 
+// Two numbers or two strings: values that = and /= compare (anything else is simply unequal).
+bool comparable(const Value& a, const Value& b) {
+    return (isNumber(a) && isNumber(b)) || (is(a, Kind::String) && is(b, Kind::String));
+}
+
 bool sameValue(const Value& a, const Value& b) {
     if (a == b) return true;
     if (isNumber(a) && isNumber(b)) {
@@ -283,18 +288,14 @@ void Interpreter::installBuiltins() {
     def("=", [](const Args& a) {
         a.expectCount(1, SIZE_MAX);
         for (std::size_t i = 0; i + 1 < a.size(); ++i) {
-            bool comparable = (isNumber(a[i]) && isNumber(a[i + 1])) ||
-                              (is(a[i], Kind::String) && is(a[i + 1], Kind::String));
-            if (!comparable || compare(a, i, i + 1) != 0) return Value();
+            if (!comparable(a[i], a[i + 1]) || compare(a, i, i + 1) != 0) return Value();
         }
         return truth();
     });
     def("/=", [](const Args& a) {
         a.expectCount(1, SIZE_MAX);
         for (std::size_t i = 0; i + 1 < a.size(); ++i) {
-            bool comparable = (isNumber(a[i]) && isNumber(a[i + 1])) ||
-                              (is(a[i], Kind::String) && is(a[i + 1], Kind::String));
-            if (comparable && compare(a, i, i + 1) == 0) return Value();
+            if (comparable(a[i], a[i + 1]) && compare(a, i, i + 1) == 0) return Value();
         }
         return truth();
     });

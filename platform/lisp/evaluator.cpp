@@ -22,11 +22,6 @@ struct Located : Error {
     using Error::Error;
 };
 
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string shortForm(const Value& form) {
     std::string text = formText(form);
     constexpr std::size_t kMax = 160;
@@ -192,7 +187,7 @@ Value Interpreter::evalCall(const Value& form) {
             Value v = special(symbolKey(head), form, handled);
             if (handled) return v;
             fn = evalSymbol(head);
-            if (!isCallable(fn)) throw Error("no function definition: " + upper(head->text));
+            if (!isCallable(fn)) throw Error("no function definition: " + upperCase(head->text));
         } else if (isCons(head)) {
             fn = eval(head);
         } else {
@@ -216,7 +211,7 @@ Value Interpreter::apply(const Value& fn, const std::vector<Value>& args) {
     if (is(fn, Kind::External)) return callExternal(fn->text, args);
     if (is(fn, Kind::Symbol) && fn != truth()) {
         Value named = evalSymbol(fn);
-        if (!isCallable(named)) throw Error("no function definition: " + upper(fn->text));
+        if (!isCallable(named)) throw Error("no function definition: " + upperCase(fn->text));
         return apply(named, args);
     }
     if (isCons(fn) && isSymbolNamed(fn->car, "lambda")) {
@@ -364,7 +359,7 @@ Value Interpreter::special(const std::string& key, const Value& form, bool& hand
 
 Value Interpreter::callExternal(const std::string& name, const std::vector<Value>& args) {
     auto external = findExternal(name);
-    if (!external || !external->function) throw Error("no function definition: " + upper(name));
+    if (!external || !external->function) throw Error("no function definition: " + upperCase(name));
     struct Owned {
         resbuf* rb;
         ~Owned() { acutRelRb(rb); }
@@ -425,7 +420,7 @@ int Interpreter::invoke(const resbuf* call, resbuf** result) {
         }
         return RTNORM;
     } catch (const std::exception& e) {
-        failure = std::string(e.what()) + " (called back as " + upper(name->text) + ")";
+        failure = std::string(e.what()) + " (called back as " + upperCase(name->text) + ")";
     }
     if (externalDepth_ > 0) {
         if (pendingCallbackError_.empty()) pendingCallbackError_ = failure;

@@ -32,9 +32,7 @@ std::optional<AnswerKind> kindOf(const std::string& name) {
         AnswerKind::Integer, AnswerKind::MessageBox, AnswerKind::Shell, AnswerKind::File,
         AnswerKind::Dialog};
     for (AnswerKind k : all) {
-        std::string n = qv::input::kindName(k);
-        for (auto& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (n == name) return k;
+        if (upperCase(qv::input::kindName(k)) == name) return k;
     }
     return std::nullopt;
 }

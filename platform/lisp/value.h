@@ -86,6 +86,9 @@ std::string princText(const Value& v);
 std::string prin1Text(const Value& v);
 // A form for error messages: symbols in lower case, quoted forms as 'x.
 std::string formText(const Value& v);
+// Names compare without regard to case: this is the one folding they all use.
+std::string upperCase(const std::string& text);
+
 // A real as the host's LISP prints it: six significant digits, always with a decimal point.
 std::string realText(double value);
 
