@@ -140,6 +140,8 @@ std::string rtos(double v, int mode, int precision) {
     if (!std::isfinite(v)) return realText(v);
     std::string sign = v < 0 ? "-" : "";
     double a = std::fabs(v);
+    // Feet and fractions count in 64-bit integers.
+    if (mode >= 3 && mode <= 5 && a > 1e12) throw Error("bad argument value: " + realText(v));
     switch (mode) {
         case 1: {
             char buffer[64];

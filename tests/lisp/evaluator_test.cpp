@@ -270,6 +270,7 @@ const ErrorCase kErrors[] = {
     {"(< 1 \"a\")", "; error: bad argument type: numberp: \"a\" in (< 1 \"a\")"},
     {"(substr \"abc\" 0)", "; error: bad argument value: 0 in (substr \"abc\" 0)"},
     {"(rtos 1 9)", "; error: bad argument value: mode 9 in (rtos 1 9)"},
+    {"(rtos 1e300 4 2)", "; error: bad argument value: 1.0e+300 in (rtos 1.0e+300 4 2)"},
     {"(1 2)", "; error: bad function: 1 in (1 2)"},
     {"(exit)", "; error: quit / exit abort in (exit)"},
     // the innermost failing form is named
