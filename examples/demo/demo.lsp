@@ -3,7 +3,8 @@
 
 (princ "\n--- QV Elec demo ---")
 
-;; Functions the module calls back by name (acedInvoke).
+;; Functions the module calls back by name: the to-do list when a drawing becomes active, and
+;; rtosRound when it formats a number for a label.
 (defun c:qv_elec-doToDo ()
   (princ "\nNothing to do for this drawing.")
   T)
@@ -14,11 +15,11 @@
 ; A function the module has not registered evaluates to nil; a registered one is an EXRXSUBR.
 (if (eq (type qv_elec-setDoDocumentActivated) 'EXRXSUBR)
   (progn
-    (princ "\nTurning the to-do call-back on: ")
-    (prin1 (qv_elec-setDoDocumentActivated T)))
+    (qv_elec-setDoDocumentActivated T)
+    (princ "\nThe to-do call-back is on."))
   (princ "\nThe module does not offer qv_elec-setDoDocumentActivated yet."))
 
-(princ "\nA call-back as the module makes it: ")
+(princ "\nrtosRound, as the module would call it: ")
 (princ (rtosRound 1234.5678 2 2))
 (princ "\n--- demo done ---\n")
 (princ)
