@@ -5,13 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/constants.h"
 #include "host/formatting.h"
 #include "platform/host/ucs.h"
-
-namespace {
-// The module's PI; degree conversions use it rather than full precision.
-constexpr double kModulePi = 3.14159265;
-}  // namespace
 
 AcGePoint2d makePoint2d(double x, double y) { return {x, y}; }
 AcGePoint3d makePoint3dXY(double x, double y) { return {x, y, 0.0}; }
@@ -32,9 +28,9 @@ double angleFromTo(AcGePoint3d from, AcGePoint3d to) { return angleFromToXY(from
 
 double distanceXY(AcGePoint3d a, AcGePoint3d b) { return a.convert2d().distanceTo(b.convert2d()); }
 
-double degreesToRadians(double degrees) { return degrees * kModulePi * (1.0 / 180.0); }
+double degreesToRadians(double degrees) { return degrees * PI * (1.0 / 180.0); }
 
-double radiansToDegrees(double radians) { return radians * 180.0 / kModulePi; }
+double radiansToDegrees(double radians) { return radians * 180.0 / PI; }
 
 bool isEqualWithin(double a, double b, double tolerance) { return std::fabs(a - b) < tolerance; }
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "host/constants.h"
 #include "host/geometry_utils.h"
 #include "platform/host/ucs.h"
 
 namespace {
-constexpr double kModulePi = 3.14159265;
 
 TEST(PlanGeometry, AnglesDistancesAndPolarPoints) {
     const struct {
@@ -32,10 +32,10 @@ TEST(PlanGeometry, AnglesDistancesAndPolarPoints) {
 }
 
 TEST(PlanGeometry, AngleUnitsUseTheModulePi) {
-    EXPECT_DOUBLE_EQ(degreesToRadians(180), kModulePi);
+    EXPECT_DOUBLE_EQ(degreesToRadians(180), PI);
     EXPECT_NE(degreesToRadians(180), std::numbers::pi);
-    EXPECT_DOUBLE_EQ(radiansToDegrees(kModulePi), 180.0);
-    EXPECT_DOUBLE_EQ(degreesToRadians(90), 90 * kModulePi * (1.0 / 180.0));
+    EXPECT_DOUBLE_EQ(radiansToDegrees(PI), 180.0);
+    EXPECT_DOUBLE_EQ(degreesToRadians(90), 90 * PI * (1.0 / 180.0));
     EXPECT_FALSE(isEqualWithin(1.0, 1.5, 0.5));
     EXPECT_TRUE(isEqualWithin(1.0, 1.25, 0.5));
     EXPECT_TRUE(isEqualWithin(-1.0, -1.25, 0.5));
