@@ -1,5 +1,6 @@
 #include "database/project.h"
 
+#include <cmath>
 #include <string>
 
 #include "host/application.h"
@@ -130,6 +131,35 @@ bool CDrawingData::IsAlignmentPointSet(bool bPrint) const {
     if (alignment_.set) return true;
     if (bPrint) acutPrintf("%s", "\nAlignment point not set yet!\nIt must be set before ducts can be inserted.");
     return false;
+}
+
+AcGePoint2d CDrawingData::ProjectToDrawing2d(const AcGePoint2d& point) const {
+    if (!alignment_.set) return point;
+    AcGeVector2d v = point.asVector();
+    double angle = v.angle() + alignment_.rotation;
+    double distance = v.length();
+    return AcGePoint2d(alignment_.x + distance * std::cos(angle),
+                       alignment_.y + distance * std::sin(angle));
+}
+
+AcGePoint2d CDrawingData::DrawingToProject2d(const AcGePoint2d& point) const {
+    if (!alignment_.set) return point;
+    AcGeVector2d v = point - AcGePoint2d(alignment_.x, alignment_.y);
+    double angle = v.angle() - alignment_.rotation;
+    double distance = v.length();
+    return AcGePoint2d(distance * std::cos(angle), distance * std::sin(angle));
+}
+
+AcGePoint3d CDrawingData::ProjectToDrawing(const AcGePoint3d& point) const {
+    if (!alignment_.set) return point;
+    AcGePoint2d p = ProjectToDrawing2d(point.convert2d());
+    return AcGePoint3d(p.x, p.y, 0.0);
+}
+
+AcGePoint3d CDrawingData::DrawingToProject(const AcGePoint3d& point) const {
+    if (!alignment_.set) return point;
+    AcGePoint2d p = DrawingToProject2d(point.convert2d());
+    return AcGePoint3d(p.x, p.y, 0.0);
 }
 
 bool CDrawingData::Connect(bool bPrint) { return g_connector(*this, bPrint); }

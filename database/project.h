@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/geom/point2d.h"
+#include "platform/geom/point3d.h"
 #include "platform/host/dbid.h"
 #include "platform/ui/cstring.h"
 
@@ -135,6 +137,14 @@ public:
     void SetAlignmentPoint(double x, double y, double rotation);
     // True when the alignment point is set; otherwise false, saying so first when bPrint.
     bool IsAlignmentPointSet(bool bPrint) const;
+
+    // Project coordinates are drawing coordinates moved so that the alignment point is the
+    // origin and turned by minus its rotation. Without an alignment point the conversions
+    // return their argument unchanged; with one, the 3D forms give z = 0.
+    AcGePoint3d ProjectToDrawing(const AcGePoint3d& point) const;
+    AcGePoint3d DrawingToProject(const AcGePoint3d& point) const;
+    AcGePoint2d ProjectToDrawing2d(const AcGePoint2d& point) const;
+    AcGePoint2d DrawingToProject2d(const AcGePoint2d& point) const;
 
     // Makes sure the drawing's project is connected and its table objects exist. Runs the
     // drawing connector (connectElecDrawing unless replaced).
