@@ -304,6 +304,8 @@ TEST_F(Lisp, AScriptThatRunsToItsEndSucceeds) {
     EXPECT_TRUE(lisp.run("(setq a 1)\n(princ a) ; done\n"));
     EXPECT_EQ(qv::cmdline::text(), "1");
     EXPECT_TRUE(lisp.run(""));
+    EXPECT_TRUE(lisp.run("\xEF\xBB\xBF(princ 2)"));  // a byte-order mark is not a symbol
+    EXPECT_EQ(qv::cmdline::text(), "12");
 }
 
 TEST_F(Lisp, LongListsAreBuiltAndReleasedWithoutDeepRecursion) {
