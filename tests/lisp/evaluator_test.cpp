@@ -311,6 +311,16 @@ TEST_F(Lisp, LongListsAreBuiltAndReleasedWithoutDeepRecursion) {
     lisp.evaluate("(setq l nil)");
 }
 
+TEST_F(Lisp, DeeplyNestedListsAreRefusedOrShortenedNotACrash) {
+    lisp.evaluate("(setq deep nil twin nil)"
+                  "(repeat 100000 (setq deep (list deep) twin (list twin)))");
+    std::string printed = value("deep");
+    EXPECT_NE(printed.find("(...)"), std::string::npos);
+    EXPECT_THROW(lisp.evaluate("(equal deep twin)"), Error);
+    EXPECT_EQ(value("(equal deep deep)"), "T");
+    lisp.evaluate("(setq deep nil twin nil)");
+}
+
 TEST(Reader, FormsOfAText) {
     auto forms = readAll("(a . b) 'c \"d\" 12");
     ASSERT_EQ(forms.size(), 4u);
