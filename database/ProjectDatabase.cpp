@@ -355,13 +355,16 @@ bool CProjectDatabase::SeekN(const VARIANT& key1, const VARIANT& key2, const VAR
     return seekKeys(keys, count, row);
 }
 
-bool CProjectDatabase::MoveFirst(VARIANT& row) {
+bool CProjectDatabase::moveToEnd(bool first, VARIANT& row) {
     ClearError();
     CDaoRecordset* rs = currentRecordset();
     if (!rs) return false;
     try {
         if (rs->IsEOF() && rs->IsBOF()) return false;
-        rs->MoveFirst();
+        if (first)
+            rs->MoveFirst();
+        else
+            rs->MoveLast();
     } catch (const CDaoException& e) {
         RecordDaoError(e);
         return false;
@@ -369,19 +372,9 @@ bool CProjectDatabase::MoveFirst(VARIANT& row) {
     return GetCurrentRecord(row);
 }
 
-bool CProjectDatabase::MoveLast(VARIANT& row) {
-    ClearError();
-    CDaoRecordset* rs = currentRecordset();
-    if (!rs) return false;
-    try {
-        if (rs->IsEOF() && rs->IsBOF()) return false;
-        rs->MoveLast();
-    } catch (const CDaoException& e) {
-        RecordDaoError(e);
-        return false;
-    }
-    return GetCurrentRecord(row);
-}
+bool CProjectDatabase::MoveFirst(VARIANT& row) { return moveToEnd(true, row); }
+
+bool CProjectDatabase::MoveLast(VARIANT& row) { return moveToEnd(false, row); }
 
 bool CProjectDatabase::Move(long n, VARIANT& row) {
     ClearError();

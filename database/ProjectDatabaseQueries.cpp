@@ -43,18 +43,22 @@ bool CProjectDatabase::RecordsetToRows(CDaoRecordset& recordset, VARIANT& rows) 
     }
 }
 
+bool CProjectDatabase::snapshotRows(CDaoQueryDef& query, VARIANT& rows) {
+    CDaoRecordset recordset(&database);
+    recordset.Open(&query, dbOpenSnapshot, 0);
+    bool ok = RecordsetToRows(recordset, rows);
+    recordset.Close();
+    query.Close();
+    return ok;
+}
+
 bool CProjectDatabase::QueryRows(const CString& sql, VARIANT& rows) {
     ClearError();
     if (!IsOpen()) return false;
     try {
         CDaoQueryDef query(&database);
         query.Create(nullptr, sql);
-        CDaoRecordset recordset(&database);
-        recordset.Open(&query, dbOpenSnapshot, 0);
-        bool ok = RecordsetToRows(recordset, rows);
-        recordset.Close();
-        query.Close();
-        return ok;
+        return snapshotRows(query, rows);
     } catch (const CDaoException& e) {
         RecordDaoError(e);
         return false;
@@ -75,12 +79,7 @@ bool CProjectDatabase::RunQueryDef(const CString& name, const VARIANT& parameter
                 query.SetParamValue(paramName.bstrVal, COleVariant(params.at(i + 1)));
             }
         }
-        CDaoRecordset recordset(&database);
-        recordset.Open(&query, dbOpenSnapshot, 0);
-        bool ok = RecordsetToRows(recordset, rows);
-        recordset.Close();
-        query.Close();
-        return ok;
+        return snapshotRows(query, rows);
     } catch (const CDaoException& e) {
         RecordDaoError(e);
         return false;
