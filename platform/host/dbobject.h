@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,14 @@ public:
     qv::db::ObjectSlot* slot() const { return slot_; }
     void qvAttach(qv::db::ObjectSlot* slot, AcDbObjectId owner);
     void qvSetOwner(AcDbObjectId owner) { owner_ = owner; }
+    // A sub-object (attribute, vertex) is readable and writable whenever its parent is.
+    void qvSetParent(AcDbObject* parent) { parent_ = parent; }
+    AcDbObject* qvParent() const { return parent_; }
+    // Opens for read without the rules, for the host's own walks (saving, export); the
+    // matching qvEndRead ends it. An object open for write is left as it is.
+    void qvBeginRead() { if (!writer_) ++readers_; }
+    void qvEndRead() { if (!writer_ && readers_ > 0) --readers_; }
+    void qvMarkOpenForWrite() { writer_ = true; }
     // Objects held inside this one that have ids of their own (attributes, vertices); they
     // become resident together with it.
     virtual std::vector<AcDbObject*> qvSubObjects() const { return {}; }
@@ -108,6 +118,7 @@ protected:
 private:
     void clearXData();
     qv::db::ObjectSlot* slot_ = nullptr;
+    AcDbObject* parent_ = nullptr;
     AcDbObjectId owner_;
     int readers_ = 0;
     bool writer_ = false;
