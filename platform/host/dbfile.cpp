@@ -6,7 +6,7 @@
 //   body       DWG-filer items:
 //     settings: Double DIMSCALE, Double LTSCALE, Double TEXTSIZE, hard pointer CLAYER,
 //               hard pointer TEXTSTYLE; the five table ids as hard ownership ids;
-//               Bytes handseed (8 bytes)
+//               Bytes reserved (16 bytes, zero)
 //     classes:  Int32 n, then n x (String class name, String DXF name)
 //     objects:  Int32 n, then n x (Int32 class index, Bytes header = handle and owner
 //               handle, 8 bytes each, Bytes record = the object's dwgOutFields)
@@ -112,7 +112,7 @@ Acad::ErrorStatus AcDbDatabase::saveAs(const char* fileName) {
     body.writeHardPointerId(textstyle_);
     for (const AcDbObjectId& t : {blockTable_, layerTable_, linetypeTable_, textStyleTable_, regAppTable_})
         body.writeHardOwnershipId(t);
-    body.writeBytes(u64Bytes(nextHandle_, 0));
+    body.writeBytes(u64Bytes(0, 0));  // reserved
 
     struct Rec {
         int cls;
@@ -333,9 +333,6 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
         }
     }
     for (auto& r : recs) r.object->close();
-    std::uint64_t handseed = 0;
-    std::memcpy(&handseed, seed.data(), 8);
-    nextHandle_ = std::max(nextHandle_, handseed);
     qvApplySettings(s);
     fileName_ = name;
     lastFileError_.clear();
