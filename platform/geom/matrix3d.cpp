@@ -3,6 +3,9 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/geom/linear.h"
+#include "platform/geom/plane.h"
+
 const AcGeMatrix3d AcGeMatrix3d::kIdentity;
 const AcGeScale3d AcGeScale3d::kIdentity;
 
@@ -24,8 +27,6 @@ double columnLength(const AcGeMatrix3d& m, int column) {
                      m.entry[2][column] * m.entry[2][column]);
 }
 }  // namespace
-
-AcGeMatrix3d::AcGeMatrix3d() { setToIdentity(); }
 
 AcGeMatrix3d& AcGeMatrix3d::setToIdentity() {
     for (int i = 0; i < 4; ++i)
@@ -71,6 +72,23 @@ AcGeMatrix3d AcGeMatrix3d::scaling(const AcGeScale3d& factors, const AcGePoint3d
 
 AcGeMatrix3d AcGeMatrix3d::mirroring(const AcGePoint3d& point) { return scaling(-1.0, point); }
 
+AcGeMatrix3d AcGeMatrix3d::mirroring(const AcGePlane& plane) {
+    AcGeVector3d n = plane.normal();
+    AcGeMatrix3d m;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m.entry[i][j] = (i == j ? 1.0 : 0.0) - 2.0 * n[i] * n[j];
+    return aboutCenter(m, plane.pointOnPlane());
+}
+
+AcGeMatrix3d AcGeMatrix3d::mirroring(const AcGeLine3d& line) {
+    // The half turn about the unit direction u is 2 u u^T - I, written out so that it is exact.
+    AcGeVector3d u = line.direction();
+    AcGeMatrix3d m;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m.entry[i][j] = 2.0 * u[i] * u[j] - (i == j ? 1.0 : 0.0);
+    return aboutCenter(m, line.pointOnLine());
+}
+
 AcGeMatrix3d AcGeMatrix3d::alignCoordSys(const AcGePoint3d& fromOrigin, const AcGeVector3d& fromX,
                                          const AcGeVector3d& fromY, const AcGeVector3d& fromZ,
                                          const AcGePoint3d& toOrigin, const AcGeVector3d& toX,
@@ -104,6 +122,8 @@ AcGeMatrix3d& AcGeMatrix3d::setToScaling(double factor, const AcGePoint3d& cente
     return *this = scaling(factor, center);
 }
 AcGeMatrix3d& AcGeMatrix3d::setToMirroring(const AcGePoint3d& point) { return *this = mirroring(point); }
+AcGeMatrix3d& AcGeMatrix3d::setToMirroring(const AcGePlane& plane) { return *this = mirroring(plane); }
+AcGeMatrix3d& AcGeMatrix3d::setToMirroring(const AcGeLine3d& line) { return *this = mirroring(line); }
 AcGeMatrix3d& AcGeMatrix3d::setToAlignCoordSys(const AcGePoint3d& fromOrigin, const AcGeVector3d& fromX,
                                                const AcGeVector3d& fromY, const AcGeVector3d& fromZ,
                                                const AcGePoint3d& toOrigin, const AcGeVector3d& toX,

@@ -5,11 +5,14 @@
 #include "platform/geom/point3d.h"
 #include "platform/geom/tolerance.h"
 
+class AcGeLine3d;
+class AcGePlane;
 class AcGeScale3d;
 
 class AcGeMatrix3d {
 public:
-    AcGeMatrix3d();  // the identity
+    // The identity. Constant, so that the library's own constants never wait on start-up order.
+    constexpr AcGeMatrix3d() : entry{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}} {}
 
     static const AcGeMatrix3d kIdentity;
 
@@ -23,6 +26,12 @@ public:
                                 const AcGePoint3d& center = AcGePoint3d::kOrigin);
     // Point reflection through a point.
     static AcGeMatrix3d mirroring(const AcGePoint3d& point);
+    // Reflection in a plane (a mirror: the determinant is -1).
+    static AcGeMatrix3d mirroring(const AcGePlane& plane);
+    // Reflection in a line: each point goes to the point opposite it across the line, which is
+    // the half turn about the line. For a line in the x-y plane this flips plan geometry across
+    // the line (and turns z and normals over); the determinant stays 1.
+    static AcGeMatrix3d mirroring(const AcGeLine3d& line);
     // Maps the coordinate system (fromOrigin, fromX, fromY, fromZ) onto (toOrigin, toX, toY, toZ).
     static AcGeMatrix3d alignCoordSys(const AcGePoint3d& fromOrigin, const AcGeVector3d& fromX,
                                       const AcGeVector3d& fromY, const AcGeVector3d& fromZ,
@@ -39,6 +48,8 @@ public:
                                 const AcGePoint3d& center = AcGePoint3d::kOrigin);
     AcGeMatrix3d& setToScaling(double factor, const AcGePoint3d& center = AcGePoint3d::kOrigin);
     AcGeMatrix3d& setToMirroring(const AcGePoint3d& point);
+    AcGeMatrix3d& setToMirroring(const AcGePlane& plane);
+    AcGeMatrix3d& setToMirroring(const AcGeLine3d& line);
     AcGeMatrix3d& setToAlignCoordSys(const AcGePoint3d& fromOrigin, const AcGeVector3d& fromX,
                                      const AcGeVector3d& fromY, const AcGeVector3d& fromZ,
                                      const AcGePoint3d& toOrigin, const AcGeVector3d& toX,
@@ -90,9 +101,9 @@ inline AcGeVector3d operator*(const AcGeMatrix3d& m, const AcGeVector3d& v) {
 // Scale factors along the three axes.
 class AcGeScale3d {
 public:
-    AcGeScale3d() = default;
-    explicit AcGeScale3d(double factor) : sx(factor), sy(factor), sz(factor) {}
-    AcGeScale3d(double x, double y, double z) : sx(x), sy(y), sz(z) {}
+    constexpr AcGeScale3d() = default;
+    constexpr explicit AcGeScale3d(double factor) : sx(factor), sy(factor), sz(factor) {}
+    constexpr AcGeScale3d(double x, double y, double z) : sx(x), sy(y), sz(z) {}
 
     static const AcGeScale3d kIdentity;
 

@@ -8,8 +8,8 @@ class AcGePoint3d;
 
 class AcGeVector2d {
 public:
-    AcGeVector2d() = default;
-    AcGeVector2d(double xx, double yy) : x(xx), y(yy) {}
+    constexpr AcGeVector2d() = default;
+    constexpr AcGeVector2d(double xx, double yy) : x(xx), y(yy) {}
 
     static const AcGeVector2d kIdentity;  // the zero vector
     static const AcGeVector2d kXAxis;
@@ -61,8 +61,8 @@ inline AcGeVector2d operator*(double s, const AcGeVector2d& v) { return v * s; }
 
 class AcGePoint2d {
 public:
-    AcGePoint2d() = default;
-    AcGePoint2d(double xx, double yy) : x(xx), y(yy) {}
+    constexpr AcGePoint2d() = default;
+    constexpr AcGePoint2d(double xx, double yy) : x(xx), y(yy) {}
 
     static const AcGePoint2d kOrigin;
 

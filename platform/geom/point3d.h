@@ -9,8 +9,8 @@ class AcGeMatrix3d;
 
 class AcGeVector3d {
 public:
-    AcGeVector3d() = default;
-    AcGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
+    constexpr AcGeVector3d() = default;
+    constexpr AcGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
 
     static const AcGeVector3d kIdentity;  // the zero vector
     static const AcGeVector3d kXAxis;
@@ -76,8 +76,8 @@ inline AcGeVector3d operator*(double s, const AcGeVector3d& v) { return v * s; }
 
 class AcGePoint3d {
 public:
-    AcGePoint3d() = default;
-    AcGePoint3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
+    constexpr AcGePoint3d() = default;
+    constexpr AcGePoint3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
 
     static const AcGePoint3d kOrigin;
 
