@@ -98,6 +98,8 @@ public:
     virtual HRESULT raw_GetLastError(long* code, BSTR* description) = 0;                      // 55
 };
 
+// Without an open file every operation that needs one fails (false) and sets its out values
+// (no rows, false, 0); nothing is recorded.
 class CProjectDatabase : public IProjectDatabase {
 public:
     CProjectDatabase();
