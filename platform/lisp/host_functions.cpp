@@ -14,10 +14,6 @@ std::map<std::string, Entry>& registry() {
     static std::map<std::string, Entry> r;
     return r;
 }
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 }  // namespace
 
 void Args::expectCount(std::size_t min, std::size_t max) const {
@@ -55,7 +51,7 @@ const std::string& Args::string(std::size_t i) const {
 std::string Args::name(std::size_t i) const {
     need(i);
     if (is(values_[i], Kind::Symbol)) return symbolKey(values_[i]);
-    if (is(values_[i], Kind::String)) return upper(values_[i]->text);
+    if (is(values_[i], Kind::String)) return upperCase(values_[i]->text);
     badType("symbolp", i);
 }
 
@@ -66,11 +62,11 @@ const Value& Args::list(std::size_t i) const {
 }
 
 void registerHostFunction(const std::string& name, NativeFunction function) {
-    registry()[upper(name)] = Entry{name, std::move(function)};
+    registry()[upperCase(name)] = Entry{name, std::move(function)};
 }
 
 const NativeFunction* findHostFunction(const std::string& name) {
-    auto it = registry().find(upper(name));
+    auto it = registry().find(upperCase(name));
     return it == registry().end() ? nullptr : &it->second.function;
 }
 

@@ -9,9 +9,9 @@
 namespace qv::lisp {
 
 namespace {
-std::string upper(const std::string& s) {
+std::string lower(const std::string& s) {
     std::string out = s;
-    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -47,10 +47,10 @@ void print(std::string& out, const Value& v, Style style) {
         case Kind::Int: out += std::to_string(v->integer); break;
         case Kind::Real: out += realText(v->real); break;
         case Kind::String: out += style == Style::Princ ? v->text : quoted(v->text); break;
-        case Kind::Symbol: out += style == Style::Form ? v->text : upper(v->text); break;
-        case Kind::Subr: out += "#<SUBR " + upper(v->text) + ">"; break;
-        case Kind::Usubr: out += "#<USUBR " + upper(v->text) + ">"; break;
-        case Kind::External: out += "#<EXRXSUBR " + upper(v->text) + ">"; break;
+        case Kind::Symbol: out += style == Style::Form ? lower(v->text) : upperCase(v->text); break;
+        case Kind::Subr: out += "#<SUBR " + upperCase(v->text) + ">"; break;
+        case Kind::Usubr: out += "#<USUBR " + upperCase(v->text) + ">"; break;
+        case Kind::External: out += "#<EXRXSUBR " + upperCase(v->text) + ">"; break;
         case Kind::Ename: {
             char buffer[48];
             std::snprintf(buffer, sizeof buffer, "<Entity name: %lx>", v->ename[0]);
@@ -58,6 +58,12 @@ void print(std::string& out, const Value& v, Style style) {
             break;
         }
         case Kind::Cons: {
+            if (style == Style::Form && isSymbolNamed(v->car, "quote") && isCons(v->cdr) &&
+                !v->cdr->cdr) {
+                out += '\'';
+                print(out, v->cdr->car, style);
+                break;
+            }
             out += '(';
             Value p = v;
             bool first = true;
@@ -77,6 +83,28 @@ void print(std::string& out, const Value& v, Style style) {
     }
 }
 }  // namespace
+
+std::string upperCase(const std::string& text) {
+    std::string out = text;
+    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+Object::~Object() {
+    std::vector<std::shared_ptr<const Object>> pending;
+    if (car) pending.push_back(std::move(car));
+    if (cdr) pending.push_back(std::move(cdr));
+    while (!pending.empty()) {
+        auto v = std::move(pending.back());
+        pending.pop_back();
+        if (v.use_count() == 1 && v->kind == Kind::Cons) {
+            // Sole owner: take the cell's links before it goes, so its destructor has none.
+            auto& cell = const_cast<Object&>(*v);
+            if (cell.car) pending.push_back(std::move(cell.car));
+            if (cell.cdr) pending.push_back(std::move(cell.cdr));
+        }
+    }
+}
 
 Value makeInt(std::int32_t value) {
     auto o = make(Kind::Int);
@@ -104,7 +132,7 @@ Value makeEname(const long name[2]) {
 
 Value symbol(const std::string& name) {
     static std::map<std::string, Value> table;
-    std::string key = upper(name);
+    std::string key = upperCase(name);
     auto it = table.find(key);
     if (it != table.end()) return it->second;
     auto o = make(Kind::Symbol);
@@ -134,10 +162,10 @@ Value list(const std::vector<Value>& items) {
 Value list(std::initializer_list<Value> items) { return list(std::vector<Value>(items)); }
 
 bool isSymbolNamed(const Value& v, const char* name) {
-    return is(v, Kind::Symbol) && upper(v->text) == upper(name);
+    return is(v, Kind::Symbol) && upperCase(v->text) == upperCase(name);
 }
 
-std::string symbolKey(const Value& v) { return is(v, Kind::Symbol) ? upper(v->text) : ""; }
+std::string symbolKey(const Value& v) { return is(v, Kind::Symbol) ? upperCase(v->text) : ""; }
 
 double numberOf(const Value& v) {
     if (is(v, Kind::Int)) return v->integer;

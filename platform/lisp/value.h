@@ -36,11 +36,17 @@ struct Object {
     Kind kind;
     std::int32_t integer = 0;
     double real = 0.0;
-    std::string text;   // a string's text; a symbol's name as first written; a function's name
+    std::string text;   // a string's text; a symbol's name as first read; a function's name
     Value car, cdr;     // a cons
     std::array<long, 2> ename{};
     NativeFunction native;           // Subr
     std::shared_ptr<Lambda> lambda;  // Usubr
+
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    // Releases long lists without recursing once per cell.
+    ~Object();
 };
 
 // A failure of a script: the evaluator prints "; error: <message> in <form>" and stops the script.
@@ -78,8 +84,11 @@ std::vector<Value> items(const Value& list, Value& tail);
 // Printed forms: princ (strings raw) and prin1 (strings quoted with escapes, symbols upper case).
 std::string princText(const Value& v);
 std::string prin1Text(const Value& v);
-// A form as the script wrote it (symbols in their first spelling), for error messages.
+// A form for error messages: symbols in lower case, quoted forms as 'x.
 std::string formText(const Value& v);
+// Names compare without regard to case: this is the one folding they all use.
+std::string upperCase(const std::string& text);
+
 // A real as the host's LISP prints it: six significant digits, always with a decimal point.
 std::string realText(double value);
 
