@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "database/tables/project_schema.h"
+#include "platform/dao/daoengine.h"
 
 namespace qv::schema {
 
@@ -117,7 +118,18 @@ extern "C" int qvelecCreateProjectDatabase(const char* folder, const char* name,
     if (!path.IsEmpty() && path[path.GetLength() - 1] != '/') path += "/";
     path += qv::schema::projectDatabaseFileName(name ? name : "");
     CString reason;
-    const bool created = qv::schema::createProjectDatabase(path, reason);
+    // Outside the host nothing has started the database engine yet.
+    bool started = false;
+    if (!qv::dao::engineRunning()) {
+        try {
+            AfxDaoInit();
+            started = true;
+        } catch (const std::exception& e) {
+            reason = e.what();
+        }
+    }
+    const bool created = reason.IsEmpty() && qv::schema::createProjectDatabase(path, reason);
+    if (started) AfxDaoTerm();
     if (message != nullptr && messageSize > 0) {
         std::strncpy(message, created ? path.GetString() : reason.GetString(),
                      static_cast<std::size_t>(messageSize - 1));

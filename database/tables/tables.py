@@ -33,7 +33,22 @@
 
 # generate.py runs this file with `table` defined; nothing here runs on its own.
 
-table("tblRoomL", ctor=1, columns="""
+table("tblRoomL", ctor=1, declare=[
+        "bool FindFloor();",
+        "bool FindRoomType();",
+        "CString GetDescription();",
+        "double GetFootCandles();",
+        "double GetLightingPowerDensity();",
+        "CString GetIlluminanceCategory();",
+        "double GetCeilingReflection();",
+        "double GetWallReflection();",
+        "double GetFloorReflection();",
+        "double GetDirtDepreciation();",
+        "double GetWorkspaceHeight();",
+        "double GetCeilingHeightFeet();",
+        "double GetRCRAtHeight(double ceilingHeight);",
+        "double GetRCR();",
+    ], columns="""
     ixRoomL            long
     ixRoomS            long
     ixFloor            long
@@ -207,6 +222,9 @@ table("tblTextStyle", ctor=2, finders=[('sKey', 'sKey')], columns="""
 
 table("tblPanel", ctor=1, ops="GetFieldValue", declare=[
         "static CString GetPanelTypeName(long iPanelType, long iSubType);",
+        "// The panels fed from panel ixPanel, or the tops of the feed tree when ixPanel is below 1,",
+        "// in the order of their descriptions; from the current project's database (or db).",
+        "static bool GetFedPanelList(long ixPanel, std::vector<long>& panels);",
         "static bool GetFedPanelList(CProjectDatabase* db, long ixPanel, std::vector<long>& panels);",
     ], columns="""
     ixPanel                    long
@@ -355,9 +373,13 @@ table("tblPanelInsertion", ctor=1, schema_only="iAlignmentPointArea long", colum
 
 table("tblCircuit", ctor=1, ops="GetFieldValue", schema_only="iOddEven long null", declare=[
         "CString GetCircuitNumberText() const;",
-        "// The full name with the panel name from panels (seeking the circuit's panel there).",
+        "// Panel name, separator and number text; seeks the circuit's panel with the current",
+        "// project's shared tblPanel object (or with panels).",
+        "CString GetFullCircuitName();",
         "CString GetFullCircuitName(tblPanel* panels);",
-        "// The breaker text with the amperes from breakers (seeking the circuit's breaker there).",
+        "// Amperes of the circuit's breaker, \"/\" and the poles; seeks the breaker with the current",
+        "// project's shared tblBreaker object (or with breakers).",
+        "CString GetBreakerText();",
         "CString GetBreakerText(tblBreaker* breakers);",
     ], columns="""
     ixCircuit         long

@@ -24,9 +24,13 @@ class tblCircuit {
     void GetFieldValue(CString column, VARIANT* value);
 
     CString GetCircuitNumberText() const;
-    // The full name with the panel name from panels (seeking the circuit's panel there).
+    // Panel name, separator and number text; seeks the circuit's panel with the current
+    // project's shared tblPanel object (or with panels).
+    CString GetFullCircuitName();
     CString GetFullCircuitName(tblPanel* panels);
-    // The breaker text with the amperes from breakers (seeking the circuit's breaker there).
+    // Amperes of the circuit's breaker, "/" and the poles; seeks the breaker with the current
+    // project's shared tblBreaker object (or with breakers).
+    CString GetBreakerText();
     CString GetBreakerText(tblBreaker* breakers);
 
     long GetIxCircuit() const { return ixCircuit; }

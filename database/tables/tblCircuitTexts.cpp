@@ -2,6 +2,7 @@
 #include "database/tables/tblBreaker.h"
 #include "database/tables/tblCircuit.h"
 #include "database/tables/tblPanel.h"
+#include "host/application.h"
 
 namespace {
 CString decimal(long value) {
@@ -25,9 +26,19 @@ CString tblCircuit::GetCircuitNumberText() const {
     return text + "," + decimal(iCirNum + 4);
 }
 
+CString tblCircuit::GetFullCircuitName() {
+    CApplicationElec* application = getApplication();
+    return GetFullCircuitName(application ? application->GetTblPanel() : nullptr);
+}
+
 CString tblCircuit::GetFullCircuitName(tblPanel* panels) {
     if (panels == nullptr || !panels->FindByIx(ixPanel)) return CString();
     return panels->GetSDescription() + (iCirNum >= 1 ? "-" : ", ") + GetCircuitNumberText();
+}
+
+CString tblCircuit::GetBreakerText() {
+    CApplicationElec* application = getApplication();
+    return GetBreakerText(application ? application->GetTblBreaker() : nullptr);
 }
 
 CString tblCircuit::GetBreakerText(tblBreaker* breakers) {

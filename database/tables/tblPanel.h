@@ -23,6 +23,9 @@ class tblPanel {
     void GetFieldValue(CString column, VARIANT* value);
 
     static CString GetPanelTypeName(long iPanelType, long iSubType);
+    // The panels fed from panel ixPanel, or the tops of the feed tree when ixPanel is below 1,
+    // in the order of their descriptions; from the current project's database (or db).
+    static bool GetFedPanelList(long ixPanel, std::vector<long>& panels);
     static bool GetFedPanelList(CProjectDatabase* db, long ixPanel, std::vector<long>& panels);
 
     long GetIxPanel() const { return ixPanel; }

@@ -1,6 +1,7 @@
 // Device type names and the feed tree of the panels.
 #include "database/ProjectDatabase.h"
 #include "database/tables/tblPanel.h"
+#include "host/application.h"
 #include "host/geometry_utils.h"
 
 CString tblPanel::GetPanelTypeName(long iPanelType, long iSubType) {
@@ -34,6 +35,12 @@ CString tblPanel::GetPanelTypeName(long iPanelType, long iSubType) {
         default:
             return CString();
     }
+}
+
+bool tblPanel::GetFedPanelList(long ixPanel, std::vector<long>& panels) {
+    CApplicationElec* application = getApplication();
+    return GetFedPanelList(application ? application->GetProjectDatabase() : nullptr, ixPanel,
+                           panels);
 }
 
 // The tops of the feed tree (ixPanel below 1): panels whose first feeder is present but fed from

@@ -19,6 +19,21 @@ class tblRoomL {
     void LoadRow(const VARIANT& row);
     bool FindByIx(long key);
 
+    bool FindFloor();
+    bool FindRoomType();
+    CString GetDescription();
+    double GetFootCandles();
+    double GetLightingPowerDensity();
+    CString GetIlluminanceCategory();
+    double GetCeilingReflection();
+    double GetWallReflection();
+    double GetFloorReflection();
+    double GetDirtDepreciation();
+    double GetWorkspaceHeight();
+    double GetCeilingHeightFeet();
+    double GetRCRAtHeight(double ceilingHeight);
+    double GetRCR();
+
     long GetIxRoomL() const { return ixRoomL; }
     long GetIxRoomS() const { return ixRoomS; }
     long GetIxFloor() const { return ixFloor; }
