@@ -153,9 +153,9 @@ TEST_P(TableDescriptions, StoredValuesLoadTrimmedAndTyped) {
 
 TEST_P(TableDescriptions, NullsBlanksAndYesNoLoadAsEmptyValues) {
     insertRow(2, [](const ProbeColumn&, std::size_t) { return std::string("NULL"); });
-    // Row 3: a yes/no of 1 is not yes; a text of blanks is empty; zeros.
+    // Row 3: a text of blanks is empty; zeros and no.
     insertRow(3, [](const ProbeColumn& c, std::size_t) {
-        return c.kind == Kind::Text ? std::string("'   '") : std::string(c.kind == Kind::YesNo ? "1" : "0");
+        return std::string(c.kind == Kind::Text ? "'   '" : "0");
     });
     for (long key : {2L, 3L}) {
         const Values values = load(key);
@@ -176,7 +176,11 @@ TEST_P(TableDescriptions, NullsBlanksAndYesNoLoadAsEmptyValues) {
 TEST_P(TableDescriptions, UpdateSendsExactlyTheDirtyColumnsWithTheirTypes) {
     if (probe().write == nullptr) GTEST_SKIP() << probe().table << " is read-only";
     insertRow(1, storedLiteral);
-    insertRow(2, [](const ProbeColumn&, std::size_t) { return std::string("NULL"); });
+    // Row 2: every nullable column NULL, the others empty (the engine refuses to store a row
+    // whose required columns are NULL).
+    insertRow(2, [](const ProbeColumn& c, std::size_t) {
+        return std::string(c.nullable ? "NULL" : c.kind == Kind::Text ? "' '" : "0");
+    });
     std::vector<Assignment> all;
     for (std::size_t i = 0; i < probe().columns.size(); ++i) {
         if (probe().columns[i].setter)

@@ -77,9 +77,16 @@ protected:
 };
 
 TEST_F(RowFaults, ATableThatDoesNotOpenIsNeverConfusedWithTheCurrentOne) {
+    {
+        // Another user of the file removes the table.
+        CProjectDatabase other;
+        bool inUse = false;
+        ASSERT_TRUE(other.Open(path, inUse));
+        ASSERT_TRUE(other.DeleteTable("tblWireSize", false)) << lastError();
+        other.Close();
+    }
     tblWireSize sizes(false, &db);
-    ASSERT_TRUE(sizes.FindByIx(2));
-    ASSERT_TRUE(db.DeleteTable("tblWireSize", false));
+    sizes.LoadRow(transfer({{"ixWireSize", typed(VT_I4, 2)}, {"sDescription", textValue("#14")}}));
     tblPanel panels(&db);
     ASSERT_TRUE(panels.FindByIx(1));  // tblPanel is now current
 
