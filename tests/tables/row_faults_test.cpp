@@ -77,14 +77,13 @@ protected:
 };
 
 TEST_F(RowFaults, ATableThatDoesNotOpenIsNeverConfusedWithTheCurrentOne) {
-    {
-        // Another user of the file removes the table.
-        CProjectDatabase other;
-        bool inUse = false;
-        ASSERT_TRUE(other.Open(path, inUse));
-        ASSERT_TRUE(other.DeleteTable("tblWireSize", false)) << lastError();
-        other.Close();
-    }
+    // A file that lacks the table.
+    db.Close();
+    ASSERT_TRUE(db.OpenChecked(path, true, false) != "*REPAIR*");
+    ASSERT_TRUE(db.DeleteTable("tblWireSize", false)) << lastError();
+    db.Close();
+    bool inUse = false;
+    ASSERT_TRUE(db.Open(path, inUse));
     tblWireSize sizes(false, &db);
     sizes.LoadRow(transfer({{"ixWireSize", typed(VT_I4, 2)}, {"sDescription", textValue("#14")}}));
     tblPanel panels(&db);
