@@ -77,13 +77,8 @@ protected:
 };
 
 TEST_F(RowFaults, ATableThatDoesNotOpenIsNeverConfusedWithTheCurrentOne) {
-    // A file that lacks the table.
-    db.Close();
-    ASSERT_TRUE(db.OpenChecked(path, true, false) != "*REPAIR*");
-    ASSERT_TRUE(db.DeleteTable("tblWireSize", false)) << lastError();
-    db.Close();
-    bool inUse = false;
-    ASSERT_TRUE(db.Open(path, inUse));
+    // The table is no longer there under its name.
+    ASSERT_TRUE(db.RenameTable("tblWireSize", "tblWireSizeGone")) << lastError();
     tblWireSize sizes(false, &db);
     sizes.LoadRow(transfer({{"ixWireSize", typed(VT_I4, 2)}, {"sDescription", textValue("#14")}}));
     tblPanel panels(&db);
