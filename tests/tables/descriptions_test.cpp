@@ -173,8 +173,9 @@ TEST_P(TableDescriptions, NullsBlanksAndYesNoLoadAsEmptyValues) {
     }
 }
 
-TEST_P(TableDescriptions, UpdateSendsExactlyTheDirtyColumnsWithTheirTypes) {
-    if (probe().write == nullptr) GTEST_SKIP() << probe().table << " is read-only";
+class WritableTableDescriptions : public TableDescriptions {};
+
+TEST_P(WritableTableDescriptions, UpdateSendsExactlyTheDirtyColumnsWithTheirTypes) {
     insertRow(1, storedLiteral);
     // Row 2: every nullable column NULL, the others empty (the engine refuses to store a row
     // whose required columns are NULL).
@@ -252,16 +253,22 @@ TEST_P(TableDescriptions, UpdateSendsExactlyTheDirtyColumnsWithTheirTypes) {
     }
 }
 
-std::vector<const TableProbe*> allProbes() {
+std::vector<const TableProbe*> probes(bool writableOnly) {
     std::vector<const TableProbe*> all;
-    for (const TableProbe& p : tableProbes()) all.push_back(&p);
+    for (const TableProbe& p : tableProbes()) {
+        if (!writableOnly || p.write != nullptr) all.push_back(&p);
+    }
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTables, TableDescriptions, ::testing::ValuesIn(allProbes()),
-                         [](const ::testing::TestParamInfo<const TableProbe*>& info) {
-                             return std::string(info.param->table);
-                         });
+std::string tableName(const ::testing::TestParamInfo<const TableProbe*>& info) {
+    return info.param->table;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTables, TableDescriptions, ::testing::ValuesIn(probes(false)),
+                         tableName);
+INSTANTIATE_TEST_SUITE_P(WritableTables, WritableTableDescriptions,
+                         ::testing::ValuesIn(probes(true)), tableName);
 
 TEST(TableDescriptionsCount, EveryTableOfTheProjectHasARowClass) {
     EXPECT_EQ(tableProbes().size(), 47u);
