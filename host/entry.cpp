@@ -185,7 +185,7 @@ void loadDrawing() {
     registerOneLineLispTable();
 }
 
-extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message, AcRxAppId appId) {
+extern "C" int acrxEntryPoint(int message, AcRxAppId appId) {
     try {
         switch (message) {
             case AcRx::kInitAppMsg:

@@ -7,8 +7,8 @@
 
 extern "C" {
 // The host's entry point: 0 (success) or 3 (error). No exception leaves it.
-__attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message,
-                                                                        AcRxAppId appId);
+// message is an AcRx::AppMsgCode, the result an AcRx::AppRetCode.
+__attribute__((visibility("default"))) int acrxEntryPoint(int message, AcRxAppId appId);
 // The host interface version the module was built against.
 __attribute__((visibility("default"))) int acrxGetApiVersion();
 }

@@ -15,6 +15,8 @@ struct BoxCase {
     int expected;
 };
 
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
 class MessageBoxAnswers : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(MessageBoxAnswers, AnswersFromScriptedInput) {
