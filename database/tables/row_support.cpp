@@ -80,75 +80,37 @@ void loadYesNo(bool& member, bool& isNull, const VARIANT& value) {
     member = !isNull && variantToLong(value) == -1;
 }
 
-void RowWriter::addName(const char* name) {
-    VARIANT v;
-    v.vt = VT_BSTR;
-    v.bstrVal = name;
-    pairs_.push_back(std::move(v));
+void RowWriter::add(const char* name, VARIANT value) {
+    pairs_.push_back(COleVariant(name));
+    pairs_.push_back(std::move(value));
 }
 
-void RowWriter::addLong(const char* name, long value) {
-    addName(name);
-    VARIANT v;
-    v.vt = VT_I4;
-    v.lVal = static_cast<LONG>(value);
-    pairs_.push_back(std::move(v));
-}
-
-void RowWriter::addDouble(const char* name, double value) {
-    addName(name);
-    VARIANT v;
-    v.vt = VT_R8;
-    v.dblVal = value;
-    pairs_.push_back(std::move(v));
-}
-
-void RowWriter::addText(const char* name, const CString& value) {
-    addName(name);
-    VARIANT v;
-    v.vt = VT_BSTR;
-    v.bstrVal = value;
-    pairs_.push_back(std::move(v));
-}
-
+void RowWriter::addLong(const char* name, long value) { add(name, makeLongVariant(value)); }
+void RowWriter::addDouble(const char* name, double value) { add(name, COleVariant(value)); }
+void RowWriter::addText(const char* name, const CString& value) { add(name, COleVariant(value)); }
 void RowWriter::addYesNo(const char* name, bool value) {
-    addName(name);
-    VARIANT v;
-    v.vt = VT_I2;
-    v.iVal = value ? -1 : 0;
-    pairs_.push_back(std::move(v));
+    add(name, COleVariant(static_cast<short>(value ? -1 : 0), VT_I2));
 }
 
 namespace {
-void addNull(std::vector<VARIANT>& pairs) {
+VARIANT nullValue() {
     VARIANT v;
     v.vt = VT_NULL;
-    pairs.push_back(std::move(v));
+    return v;
 }
 }  // namespace
 
 void RowWriter::addLong(const char* name, long value, bool isNull) {
-    if (!isNull) return addLong(name, value);
-    addName(name);
-    addNull(pairs_);
+    isNull ? add(name, nullValue()) : addLong(name, value);
 }
-
 void RowWriter::addDouble(const char* name, double value, bool isNull) {
-    if (!isNull) return addDouble(name, value);
-    addName(name);
-    addNull(pairs_);
+    isNull ? add(name, nullValue()) : addDouble(name, value);
 }
-
 void RowWriter::addText(const char* name, const CString& value, bool isNull) {
-    if (!isNull) return addText(name, value);
-    addName(name);
-    addNull(pairs_);
+    isNull ? add(name, nullValue()) : addText(name, value);
 }
-
 void RowWriter::addYesNo(const char* name, bool value, bool isNull) {
-    if (!isNull) return addYesNo(name, value);
-    addName(name);
-    addNull(pairs_);
+    isNull ? add(name, nullValue()) : addYesNo(name, value);
 }
 
 VARIANT RowWriter::transfer() const {

@@ -83,7 +83,7 @@ public:
     VARIANT transfer() const;
 
 private:
-    void addName(const char* name);
+    void add(const char* name, VARIANT value);
     std::vector<VARIANT> pairs_;
 };
 
