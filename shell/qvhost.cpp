@@ -1,1 +1,126 @@
-int main() { return 0; }
+// qvhost: the headless host program. It opens a drawing, loads the module, runs LISP scripts
+// against it and echoes the command line on standard output.
+//
+//   qvhost [--drawing FILE] SCRIPT ...
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/cmdline.h"
+#include "platform/host/dbdatabase.h"
+#include "platform/host/docman.h"
+#include "platform/host/module_loader.h"
+#include "platform/lisp/evaluator.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qvhost [--drawing FILE] SCRIPT ...\n"
+    "  Opens FILE (a new drawing of that name when it does not exist; by default the drawing\n"
+    "  named after the first script, with the extension .qvd), loads the module and runs the\n"
+    "  LISP scripts in order. Exits 0 when every script ran to its end.\n";
+
+struct Options {
+    std::string drawing;
+    std::vector<std::string> scripts;
+    bool help = false;
+};
+
+// Options first or mixed with the scripts; "--" ends the options.
+bool parse(int argc, char** argv, Options& options, std::string& error) {
+    bool optionsDone = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsDone || arg.empty() || arg[0] != '-') {
+            options.scripts.push_back(arg);
+        } else if (arg == "--") {
+            optionsDone = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--drawing" || arg.rfind("--drawing=", 0) == 0) {
+            if (arg == "--drawing") {
+                if (++i >= argc) {
+                    error = "--drawing needs a file name";
+                    return false;
+                }
+                options.drawing = argv[i];
+            } else {
+                options.drawing = arg.substr(std::strlen("--drawing="));
+            }
+        } else {
+            error = "unknown option " + arg;
+            return false;
+        }
+    }
+    if (!options.help && options.scripts.empty()) {
+        error = "no script given";
+        return false;
+    }
+    return true;
+}
+
+fs::path drawingPath(const Options& options) {
+    fs::path path = options.drawing.empty()
+                        ? fs::path(options.scripts.front()).replace_extension(".qvd")
+                        : fs::path(options.drawing);
+    return fs::absolute(path).lexically_normal();
+}
+
+fs::path moduleBesideHost() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return (ec ? fs::path(".") : self.parent_path()) / "qvelec.so";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!parse(argc, argv, options, error)) {
+        std::fprintf(stderr, "qvhost: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    qv::cmdline::setEcho(true);
+    fs::path drawing = drawingPath(options);
+    if (!fs::is_directory(drawing.parent_path())) {
+        std::fprintf(stderr, "qvhost: the folder of %s does not exist\n", drawing.c_str());
+        return 1;
+    }
+    if (fs::exists(drawing)) {
+        std::fprintf(stderr, "qvhost: cannot open the existing drawing %s: reading drawings is "
+                             "not available yet\n", drawing.c_str());
+        return 1;
+    }
+
+    int status = 0;
+    {
+        // The module attaches the documents already open when it starts.
+        acDocManager->createDocument(drawing.string(), std::make_unique<AcDbDatabase>());
+        qv::lisp::Interpreter lisp;
+        qv::host::ModuleLoader module;
+        if (!module.load(moduleBesideHost().string())) {
+            status = 1;
+        } else {
+            module.loadDrawing();
+            for (const auto& script : options.scripts) {
+                if (!lisp.runFile(script)) status = 1;
+            }
+            module.unload();
+        }
+        if (lisp.callbackFailures() > 0) status = 1;
+        acDocManager->destroyAllDocuments();
+    }
+    qv::cmdline::write("\n");
+    return status;
+}

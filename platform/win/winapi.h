@@ -59,6 +59,7 @@ void reloadSettings();
 HINSTANCE ShellExecute(HWND hwnd, LPCTSTR operation, LPCTSTR file, LPCTSTR parameters,
                        LPCTSTR directory, int showCommand);
 constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWNOACTIVATE = 4;
 
 namespace qv::win {
 struct ShellCall {

@@ -1,0 +1,145 @@
+#include "host/formatting.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "platform/host/adslisp.h"
+#include "platform/host/cmdline.h"
+
+namespace {
+constexpr int kMaxPlaces = 9;
+
+template <typename Integer>
+CString integerText(Integer value) {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return CString(std::string(buffer, end));
+}
+
+// The fixed-point digits of |value| rounded to places, with no sign ("0.50", "12", "inf").
+std::string unsignedFixed(double value, int places) {
+    // The longest double in fixed notation has 309 integer digits.
+    char buffer[330];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, places);
+    if (ec != std::errc()) return "0";
+    return std::string(buffer, end);
+}
+
+// The decimal number at the start of text, as the C library's conversion reads it (leading
+// white space and a sign allowed; it stops at the first character that does not belong to the
+// number) but always with "." as the decimal point. 0 when no number starts there or it is out
+// of range.
+double parseDecimal(const char* text) {
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+') ++text;
+    if (*text == '-' || *text == '+') return 0.0;
+    double value = 0.0;
+    auto [end, ec] = std::from_chars(text, text + std::strlen(text), value, std::chars_format::general);
+    if (ec != std::errc() || end == text) return 0.0;
+    return negative ? -value : value;
+}
+
+bool allZeros(const std::string& digits) {
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0' || c == '.'; });
+}
+}  // namespace
+
+CString formatInt(int value) { return integerText(value); }
+
+CString formatLong(long value) { return integerText(value); }
+
+CString formatDecimal(double value, int places, bool trimZeros) {
+    places = std::clamp(places, 0, kMaxPlaces);
+    std::string text = unsignedFixed(value, places);
+    if (trimZeros && text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    bool negative = std::signbit(value) && !std::isnan(value) && !allZeros(text);
+    return CString(negative ? "-" + text : text);
+}
+
+CString insertThousandsSeparators(const CString& text) {
+    std::string s = text.str();
+    std::size_t point = s.rfind('.');
+    std::size_t end = point == std::string::npos ? s.size() : point;
+    std::size_t first = (!s.empty() && s[0] == '-') ? 1 : 0;
+    for (std::size_t at = end; at >= first + 4; at -= 3) s.insert(at - 3, 1, ',');
+    return CString(s);
+}
+
+CString formatNumberWithCommas(double value, int places) {
+    return insertThousandsSeparators(formatDecimal(value, places, true));
+}
+
+CString formatFeetInches(double inches, int places) {
+    places = std::clamp(places, 0, kMaxPlaces);
+    // The length as it will be shown, so that feet and inches come from the same rounded value.
+    double length = parseDecimal(unsignedFixed(inches, places).c_str());
+    double feet = std::trunc(length / 12.0);
+    double remainder = length - 12.0 * feet;
+    CString inchText = formatDecimal(remainder, places, true);
+    CString result = formatDecimal(feet, 0, true) + "'";
+    if (inchText != "0") result += "-" + inchText + "\"";
+    bool negative = inches < 0.0 && (feet != 0.0 || inchText != "0");
+    return negative ? "-" + result : result;
+}
+
+CString formatFeetDashInches(double inches) {
+    bool negative = inches < 0.0;
+    double a = std::fabs(inches);
+    double feet = std::floor(std::trunc(a) / 12.0);
+    double remainder = a - 12.0 * feet;
+    CString feetText = feet == 0.0 ? CString("0") : formatDecimal(feet, 0, true);
+    CString inchText = remainder == 0.0 ? CString("0") : formatDecimal(remainder, 4, true);
+    CString result = feetText + "-" + inchText;
+    return negative ? "-" + result : result;
+}
+
+double parseFeetDashInches(const CString& text) {
+    const char* rest = text.GetString();
+    bool negative = *rest == '-';
+    if (negative) ++rest;
+    const char* dash = std::strchr(rest, '-');
+    double inches = dash ? parseDecimal(dash + 1) : 0.0;
+    double total = parseDecimal(rest) * 12.0 + inches;
+    return negative ? -total : total;
+}
+
+CString formatRtosRound(double value, int mode, int precision) {
+    resbuf* call = acutBuildList(RTSTR, "rtosRound", RTREAL, value, RTLONG, static_cast<long>(mode), RTLONG,
+                                 static_cast<long>(precision), 0);
+    resbuf* answer = nullptr;
+    CString text;
+    if (call != nullptr && acedInvoke(call, &answer) == RTNORM && answer != nullptr && answer->restype == RTSTR &&
+        answer->resval.rstring != nullptr) {
+        text = answer->resval.rstring;
+    }
+    acutRelRb(answer);
+    acutRelRb(call);
+    return text;
+}
+
+void printProgress(const CString& message) {
+    static CString spinner;
+    if (spinner == "-") spinner = "\\";
+    else if (spinner == "\\") spinner = "|";
+    else if (spinner == "|") spinner = "/";
+    else spinner = "-";
+    acutPrintf("\r%s %s", message.GetString(), spinner.GetString());
+}
+
+CString quoteSqlText(const CString& text) {
+    if (text.IsEmpty()) return CString("' '");
+    std::string quoted = "'";
+    for (char c : text.str()) {
+        quoted += c;
+        if (c == '\'') quoted += '\'';
+    }
+    return CString(quoted + "'");
+}

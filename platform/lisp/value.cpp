@@ -1,0 +1,224 @@
+#include "platform/lisp/value.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace qv::lisp {
+
+namespace {
+std::string lower(const std::string& s) {
+    std::string out = s;
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::shared_ptr<Object> make(Kind kind) {
+    auto o = std::make_shared<Object>();
+    o->kind = kind;
+    return o;
+}
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+enum class Style { Princ, Prin1, Form };
+
+void print(std::string& out, const Value& v, Style style) {
+    if (!v) {
+        out += "nil";
+        return;
+    }
+    switch (v->kind) {
+        case Kind::Int: out += std::to_string(v->integer); break;
+        case Kind::Real: out += realText(v->real); break;
+        case Kind::String: out += style == Style::Princ ? v->text : quoted(v->text); break;
+        case Kind::Symbol: out += style == Style::Form ? lower(v->text) : upperCase(v->text); break;
+        case Kind::Subr: out += "#<SUBR " + upperCase(v->text) + ">"; break;
+        case Kind::Usubr: out += "#<USUBR " + upperCase(v->text) + ">"; break;
+        case Kind::External: out += "#<EXRXSUBR " + upperCase(v->text) + ">"; break;
+        case Kind::Ename: {
+            char buffer[48];
+            std::snprintf(buffer, sizeof buffer, "<Entity name: %lx>", v->ename[0]);
+            out += buffer;
+            break;
+        }
+        case Kind::Cons: {
+            if (style == Style::Form && isSymbolNamed(v->car, "quote") && isCons(v->cdr) &&
+                !v->cdr->cdr) {
+                out += '\'';
+                print(out, v->cdr->car, style);
+                break;
+            }
+            out += '(';
+            Value p = v;
+            bool first = true;
+            while (isCons(p)) {
+                if (!first) out += ' ';
+                first = false;
+                print(out, p->car, style);
+                p = p->cdr;
+            }
+            if (p) {
+                out += " . ";
+                print(out, p, style);
+            }
+            out += ')';
+            break;
+        }
+    }
+}
+}  // namespace
+
+std::string upperCase(const std::string& text) {
+    std::string out = text;
+    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+Object::~Object() {
+    std::vector<std::shared_ptr<const Object>> pending;
+    if (car) pending.push_back(std::move(car));
+    if (cdr) pending.push_back(std::move(cdr));
+    while (!pending.empty()) {
+        auto v = std::move(pending.back());
+        pending.pop_back();
+        if (v.use_count() == 1 && v->kind == Kind::Cons) {
+            // Sole owner: take the cell's links before it goes, so its destructor has none.
+            auto& cell = const_cast<Object&>(*v);
+            if (cell.car) pending.push_back(std::move(cell.car));
+            if (cell.cdr) pending.push_back(std::move(cell.cdr));
+        }
+    }
+}
+
+Value makeInt(std::int32_t value) {
+    auto o = make(Kind::Int);
+    o->integer = value;
+    return o;
+}
+
+Value makeReal(double value) {
+    auto o = make(Kind::Real);
+    o->real = value;
+    return o;
+}
+
+Value makeString(std::string text) {
+    auto o = make(Kind::String);
+    o->text = std::move(text);
+    return o;
+}
+
+Value makeEname(const long name[2]) {
+    auto o = make(Kind::Ename);
+    o->ename = {name[0], name[1]};
+    return o;
+}
+
+Value symbol(const std::string& name) {
+    static std::map<std::string, Value> table;
+    std::string key = upperCase(name);
+    auto it = table.find(key);
+    if (it != table.end()) return it->second;
+    auto o = make(Kind::Symbol);
+    o->text = name;
+    table.emplace(key, o);
+    return o;
+}
+
+Value truth() {
+    static const Value t = symbol("T");
+    return t;
+}
+
+Value cons(Value car, Value cdr) {
+    auto o = make(Kind::Cons);
+    o->car = std::move(car);
+    o->cdr = std::move(cdr);
+    return o;
+}
+
+Value list(const std::vector<Value>& items) {
+    Value out;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) out = cons(*it, out);
+    return out;
+}
+
+Value list(std::initializer_list<Value> items) { return list(std::vector<Value>(items)); }
+
+bool isSymbolNamed(const Value& v, const char* name) {
+    return is(v, Kind::Symbol) && upperCase(v->text) == upperCase(name);
+}
+
+std::string symbolKey(const Value& v) { return is(v, Kind::Symbol) ? upperCase(v->text) : ""; }
+
+double numberOf(const Value& v) {
+    if (is(v, Kind::Int)) return v->integer;
+    if (is(v, Kind::Real)) return v->real;
+    return 0.0;
+}
+
+std::vector<Value> items(const Value& list, Value& tail) {
+    std::vector<Value> out;
+    Value p = list;
+    while (isCons(p)) {
+        out.push_back(p->car);
+        p = p->cdr;
+    }
+    tail = p;
+    return out;
+}
+
+std::vector<Value> items(const Value& list) {
+    Value tail;
+    auto out = items(list, tail);
+    if (tail) throw Error("bad list: " + prin1Text(list));
+    return out;
+}
+
+std::string princText(const Value& v) {
+    std::string out;
+    print(out, v, Style::Princ);
+    return out;
+}
+
+std::string prin1Text(const Value& v) {
+    std::string out;
+    print(out, v, Style::Prin1);
+    return out;
+}
+
+std::string formText(const Value& v) {
+    std::string out;
+    print(out, v, Style::Form);
+    return out;
+}
+
+std::string realText(double value) {
+    if (std::isnan(value)) return "1.#QNAN";
+    if (std::isinf(value)) return value > 0 ? "1.#INF" : "-1.#INF";
+    char buffer[64];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    std::string s(buffer, end.ptr);
+    auto e = s.find('e');
+    std::string mantissa = e == std::string::npos ? s : s.substr(0, e);
+    if (mantissa.find('.') == std::string::npos) mantissa += ".0";
+    return e == std::string::npos ? mantissa : mantissa + s.substr(e);
+}
+
+}  // namespace qv::lisp

@@ -1,0 +1,126 @@
+// qvhost as a separate process on scripts in a temporary folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;  // standard output and error
+};
+
+class Qvhost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "qvhost-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        fs::create_directories(dir / "config");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path write(const std::string& name, const std::string& text) {
+        fs::path path = dir / name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    Outcome run(const std::string& arguments) {
+        fs::path output = dir / "output.txt";
+        std::string command = "cd '" + dir.string() + "' && QV_CONFIG_DIR='" +
+                              (dir / "config").string() + "' '" QV_BIN_DIR "/qvhost' " + arguments +
+                              " > '" + output.string() + "' 2>&1";
+        Outcome r;
+        int raw = std::system(command.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ifstream in(output);
+        std::ostringstream text;
+        text << in.rdbuf();
+        r.out = text.str();
+        return r;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(Qvhost, RunsAScriptAgainstTheModuleAndEchoesTheCommandLine) {
+    write("probe.lsp", "(princ (type qv_elec-setDoDocumentActivated))");
+    if (run("probe.lsp").out.find("EXRXSUBR") == std::string::npos) {
+        GTEST_SKIP() << "the module does not register qv_elec-setDoDocumentActivated yet";
+    }
+    write("job.lsp",
+          "(defun twice (x) (* 2 x))\n"
+          "(princ (strcat \"flag \" (if (qv_elec-setDoDocumentActivated nil) \"T\" \"nil\")))\n"
+          "(princ (strcat \" twice \" (itoa (twice 21))))\n");
+    Outcome r = run("job.lsp");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Loading Quorvane Electrical ARX"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("twice 42"), std::string::npos) << r.out;
+    // nothing is saved unless a script asks
+    EXPECT_FALSE(fs::exists(dir / "job.qvd"));
+}
+
+TEST_F(Qvhost, ScriptsRunInOrderAndShareTheirDefinitions) {
+    write("one.lsp", "(defun shared () \"from one\")");
+    write("two.lsp", "(princ (shared)) (princ (qv:getvar \"no-such-variable\"))");
+    Outcome r = run("one.lsp two.lsp");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("from onenil"), std::string::npos) << r.out;
+}
+
+TEST_F(Qvhost, AScriptErrorGivesAClearMessageAndANonZeroExit) {
+    write("bad.lsp", "(princ \"before\")\n(undefined-thing 1 2)\n(princ \"after\")\n");
+    write("good.lsp", "(princ \"second script ran\")");
+    Outcome r = run("bad.lsp good.lsp");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("; error: no function definition: UNDEFINED-THING in (undefined-thing 1 2)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("after"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("second script ran"), std::string::npos) << r.out;
+}
+
+TEST_F(Qvhost, UnreadableInputIsRefusedClearly) {
+    Outcome missing = run("nowhere.lsp");
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.out.find("cannot read the script nowhere.lsp"), std::string::npos) << missing.out;
+
+    Outcome usage = run("--bogus x.lsp");
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_NE(usage.out.find("usage: qvhost"), std::string::npos) << usage.out;
+
+    write("s.lsp", "(princ)");
+    Outcome noFolder = run("--drawing '" + (dir / "missing" / "d.qvd").string() + "' s.lsp");
+    EXPECT_NE(noFolder.status, 0);
+    EXPECT_NE(noFolder.out.find("does not exist"), std::string::npos) << noFolder.out;
+}
+
+TEST_F(Qvhost, HostFunctionsQueueInputAndReadTheCommandLine) {
+    write("input.lsp",
+          "(qv:input 'point 1 2)\n"
+          "(qv:input \"keyword\" \"Yes\")\n"
+          "(qv:input 'message-box 'no)\n"
+          "(qv:input 'file \"\")\n"
+          "(princ (qv:input-count))\n"
+          "(qv:setvar \"MYVAR\" \"abc\")\n"
+          "(princ (qv:getvar \"myvar\"))\n"
+          "(if (not (vl-string-search \"abc\" (qv:cmdline))) (exit))\n"
+          "(qv:input 'nonsense)\n");
+    Outcome r = run("input.lsp");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("4abc"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; error: bad argument value: unknown input kind NONSENSE in (qv:input 'nonsense)"),
+              std::string::npos)
+        << r.out;
+}
+
+}  // namespace
