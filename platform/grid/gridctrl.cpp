@@ -173,7 +173,7 @@ BOOL CTreeColumn::TreeSetup(CGridCtrl* grid, int column, int rowCount, int fixed
     column_ = column;
     lines_ = showLines != FALSE;
     if (grid->GetRowCount() < fixedRowCount + rowCount) grid->SetRowCount(fixedRowCount + rowCount);
-    auto& rows = grid->rowsForTree();
+    auto& rows = grid->rowData();
     for (int i = 0; i < rowCount && levels; ++i) rows[static_cast<std::size_t>(fixedRowCount + i)].level = levels[i];
     return TRUE;
 }
@@ -184,14 +184,14 @@ void CTreeColumn::InsertTreeBranch(const unsigned char* levels, int count, int i
         int at = insertAt < 0 ? -1 : insertAt + i;
         int row = grid_->InsertRow(nullptr, at);
         if (row < 0) return;
-        grid_->rowsForTree()[static_cast<std::size_t>(row)].level = levels[i];
+        grid_->rowData()[static_cast<std::size_t>(row)].level = levels[i];
     }
     if (redraw) grid_->Refresh();
 }
 
 int CTreeColumn::branchEnd(int row) const {
     if (!grid_) return row + 1;
-    const auto& rows = grid_->rowsForTree();
+    const auto& rows = grid_->rowData();
     int n = static_cast<int>(rows.size());
     if (row < 0 || row >= n) return row + 1;
     unsigned char level = rows[static_cast<std::size_t>(row)].level;
@@ -209,22 +209,22 @@ void CTreeColumn::DeleteTreeBranch(int row, BOOL redraw) {
 
 unsigned char CTreeColumn::GetLevel(int row) const {
     if (!grid_ || row < 0 || row >= grid_->GetRowCount()) return 0;
-    return grid_->rowsForTree()[static_cast<std::size_t>(row)].level;
+    return grid_->rowData()[static_cast<std::size_t>(row)].level;
 }
 
 void CTreeColumn::SetLevel(int row, unsigned char level) {
     if (grid_ && row >= 0 && row < grid_->GetRowCount())
-        grid_->rowsForTree()[static_cast<std::size_t>(row)].level = level;
+        grid_->rowData()[static_cast<std::size_t>(row)].level = level;
 }
 
 BOOL CTreeColumn::IsHidden(int row) const {
     if (!grid_ || row < 0 || row >= grid_->GetRowCount()) return FALSE;
-    return grid_->rowsForTree()[static_cast<std::size_t>(row)].hidden ? TRUE : FALSE;
+    return grid_->rowData()[static_cast<std::size_t>(row)].hidden ? TRUE : FALSE;
 }
 
 void CTreeColumn::SetHidden(int row, BOOL hidden) {
     if (grid_ && row >= 0 && row < grid_->GetRowCount())
-        grid_->rowsForTree()[static_cast<std::size_t>(row)].hidden = hidden != FALSE;
+        grid_->rowData()[static_cast<std::size_t>(row)].hidden = hidden != FALSE;
 }
 
 BOOL CTreeColumn::HasChildren(int row) const { return branchEnd(row) > row + 1 ? TRUE : FALSE; }
@@ -260,7 +260,7 @@ void CTreeColumn::Toggle(int row) {
 
 void CTreeColumn::RefreshRows() {
     if (!grid_) return;
-    auto& rows = grid_->rowsForTree();
+    auto& rows = grid_->rowData();
     for (std::size_t r = static_cast<std::size_t>(grid_->GetFixedRowCount()); r < rows.size(); ++r)
         rows[r].height = rows[r].hidden ? 0 : grid_->GetDefCellHeight();
     grid_->Refresh();
@@ -330,7 +330,10 @@ CGridCellBase* CGridCtrl::GetDefaultCell(BOOL fixedRow, BOOL fixedCol) const {
 }
 
 CGridCellBase* CGridCtrl::CreateCell(int row, int col) {
-    const CRuntimeClass* cls = defaultClass_ ? defaultClass_ : &CGridCell::runtimeClass;
+    return createCellOf(defaultClass_ ? defaultClass_ : &CGridCell::runtimeClass, row, col);
+}
+
+CGridCellBase* CGridCtrl::createCellOf(const CRuntimeClass* cls, int row, int col) {
     auto* cell = dynamic_cast<CGridCellBase*>(cls->CreateObject());
     if (!cell) cell = new CGridCell();
     cell->SetGrid(this);
@@ -777,18 +780,18 @@ void CGridCtrl::OnEndEditCell(int row, int col, const CString& text) {
 }
 
 void CGridCtrl::setEditor(std::unique_ptr<CInPlaceEditorBase> editor) {
-    if (editor_ && !editor_->ended()) editor_->EndEdit();
+    closeEditor();
     editor_ = std::move(editor);
 }
 
 void CGridCtrl::killEditorFocus() {
     if (editor_ && !editor_->ended()) editor_->OnKillFocus();
-    if (editor_ && editor_->ended()) editor_.reset();
+    if (editor_ && editor_->ended()) retired_.push_back(std::move(editor_));
 }
 
 void CGridCtrl::closeEditor() {
     if (editor_ && !editor_->ended()) editor_->EndEdit();
-    editor_.reset();
+    if (editor_) retired_.push_back(std::move(editor_));
 }
 
 LRESULT CGridCtrl::SendMessageToParent(int row, int col, int code) {
@@ -868,16 +871,14 @@ bool CGridCtrl::userEditText(int row, int col, const CString& text, std::string&
         list && list->comboStyle() == CBS_DROPDOWNLIST) {
         error = "cell " + std::to_string(row) + "," + std::to_string(col) +
                 " is a drop list: choose an entry";
-        editor_->EndEdit();
-        editor_.reset();
+        closeEditor();
         return false;
     }
     if (auto* list = dynamic_cast<CInPlaceList*>(editor_.get()))
         list->userType(text);
     else
         editor_->setTextQuietly(text);
-    editor_->EndEdit();
-    editor_.reset();
+    closeEditor();
     return true;
 }
 
@@ -898,8 +899,7 @@ bool CGridCtrl::userChoose(int row, int col, const CString& entry, std::string& 
     auto* list = dynamic_cast<CInPlaceList*>(editor_.get());
     if (!list) {
         error = "cell " + std::to_string(row) + "," + std::to_string(col) + " is not a combo cell";
-        editor_->EndEdit();
-        editor_.reset();
+        closeEditor();
         return false;
     }
     int index = -1;
@@ -910,13 +910,11 @@ bool CGridCtrl::userChoose(int row, int col, const CString& entry, std::string& 
     if (index < 0) {
         error = "the list of cell " + std::to_string(row) + "," + std::to_string(col) +
                 " has no entry \"" + entry.str() + "\"";
-        editor_->EndEdit();
-        editor_.reset();
+        closeEditor();
         return false;
     }
     list->userSelect(index);
-    if (editor_ && !editor_->ended()) editor_->EndEdit();
-    editor_.reset();
+    closeEditor();
     return true;
 }
 

@@ -477,8 +477,10 @@ public:
     void setEditor(std::unique_ptr<CInPlaceEditorBase> editor);
     // Ends the open edit as focus loss would (see CInPlaceEditorBase::OnKillFocus).
     void killEditorFocus();
-    // Closes the editor once its edit ended.
+    // Ends the open edit (if any) and closes the editor.
     void closeEditor();
+    // Frees closed editors (the scripted user calls it when its action is done).
+    void freeClosedEditors() { retired_.clear(); }
 
     // --- Notifications ---
     LRESULT SendMessageToParent(int row, int col, int code);
@@ -500,19 +502,21 @@ public:
     // The grid as text, one line per row (the scripted user prints it).
     std::string describe() const;
 
-    // Rows keep their tree data; the tree column reaches them here.
+    // The rows themselves (the tree column and the module's row operations use them).
     struct Row {
         int height = 0;
         unsigned char level = 0;
         bool hidden = false;
         std::vector<std::unique_ptr<CGridCellBase>> cells;
     };
-    std::vector<Row>& rowsForTree() { return rows_; }
-    const std::vector<Row>& rowsForTree() const { return rows_; }
+    std::vector<Row>& rowData() { return rows_; }
+    const std::vector<Row>& rowData() const { return rows_; }
 
 protected:
     // Makes the cell of (row, col): the default class, grid, coordinates, fixed states, format.
     virtual CGridCellBase* CreateCell(int row, int col);
+    // A cell of a given class with the set-up CreateCell gives every cell.
+    CGridCellBase* createCellOf(const CRuntimeClass* cellClass, int row, int col);
     Row makeRow(int row);
     void renumber();
 
@@ -539,6 +543,9 @@ private:
     const CRuntimeClass* defaultClass_ = nullptr;
     std::unique_ptr<CGridCellBase> defaults_[4];
     std::unique_ptr<CInPlaceEditorBase> editor_;
+    // Closed editors wait here until no call of theirs can be running (a handler of an editor's
+    // notification may close it).
+    std::vector<std::unique_ptr<CInPlaceEditorBase>> retired_;
     CTreeColumn tree_;
     int redraws_ = 0;
 };

@@ -288,7 +288,7 @@ const ResourceSet* resourcesOf(const std::string& owner) {
 namespace {
 template <class Lookup>
 auto searchSets(Lookup lookup) -> decltype(lookup(std::declval<const ResourceSet&>())) {
-    HINSTANCE current = AfxGetResourceHandle();
+    HINSTANCE current = acDocManager->currentResourceHandle();
     if (current) {
         for (const auto& s : registry().sets) {
             if (s->handle == current) {
@@ -340,5 +340,3 @@ HICON LoadIcon(HINSTANCE instance, LPCTSTR name) {
 }
 
 int qvIconResourceId(HICON icon) { return icon ? icon->unused : 0; }
-
-HINSTANCE AfxGetResourceHandle() { return acDocManager->currentResourceHandle(); }

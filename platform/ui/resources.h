@@ -102,5 +102,3 @@ private:
 HICON LoadIcon(HINSTANCE instance, LPCTSTR name);
 // The id of the icon resource a handle stands for; 0 for none.
 int qvIconResourceId(HICON icon);
-// The current resource handle (the top of the host's resource stack; nullptr when empty).
-HINSTANCE AfxGetResourceHandle();

@@ -122,7 +122,10 @@ T* ScriptedUser::control(const std::string& name, const char* kindText) {
 
 void ScriptedUser::endOpenEdits() {
     for (CWnd* child : dialog_.children()) {
-        if (auto* grid = dynamic_cast<gridkit::CGridCtrl*>(child)) grid->killEditorFocus();
+        if (auto* grid = dynamic_cast<gridkit::CGridCtrl*>(child)) {
+            grid->killEditorFocus();
+            grid->freeClosedEditors();
+        }
     }
 }
 

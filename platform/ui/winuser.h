@@ -2,6 +2,7 @@
 // interface that the module's dialogs are written against (values as on Windows).
 #pragma once
 
+#include "platform/ui/msgbox.h"
 #include "platform/win/wintypes.h"
 
 using DWORD_PTR = UINT_PTR;
@@ -27,14 +28,7 @@ constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) {
     return static_cast<WPARAM>(lo) | (static_cast<WPARAM>(hi) << 16);
 }
 
-// Dialog command ids and message-box answers.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDABORT = 3;
-constexpr int IDRETRY = 4;
-constexpr int IDIGNORE = 5;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
+// Dialog command ids are the message-box answers (IDOK, IDCANCEL ...).
 constexpr int IDC_STATIC = -1;
 
 // Common notifications.
