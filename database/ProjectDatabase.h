@@ -260,6 +260,8 @@ private:
     CDaoRecordset* currentRecordset();
     CDaoRecordset* findRecordsetToFront(const CString& table);
     bool makeTableCurrent(const CString& table);
+    bool snapshotRows(CDaoQueryDef& query, VARIANT& rows);
+    bool moveToEnd(bool first, VARIANT& row);
     bool seekKeys(COleVariant* keys, int count, VARIANT& row);
     template <typename Attempt>
     bool writeWithRetries(Attempt attempt, bool recordOtherErrors);

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/cstring.h"
@@ -270,6 +271,7 @@ private:
     std::shared_ptr<qv::dao::Connection> conn_;
     long recordsAffected_ = 0;
     friend class CDaoQueryDef;
+    friend class CDaoRecordset;
 };
 
 // The engine's workspace: here only compaction (VACUUM INTO a new file).
@@ -463,3 +465,10 @@ private:
 constexpr int dbEditNone = 0;
 constexpr int dbEditInProgress = 1;
 constexpr int dbEditAdd = 2;
+
+namespace qv::dao {
+// Lengths and cuts of UTF-8 text in characters (field sizes count characters, and a cut never
+// splits a character).
+std::size_t utf8Length(std::string_view text);
+std::string utf8Prefix(std::string_view text, std::size_t characters);
+}  // namespace qv::dao

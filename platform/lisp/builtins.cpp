@@ -85,7 +85,7 @@ bool sameValue(const Value& a, const Value& b) {
     return false;
 }
 
-bool equalValues(const Value& a, const Value& b, double fuzz) {
+bool equalValues(const Value& a, const Value& b, double fuzz, int depth = 0) {
     if (sameValue(a, b)) return true;
     if (!a || !b) return false;
     if (isNumber(a) && isNumber(b)) return std::fabs(numberOf(a) - numberOf(b)) <= fuzz;
@@ -94,13 +94,14 @@ bool equalValues(const Value& a, const Value& b, double fuzz) {
         case Kind::String: return a->text == b->text;
         case Kind::Ename: return a->ename == b->ename;
         case Kind::Cons: {
+            if (depth > 1000) throw Error("lists nested too deeply to compare");
             Value x = a, y = b;
             while (isCons(x) && isCons(y)) {
-                if (!equalValues(x->car, y->car, fuzz)) return false;
+                if (!equalValues(x->car, y->car, fuzz, depth + 1)) return false;
                 x = x->cdr;
                 y = y->cdr;
             }
-            return isCons(x) || isCons(y) ? false : equalValues(x, y, fuzz);
+            return isCons(x) || isCons(y) ? false : equalValues(x, y, fuzz, depth + 1);
         }
         default: return false;
     }

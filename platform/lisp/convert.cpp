@@ -36,7 +36,7 @@ bool asPoint(const Value& v, double xyz[3], int& count) {
     return p == nullptr && count >= 2;
 }
 
-void append(Chain& chain, const Value& v) {
+void append(Chain& chain, const Value& v, int depth = 0) {
     if (!v) {
         chain.add(RTNIL);
         return;
@@ -77,15 +77,16 @@ void append(Chain& chain, const Value& v) {
                 for (int i = 0; i < 3; ++i) rb->resval.rpoint[i] = xyz[i];
                 return;
             }
+            if (depth > 1000) throw Error("lists nested too deeply for an external function");
             chain.add(RTLB);
             Value p = v;
             while (isCons(p)) {
-                append(chain, p->car);
+                append(chain, p->car, depth + 1);
                 p = p->cdr;
             }
             if (p) {
                 chain.add(RTDOTE);
-                append(chain, p);
+                append(chain, p, depth + 1);
             }
             chain.add(RTLE);
             return;

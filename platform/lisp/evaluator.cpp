@@ -101,7 +101,10 @@ void Interpreter::set(const Value& sym, Value value) {
 // --- Running scripts --------------------------------------------------------------------------
 
 bool Interpreter::run(const std::string& text, const std::string& source) {
-    Reader reader(text);
+    // Editors may start a UTF-8 file with a byte-order mark.
+    std::string_view body = text;
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+    Reader reader(body);
     for (;;) {
         Value form;
         try {

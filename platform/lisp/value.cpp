@@ -38,7 +38,10 @@ std::string quoted(const std::string& s) {
 
 enum class Style { Princ, Prin1, Form };
 
-void print(std::string& out, const Value& v, Style style) {
+// Lists nested deeper than this print as "(...)": printing never exhausts the stack.
+constexpr int kMaxPrintDepth = 1000;
+
+void print(std::string& out, const Value& v, Style style, int depth = 0) {
     if (!v) {
         out += "nil";
         return;
@@ -61,7 +64,11 @@ void print(std::string& out, const Value& v, Style style) {
             if (style == Style::Form && isSymbolNamed(v->car, "quote") && isCons(v->cdr) &&
                 !v->cdr->cdr) {
                 out += '\'';
-                print(out, v->cdr->car, style);
+                print(out, v->cdr->car, style, depth + 1);
+                break;
+            }
+            if (depth >= kMaxPrintDepth) {
+                out += "(...)";
                 break;
             }
             out += '(';
@@ -70,12 +77,12 @@ void print(std::string& out, const Value& v, Style style) {
             while (isCons(p)) {
                 if (!first) out += ' ';
                 first = false;
-                print(out, p->car, style);
+                print(out, p->car, style, depth + 1);
                 p = p->cdr;
             }
             if (p) {
                 out += " . ";
-                print(out, p, style);
+                print(out, p, style, depth + 1);
             }
             out += ')';
             break;

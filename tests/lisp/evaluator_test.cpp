@@ -304,11 +304,23 @@ TEST_F(Lisp, AScriptThatRunsToItsEndSucceeds) {
     EXPECT_TRUE(lisp.run("(setq a 1)\n(princ a) ; done\n"));
     EXPECT_EQ(qv::cmdline::text(), "1");
     EXPECT_TRUE(lisp.run(""));
+    EXPECT_TRUE(lisp.run("\xEF\xBB\xBF(princ 2)"));  // a byte-order mark is not a symbol
+    EXPECT_EQ(qv::cmdline::text(), "12");
 }
 
 TEST_F(Lisp, LongListsAreBuiltAndReleasedWithoutDeepRecursion) {
     EXPECT_EQ(value("(setq l nil) (repeat 200000 (setq l (cons 1 l))) (length l)"), "200000");
     lisp.evaluate("(setq l nil)");
+}
+
+TEST_F(Lisp, DeeplyNestedListsAreRefusedOrShortenedNotACrash) {
+    lisp.evaluate("(setq deep nil twin nil)"
+                  "(repeat 100000 (setq deep (list deep) twin (list twin)))");
+    std::string printed = value("deep");
+    EXPECT_NE(printed.find("(...)"), std::string::npos);
+    EXPECT_THROW(lisp.evaluate("(equal deep twin)"), Error);
+    EXPECT_EQ(value("(equal deep deep)"), "T");
+    lisp.evaluate("(setq deep nil twin nil)");
 }
 
 TEST(Reader, FormsOfAText) {

@@ -1,0 +1,205 @@
+// Queries, row arrays, action statements, the blank record and the field writer of the project
+// database object.
+#include "database/ProjectDatabase.h"
+#include "database/ProjectDatabaseRows.h"
+#include "platform/host/cmdline.h"
+
+using qv::projectdb::ArrayView;
+using qv::projectdb::makeArray;
+using qv::projectdb::textVariant;
+
+bool CProjectDatabase::RecordsetToRows(CDaoRecordset& recordset, VARIANT& rows) {
+    try {
+        if (recordset.IsEOF() && recordset.IsBOF()) {
+            rows.clear();
+            return true;
+        }
+        short n = recordset.GetFieldCount();
+        std::vector<CString> names(static_cast<std::size_t>(n));
+        CDaoFieldInfo info;
+        for (short i = 0; i < n; ++i) {
+            recordset.GetFieldInfo(i, info, AFX_DAO_PRIMARY_INFO);
+            names[static_cast<std::size_t>(i)] = info.m_strName;
+        }
+        std::vector<VARIANT> elements;
+        recordset.MoveFirst();
+        while (!recordset.IsEOF()) {
+            if (n == 1) {
+                elements.push_back(recordset.GetFieldValue(0));
+            } else {
+                elements.push_back(textVariant("*NewRecord*"));
+                for (short i = 0; i < n; ++i) {
+                    elements.push_back(textVariant(names[static_cast<std::size_t>(i)]));
+                    elements.push_back(recordset.GetFieldValue(static_cast<int>(i)));
+                }
+            }
+            recordset.MoveNext();
+        }
+        rows = makeArray(std::move(elements));
+        return true;
+    } catch (const CDaoException& e) {
+        RecordDaoError(e);
+        return false;
+    }
+}
+
+bool CProjectDatabase::snapshotRows(CDaoQueryDef& query, VARIANT& rows) {
+    CDaoRecordset recordset(&database);
+    recordset.Open(&query, dbOpenSnapshot, 0);
+    bool ok = RecordsetToRows(recordset, rows);
+    recordset.Close();
+    query.Close();
+    return ok;
+}
+
+bool CProjectDatabase::QueryRows(const CString& sql, VARIANT& rows) {
+    ClearError();
+    if (!IsOpen()) return false;
+    try {
+        CDaoQueryDef query(&database);
+        query.Create(nullptr, sql);
+        return snapshotRows(query, rows);
+    } catch (const CDaoException& e) {
+        RecordDaoError(e);
+        return false;
+    }
+}
+
+bool CProjectDatabase::RunQueryDef(const CString& name, const VARIANT& parameters, VARIANT& rows) {
+    ClearError();
+    if (!IsOpen()) return true;
+    try {
+        CDaoQueryDef query(&database);
+        query.Open(name);
+        ArrayView params(parameters);
+        if (params.valid()) {
+            for (LONG i = params.lower(); i + 1 <= params.upper(); i += 2) {
+                const VARIANT& paramName = params.at(i);
+                if (paramName.vt != VT_BSTR) return false;
+                query.SetParamValue(paramName.bstrVal, COleVariant(params.at(i + 1)));
+            }
+        }
+        return snapshotRows(query, rows);
+    } catch (const CDaoException& e) {
+        RecordDaoError(e);
+        return false;
+    }
+}
+
+bool CProjectDatabase::ExecuteCount(const CString& sql, long& count) {
+    ClearError();
+    if (!IsOpen()) return true;
+    if (!database.CanUpdate()) {
+        // A statement refused by a read-only file leaves an error the caller can report.
+        recordError(daoerrors::kReadOnly, "Cannot update. Database or object is read-only.");
+        return false;
+    }
+    try {
+        CDaoQueryDef query(&database);
+        query.Create(nullptr, sql);
+        query.Execute(dbFailOnError);
+        count = query.GetRecordsAffected();
+        query.Close();
+        return true;
+    } catch (const CDaoException& e) {
+        RecordDaoError(e);
+        return false;
+    }
+}
+
+bool CProjectDatabase::Execute(const CString& sql) {
+    long count = 0;
+    return ExecuteCount(sql, count);
+}
+
+bool CProjectDatabase::SetQueryDefSQL(const CString& name, const CString& sql) {
+    ClearError();
+    if (!IsOpen()) return true;
+    try {
+        CDaoQueryDef query(&database);
+        query.Open(name);
+        query.SetSQL(sql);
+        query.Close();
+        return true;
+    } catch (const CDaoException& e) {
+        RecordDaoError(e);
+    }
+    try {
+        CDaoQueryDef query(&database);
+        query.Create(name, sql);
+        query.Append();
+        query.Close();
+        return true;
+    } catch (const CDaoException& e) {
+        RecordDaoError(e);
+        return false;
+    }
+}
+
+bool CProjectDatabase::GetBlankRecord(VARIANT& row) {
+    ClearError();
+    CDaoRecordset* rs = currentRecordset();
+    if (!rs) return false;
+    try {
+        short n = rs->GetFieldCount();
+        std::vector<VARIANT> elements;
+        CDaoFieldInfo info;
+        for (short i = 0; i < n; ++i) {
+            rs->GetFieldInfo(i, info, AFX_DAO_PRIMARY_INFO);
+            elements.push_back(textVariant(info.m_strName));
+            VARIANT value;
+            switch (info.m_nType) {
+                case dbBoolean: case dbByte: case dbInteger: case dbLong:
+                    value.vt = VT_I4;
+                    value.lVal = 0;
+                    break;
+                case dbSingle: case dbDouble:
+                    value.vt = VT_R8;
+                    value.dblVal = 0.0;
+                    break;
+                case dbDate: case dbText: case dbMemo:
+                    value = textVariant("");
+                    break;
+                default:
+                    break;
+            }
+            elements.push_back(std::move(value));
+        }
+        row = makeArray(std::move(elements));
+        return true;
+    } catch (const CDaoException& e) {
+        RecordDaoError(e);
+        return false;
+    }
+}
+
+bool CProjectDatabase::SetFieldValues(const VARIANT& values, CDaoRecordset& recordset) {
+    ArrayView pairs(values);
+    if (!pairs.valid()) return true;
+    CDaoFieldInfo info;
+    for (LONG i = pairs.lower(); i <= pairs.upper(); i += 2) {
+        const VARIANT& name = pairs.at(i);
+        if (name.vt != VT_BSTR) return false;
+        try {
+            recordset.GetFieldInfo(name.bstrVal, info, AFX_DAO_PRIMARY_INFO);
+            // Counter keys are the engine's to assign.
+            if (info.m_lAttributes & dbAutoIncrField) continue;
+            if (i + 1 > pairs.upper()) return false;
+            const VARIANT& value = pairs.at(i + 1);
+            if (value.vt == VT_BSTR) {
+                std::string text = value.bstrVal.str();
+                if (info.m_nType == dbText)
+                    text = qv::dao::utf8Prefix(text, static_cast<std::size_t>(info.m_lSize));
+                // Text columns never receive an empty text.
+                if (text.empty()) text.assign(1, ' ');
+                recordset.SetFieldValue(name.bstrVal, COleVariant(CString(text)));
+            } else {
+                recordset.SetFieldValue(name.bstrVal, COleVariant(value));
+            }
+        } catch (const CDaoException&) {
+            acutPrintf("\nAppend error: %s", name.bstrVal.GetString());
+            return false;
+        }
+    }
+    return true;
+}

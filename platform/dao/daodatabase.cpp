@@ -1,0 +1,740 @@
+// CDaoException, CDaoDatabase, CDaoWorkspace, CDaoQueryDef and CDaoTableDef over SQLite.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/dao/dao_internal.h"
+
+using namespace qv::dao;
+
+namespace {
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string text(LPCTSTR s) { return s ? std::string(s) : std::string(); }
+
+std::string columnText(sqlite3_stmt* s, int col) {
+    const unsigned char* t = sqlite3_column_text(s, col);
+    return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(s, col)) : "";
+}
+
+Connection& live(const std::shared_ptr<Connection>& c) {
+    if (!c || !c->db) raise(daoerrors::kObjectInvalid);
+    return *c;
+}
+
+// Opens a file and checks that it is one of our databases. Failures are raised as DAO numbers:
+// 3024 missing, 3051 not openable as asked, 3343 not a database, 3049 damaged.
+std::shared_ptr<Connection> openConnection(const std::string& path, bool exclusive, bool readOnly) {
+    if (!fileExists(path)) raise(daoerrors::kFileNotFound, "Could not find file '" + path + "'.");
+    auto c = std::make_shared<Connection>();
+    c->path = path;
+    c->readOnly = readOnly;
+    c->exclusive = exclusive;
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.c_str(), &c->db, flags, nullptr);
+    if (rc != SQLITE_OK) c->fail(rc, Op::Open);
+    sqlite3_extended_result_codes(c->db, 1);
+    sqlite3_busy_handler(c->db, busyHandler, c.get());
+    // Read-write asked of a file that cannot be written: the engine's "cannot open as asked".
+    if (!readOnly && sqlite3_db_readonly(c->db, "main") == 1) raise(daoerrors::kFileInUse);
+    c->waitOp = Op::Open;
+    try {
+        // Reading the schema tells a database from anything else, and meets another
+        // connection's exclusive hold.
+        c->exec("SELECT count(*) FROM main.sqlite_master", Op::Open);
+        if (!hasCatalog(*c, "main")) raise(daoerrors::kUnrecognizedFormat);
+        {
+            StmtGuard q(*c, "PRAGMA main.quick_check(1)", Op::Open);
+            if (!q.step() || columnText(q.get(), 0) != "ok") raise(daoerrors::kCannotOpenFile);
+        }
+        if (exclusive) {
+            // Locking mode EXCLUSIVE keeps the lock taken by the first write transaction until
+            // the connection closes; a read-only connection keeps its shared lock instead.
+            c->exec("PRAGMA main.locking_mode=EXCLUSIVE", Op::Open);
+            if (readOnly) {
+                c->exec("SELECT count(*) FROM main.sqlite_master", Op::Open);
+            } else {
+                c->exec("BEGIN EXCLUSIVE", Op::Open);
+                c->exec("COMMIT", Op::Open);
+            }
+        }
+    } catch (const CDaoException& e) {
+        // A lock met while opening means the file is held elsewhere.
+        long code = e.m_pErrorInfo->m_lErrorCode;
+        if (code == daoerrors::kTableLocked || code == daoerrors::kLockedByUser ||
+            code == daoerrors::kCommitLocked)
+            raise(daoerrors::kFileInUse);
+        throw;
+    }
+    attachLinks(*c);
+    c->waitOp = Op::Read;
+    return c;
+}
+}  // namespace
+
+// --- CDaoException -------------------------------------------------------------------------------
+
+CDaoException::CDaoException() : m_pErrorInfo(&info_) {}
+
+CDaoException::CDaoException(long errorCode, const CString& description) : m_pErrorInfo(&info_) {
+    info_.m_lErrorCode = errorCode;
+    info_.m_strDescription = description;
+    info_.m_strSource = "DAO.Database";
+}
+
+CDaoException::CDaoException(const CDaoException& other)
+    : m_pErrorInfo(&info_), m_scode(other.m_scode), m_nAfxDaoError(other.m_nAfxDaoError),
+      info_(other.info_) {}
+
+CDaoException& CDaoException::operator=(const CDaoException& other) {
+    info_ = other.info_;
+    m_scode = other.m_scode;
+    m_nAfxDaoError = other.m_nAfxDaoError;
+    m_pErrorInfo = &info_;
+    return *this;
+}
+
+void CDaoException::GetErrorInfo(int) {}
+
+// --- CDaoDatabase ----------------------------------------------------------------------------------
+
+CDaoDatabase::CDaoDatabase(CDaoWorkspace* workspace) : m_pWorkspace(workspace) {}
+
+CDaoDatabase::~CDaoDatabase() { Close(); }
+
+void CDaoDatabase::Open(LPCTSTR name, BOOL exclusive, BOOL readOnly, LPCTSTR) {
+    Close();
+    conn_ = openConnection(text(name), exclusive != 0, readOnly != 0);
+}
+
+void CDaoDatabase::Create(LPCTSTR name, LPCTSTR, int) {
+    Close();
+    std::string path = text(name);
+    if (path.empty()) raise(daoerrors::kInvalidArgument);
+    if (fileExists(path)) raise(daoerrors::kDatabaseExists);
+    auto c = std::make_shared<Connection>();
+    c->path = path;
+    int rc = sqlite3_open_v2(path.c_str(), &c->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) c->fail(rc, Op::Open);
+    sqlite3_extended_result_codes(c->db, 1);
+    sqlite3_busy_handler(c->db, busyHandler, c.get());
+    // The rollback journal works on shared folders, where WAL's shared memory does not.
+    c->exec("PRAGMA journal_mode=DELETE", Op::Ddl);
+    {
+        WriteTransaction tx(*c);
+        createCatalog(*c);
+        tx.commit();
+    }
+    conn_ = c;
+}
+
+void CDaoDatabase::Close() {
+    if (!conn_) return;
+    for (auto& [sql, stmt] : conn_->cache) sqlite3_finalize(stmt);
+    conn_->cache.clear();
+    if (conn_->db) sqlite3_close_v2(conn_->db);
+    conn_->db = nullptr;
+    conn_.reset();
+}
+
+BOOL CDaoDatabase::IsOpen() const { return conn_ && conn_->db; }
+
+BOOL CDaoDatabase::CanUpdate() const { return IsOpen() && !conn_->readOnly; }
+
+CString CDaoDatabase::GetName() const { return IsOpen() ? CString(conn_->path) : CString(); }
+
+CString CDaoDatabase::GetConnect() const { return CString(); }
+
+namespace {
+std::vector<std::string> tableDefNames(Connection& c) {
+    std::vector<std::string> names = {"MSysFields", "MSysIndexFields", "MSysIndexes", "MSysQueries",
+                                      "MSysRelationFields", "MSysRelations", "MSysTables"};
+    StmtGuard q(c, "SELECT name FROM main.MSysTables", Op::Read);
+    while (q.step()) names.push_back(columnText(q.get(), 0));
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+    return names;
+}
+
+void fillTableDefInfo(Connection& c, const std::string& name, CDaoTableDefInfo& info,
+                      DWORD options) {
+    info = CDaoTableDefInfo();
+    info.m_strName = name;
+    if (name.compare(0, 4, "MSys") == 0) {
+        info.m_lAttributes = static_cast<long>(0x80000002);  // dbSystemObject
+        info.m_bUpdatable = FALSE;
+        return;
+    }
+    StmtGuard q(c, "SELECT attributes, connect, source FROM main.MSysTables WHERE name = ?",
+                Op::Read);
+    q.bindText(1, name);
+    if (!q.step()) raise(daoerrors::kItemNotFound);
+    info.m_lAttributes = sqlite3_column_int(q.get(), 0);
+    info.m_strConnect = columnText(q.get(), 1);
+    info.m_strSrcTableName = columnText(q.get(), 2);
+    if (!info.m_strConnect.IsEmpty()) info.m_lAttributes |= 0x40000000;  // dbAttachedTable
+    if (options & AFX_DAO_SECONDARY_INFO) {
+        auto t = loadTable(c, name);
+        StmtGuard n(c, "SELECT count(*) FROM " + t->ref(), Op::Read);
+        if (n.step()) info.m_lRecordCount = sqlite3_column_int(n.get(), 0);
+    }
+}
+}  // namespace
+
+short CDaoDatabase::GetTableDefCount() {
+    return static_cast<short>(tableDefNames(live(conn_)).size());
+}
+
+void CDaoDatabase::GetTableDefInfo(int index, CDaoTableDefInfo& info, DWORD options) {
+    auto names = tableDefNames(live(conn_));
+    if (index < 0 || static_cast<std::size_t>(index) >= names.size()) raise(daoerrors::kItemNotFound);
+    fillTableDefInfo(*conn_, names[static_cast<std::size_t>(index)], info, options);
+}
+
+void CDaoDatabase::GetTableDefInfo(LPCTSTR name, CDaoTableDefInfo& info, DWORD options) {
+    for (const std::string& n : tableDefNames(live(conn_)))
+        if (sameName(n, text(name))) return fillTableDefInfo(*conn_, n, info, options);
+    raise(daoerrors::kItemNotFound);
+}
+
+void CDaoDatabase::DeleteTableDef(LPCTSTR name) {
+    Connection& c = live(conn_);
+    auto stored = catalogTableName(c, text(name));
+    if (!stored) raise(daoerrors::kItemNotFound);
+    {
+        StmtGuard q(c, "SELECT 1 FROM main.MSysRelations WHERE tbl = ? OR foreignTable = ?", Op::Read);
+        q.bindText(1, *stored);
+        q.bindText(2, *stored);
+        if (q.step()) raise(daoerrors::kInRelationship);
+    }
+    WriteTransaction tx(c);
+    StmtGuard link(c, "SELECT connect FROM main.MSysTables WHERE name = ?", Op::Read);
+    link.bindText(1, *stored);
+    bool linked = link.step() && !columnText(link.get(), 0).empty();
+    if (linked) {
+        c.exec("DROP VIEW IF EXISTS temp." + quoteIdent(*stored), Op::Ddl);
+    } else {
+        c.exec("DROP TABLE main." + quoteIdent(*stored), Op::Ddl);
+    }
+    for (const char* sql : {"DELETE FROM main.MSysTables WHERE name = ?",
+                            "DELETE FROM main.MSysFields WHERE tbl = ?",
+                            "DELETE FROM main.MSysIndexes WHERE tbl = ?",
+                            "DELETE FROM main.MSysIndexFields WHERE tbl = ?"}) {
+        StmtGuard d(c, sql, Op::Write);
+        d.bindText(1, *stored);
+        d.step();
+    }
+    tx.commit();
+    c.linkAliases.erase(lower(*stored));
+}
+
+namespace {
+std::vector<std::string> relationNames(Connection& c) {
+    std::vector<std::string> names;
+    StmtGuard q(c, "SELECT name FROM main.MSysRelations ORDER BY name COLLATE NOCASE", Op::Read);
+    while (q.step()) names.push_back(columnText(q.get(), 0));
+    return names;
+}
+
+void fillRelationInfo(Connection& c, const std::string& name, CDaoRelationInfo& info) {
+    info = CDaoRelationInfo();
+    StmtGuard q(c, "SELECT name, tbl, foreignTable, attributes FROM main.MSysRelations WHERE name = ?",
+                Op::Read);
+    q.bindText(1, name);
+    if (!q.step()) raise(daoerrors::kItemNotFound);
+    info.m_strName = columnText(q.get(), 0);
+    info.m_strTable = columnText(q.get(), 1);
+    info.m_strForeignTable = columnText(q.get(), 2);
+    info.m_lAttributes = sqlite3_column_int(q.get(), 3);
+    StmtGuard f(c, "SELECT field, foreignField FROM main.MSysRelationFields WHERE rel = ? ORDER BY pos",
+                Op::Read);
+    f.bindText(1, name);
+    while (f.step()) {
+        CDaoRelationFieldInfo part;
+        part.m_strName = columnText(f.get(), 0);
+        part.m_strForeignName = columnText(f.get(), 1);
+        info.m_pFieldInfos.push_back(part);
+    }
+    info.m_nFields = static_cast<short>(info.m_pFieldInfos.size());
+}
+}  // namespace
+
+short CDaoDatabase::GetRelationCount() {
+    return static_cast<short>(relationNames(live(conn_)).size());
+}
+
+void CDaoDatabase::GetRelationInfo(int index, CDaoRelationInfo& info, DWORD) {
+    auto names = relationNames(live(conn_));
+    if (index < 0 || static_cast<std::size_t>(index) >= names.size()) raise(daoerrors::kItemNotFound);
+    fillRelationInfo(*conn_, names[static_cast<std::size_t>(index)], info);
+}
+
+void CDaoDatabase::GetRelationInfo(LPCTSTR name, CDaoRelationInfo& info, DWORD) {
+    fillRelationInfo(live(conn_), text(name), info);
+}
+
+void CDaoDatabase::CreateRelation(LPCTSTR name, LPCTSTR table, LPCTSTR foreignTable,
+                                  long attributes, LPCTSTR field, LPCTSTR foreignField) {
+    Connection& c = live(conn_);
+    checkName(text(name));
+    auto primary = loadTable(c, text(table));
+    auto foreign = loadTable(c, text(foreignTable));
+    primary->field(text(field));
+    foreign->field(text(foreignField));
+    WriteTransaction tx(c);
+    {
+        StmtGuard q(c, "SELECT 1 FROM main.MSysRelations WHERE name = ?", Op::Read);
+        q.bindText(1, text(name));
+        if (q.step()) raise(daoerrors::kObjectExists);
+    }
+    {
+        StmtGuard q(c, "INSERT INTO main.MSysRelations(name, tbl, foreignTable, attributes) VALUES "
+                       "(?,?,?,?)",
+                    Op::Write);
+        q.bindText(1, text(name));
+        q.bindText(2, primary->name);
+        q.bindText(3, foreign->name);
+        q.bindInt(4, attributes);
+        q.step();
+    }
+    {
+        StmtGuard q(c, "INSERT INTO main.MSysRelationFields(rel, pos, field, foreignField) VALUES "
+                       "(?,0,?,?)",
+                    Op::Write);
+        q.bindText(1, text(name));
+        q.bindText(2, text(field));
+        q.bindText(3, text(foreignField));
+        q.step();
+    }
+    tx.commit();
+}
+
+void CDaoDatabase::DeleteRelation(LPCTSTR name) {
+    Connection& c = live(conn_);
+    WriteTransaction tx(c);
+    StmtGuard q(c, "DELETE FROM main.MSysRelations WHERE name = ?", Op::Write);
+    q.bindText(1, text(name));
+    q.step();
+    if (sqlite3_changes(c.db) == 0) raise(daoerrors::kItemNotFound);
+    StmtGuard f(c, "DELETE FROM main.MSysRelationFields WHERE rel = ?", Op::Write);
+    f.bindText(1, text(name));
+    f.step();
+    tx.commit();
+}
+
+namespace {
+std::vector<std::string> queryNames(Connection& c) {
+    std::vector<std::string> names;
+    StmtGuard q(c, "SELECT name FROM main.MSysQueries ORDER BY name COLLATE NOCASE", Op::Read);
+    while (q.step()) names.push_back(columnText(q.get(), 0));
+    return names;
+}
+
+bool storedQuery(Connection& c, const std::string& name, std::string* storedName, std::string* sql) {
+    StmtGuard q(c, "SELECT name, sql FROM main.MSysQueries WHERE name = ?", Op::Read);
+    q.bindText(1, name);
+    if (!q.step()) return false;
+    if (storedName) *storedName = columnText(q.get(), 0);
+    if (sql) *sql = columnText(q.get(), 1);
+    return true;
+}
+}  // namespace
+
+short CDaoDatabase::GetQueryDefCount() { return static_cast<short>(queryNames(live(conn_)).size()); }
+
+void CDaoDatabase::GetQueryDefInfo(int index, CDaoQueryDefInfo& info, DWORD options) {
+    auto names = queryNames(live(conn_));
+    if (index < 0 || static_cast<std::size_t>(index) >= names.size()) raise(daoerrors::kItemNotFound);
+    GetQueryDefInfo(names[static_cast<std::size_t>(index)].c_str(), info, options);
+}
+
+void CDaoDatabase::GetQueryDefInfo(LPCTSTR name, CDaoQueryDefInfo& info, DWORD) {
+    std::string stored, sql;
+    if (!storedQuery(live(conn_), text(name), &stored, &sql)) raise(daoerrors::kItemNotFound);
+    info = CDaoQueryDefInfo();
+    info.m_strName = stored;
+    info.m_strSQL = sql;
+}
+
+void CDaoDatabase::DeleteQueryDef(LPCTSTR name) {
+    Connection& c = live(conn_);
+    WriteTransaction tx(c);
+    StmtGuard q(c, "DELETE FROM main.MSysQueries WHERE name = ?", Op::Write);
+    q.bindText(1, text(name));
+    q.step();
+    if (sqlite3_changes(c.db) == 0) raise(daoerrors::kItemNotFound);
+    tx.commit();
+}
+
+void CDaoDatabase::Execute(LPCTSTR sql, int options) {
+    CDaoQueryDef q(this);
+    q.Create(nullptr, sql);
+    q.Execute(options);
+    recordsAffected_ = q.GetRecordsAffected();
+}
+
+long CDaoDatabase::GetRecordsAffected() const { return recordsAffected_; }
+
+// --- CDaoWorkspace -------------------------------------------------------------------------------
+
+void CDaoWorkspace::CompactDatabase(LPCTSTR source, LPCTSTR destination, LPCTSTR, int) {
+    std::string dst = text(destination);
+    if (dst.empty()) raise(daoerrors::kInvalidArgument);
+    if (fileExists(dst)) raise(daoerrors::kDatabaseExists);
+    auto c = openConnection(text(source), false, true);
+    StmtGuard q(*c, "VACUUM main INTO ?", Op::Read);
+    q.bindText(1, dst);
+    q.step();
+}
+
+void CDaoWorkspace::RepairDatabase(LPCTSTR name) {
+    auto c = openConnection(text(name), true, false);
+    c->exec("REINDEX", Op::Ddl);
+}
+
+// --- CDaoQueryDef --------------------------------------------------------------------------------
+
+CDaoQueryDef::CDaoQueryDef(CDaoDatabase* database) : m_pDatabase(database) {}
+
+CDaoQueryDef::~CDaoQueryDef() = default;
+
+void CDaoQueryDef::Create(LPCTSTR name, LPCTSTR sql) {
+    if (!m_pDatabase || !m_pDatabase->IsOpen()) raise(daoerrors::kObjectInvalid);
+    name_ = text(name);
+    if (!name_.IsEmpty()) checkName(name_.str());
+    sql_ = text(sql);
+    stored_ = !name_.IsEmpty();
+    appended_ = false;
+    params_.clear();
+    open_ = true;
+}
+
+void CDaoQueryDef::Open(LPCTSTR name) {
+    if (!m_pDatabase) raise(daoerrors::kObjectInvalid);
+    Connection& c = live(m_pDatabase->conn_);
+    std::string stored, sql;
+    if (!storedQuery(c, text(name), &stored, &sql)) raise(daoerrors::kItemNotFound);
+    name_ = stored;
+    sql_ = sql;
+    stored_ = appended_ = true;
+    params_.clear();
+    open_ = true;
+}
+
+void CDaoQueryDef::Append() {
+    if (!open_ || !stored_ || appended_) raise(daoerrors::kInvalidOperation);
+    Connection& c = live(m_pDatabase->conn_);
+    WriteTransaction tx(c);
+    if (storedQuery(c, name_.str(), nullptr, nullptr)) raise(daoerrors::kObjectExists);
+    StmtGuard q(c, "INSERT INTO main.MSysQueries(name, sql) VALUES (?, ?)", Op::Write);
+    q.bindText(1, name_.str());
+    q.bindText(2, sql_.str());
+    q.step();
+    tx.commit();
+    appended_ = true;
+}
+
+void CDaoQueryDef::Close() {
+    open_ = false;
+    params_.clear();
+}
+
+void CDaoQueryDef::SetSQL(LPCTSTR sql) {
+    if (!open_) raise(daoerrors::kObjectInvalid);
+    if (stored_ && appended_) {
+        Connection& c = live(m_pDatabase->conn_);
+        WriteTransaction tx(c);
+        StmtGuard q(c, "UPDATE main.MSysQueries SET sql = ? WHERE name = ?", Op::Write);
+        q.bindText(1, text(sql));
+        q.bindText(2, name_.str());
+        q.step();
+        tx.commit();
+    }
+    sql_ = text(sql);
+}
+
+void CDaoQueryDef::SetParamValue(LPCTSTR name, const COleVariant& value) {
+    if (!open_) raise(daoerrors::kObjectInvalid);
+    for (auto& [n, v] : params_)
+        if (sameName(n.str(), text(name))) {
+            v = value;
+            return;
+        }
+    // Only names the SQL uses as [name] are parameters.
+    std::string probe = "[" + lower(text(name)) + "]";
+    if (lower(sql_.str()).find(probe) == std::string::npos) raise(daoerrors::kItemNotFound);
+    params_.emplace_back(CString(text(name)), value);
+}
+
+COleVariant CDaoQueryDef::GetParamValue(LPCTSTR name) const {
+    for (auto& [n, v] : params_)
+        if (sameName(n.str(), text(name))) return v;
+    raise(daoerrors::kItemNotFound);
+}
+
+namespace qv::dao {
+// Prepares the SQL of a query definition with its parameters bound; the caller finalizes.
+sqlite3_stmt* prepareQuery(Connection& c, const std::string& jetSql,
+                           const std::vector<std::pair<CString, COleVariant>>& params, Op op) {
+    std::vector<std::string> names;
+    for (auto& p : params) names.push_back(p.first.str());
+    std::vector<int> order;
+    std::string sql = translateJetSql(jetSql, names, &order);
+    sqlite3_stmt* stmt = nullptr;
+    c.waitOp = op;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(c.db, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        c.fail(rc, op);
+    }
+    if (!stmt) raise(daoerrors::kSyntaxError, "Invalid SQL statement.");
+    while (tail && *tail && (std::isspace(static_cast<unsigned char>(*tail)) || *tail == ';')) ++tail;
+    if (tail && *tail) {
+        sqlite3_finalize(stmt);
+        raise(3142, "Characters found after end of SQL statement.");
+    }
+    for (std::size_t i = 0; i < order.size(); ++i)
+        bindValue(c, stmt, static_cast<int>(i + 1), params[static_cast<std::size_t>(order[i])].second);
+    return stmt;
+}
+}  // namespace qv::dao
+
+void CDaoQueryDef::Execute(int) {
+    if (!open_) raise(daoerrors::kObjectInvalid);
+    Connection& c = live(m_pDatabase->conn_);
+    if (c.readOnly) raise(daoerrors::kReadOnly);
+    // One statement, one transaction: it changes every record it matches or none.
+    WriteTransaction tx(c);
+    sqlite3_stmt* stmt = prepareQuery(c, sql_.str(), params_, Op::Write);
+    struct Finalize {
+        sqlite3_stmt* s;
+        ~Finalize() { sqlite3_finalize(s); }
+    } finalize{stmt};
+    if (sqlite3_stmt_readonly(stmt)) raise(3065, "Cannot execute a select query.");
+    c.waitOp = Op::Write;
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) c.fail(rc, Op::Write);
+    recordsAffected_ = sqlite3_changes(c.db);
+    sqlite3_reset(stmt);
+    tx.commit();
+    m_pDatabase->recordsAffected_ = recordsAffected_;
+}
+
+// --- CDaoTableDef --------------------------------------------------------------------------------
+
+CDaoTableDef::CDaoTableDef(CDaoDatabase* database) : m_pDatabase(database) {}
+
+CDaoTableDef::~CDaoTableDef() = default;
+
+void CDaoTableDef::Create(LPCTSTR name, long attributes, LPCTSTR sourceTable, LPCTSTR connect) {
+    if (!m_pDatabase || !m_pDatabase->IsOpen()) raise(daoerrors::kObjectInvalid);
+    checkName(text(name));
+    name_ = text(name);
+    attributes_ = attributes;
+    source_ = text(sourceTable);
+    connect_ = text(connect);
+    newFields_.clear();
+    newIndexes_.clear();
+    appended_ = false;
+    open_ = true;
+}
+
+void CDaoTableDef::Open(LPCTSTR name) {
+    if (!m_pDatabase) raise(daoerrors::kObjectInvalid);
+    Connection& c = *m_pDatabase->connection();
+    if (!m_pDatabase->IsOpen()) raise(daoerrors::kObjectInvalid);
+    auto stored = catalogTableName(c, text(name));
+    if (!stored) raise(daoerrors::kItemNotFound);
+    auto t = loadTable(c, *stored);
+    name_ = t->name;
+    connect_ = t->connect;
+    source_ = t->source;
+    attributes_ = t->attributes;
+    appended_ = open_ = true;
+}
+
+void CDaoTableDef::Append() {
+    if (!open_ || appended_) raise(daoerrors::kInvalidOperation);
+    Connection& c = *m_pDatabase->connection();
+    if (!m_pDatabase->IsOpen()) raise(daoerrors::kObjectInvalid);
+    if (!connect_.IsEmpty()) {
+        if (source_.IsEmpty()) raise(daoerrors::kInvalidArgument);
+        if (catalogTableName(c, name_.str())) raise(daoerrors::kTableExists);
+        {
+            WriteTransaction tx(c);
+            StmtGuard q(c, "INSERT INTO main.MSysTables(name, attributes, connect, source) VALUES "
+                           "(?,?,?,?)",
+                        Op::Write);
+            q.bindText(1, name_.str());
+            q.bindInt(2, attributes_);
+            q.bindText(3, connect_.str());
+            q.bindText(4, source_.str());
+            q.step();
+            tx.commit();
+        }
+        try {
+            attachLink(c, name_.str(), connect_.str(), source_.str());
+            loadTable(c, name_.str())->fields.at(0);
+        } catch (...) {
+            // A link to a file or table that cannot be reached is not kept.
+            WriteTransaction tx(c);
+            StmtGuard d(c, "DELETE FROM main.MSysTables WHERE name = ?", Op::Write);
+            d.bindText(1, name_.str());
+            d.step();
+            tx.commit();
+            c.linkAliases.erase(lower(name_.str()));
+            sqlite3_exec(c.db, ("DROP VIEW IF EXISTS temp." + quoteIdent(name_.str())).c_str(),
+                         nullptr, nullptr, nullptr);
+            raise(daoerrors::kObjectNotFound, "The Microsoft Jet database engine could not find the "
+                                              "object '" + source_.str() + "'.");
+        }
+        appended_ = true;
+        return;
+    }
+    WriteTransaction tx(c);
+    createTableInTx(c, name_.str(), newFields_);
+    for (const CDaoIndexInfo& info : newIndexes_) createIndexInTx(c, *loadTable(c, name_.str()), info);
+    tx.commit();
+    newFields_.clear();
+    newIndexes_.clear();
+    appended_ = true;
+}
+
+void CDaoTableDef::Close() {
+    open_ = false;
+    newFields_.clear();
+    newIndexes_.clear();
+}
+
+void CDaoTableDef::SetName(LPCTSTR name) {
+    if (!open_) raise(daoerrors::kObjectInvalid);
+    std::string newName = text(name);
+    checkName(newName);
+    if (!appended_) {
+        name_ = newName;
+        return;
+    }
+    Connection& c = *m_pDatabase->connection();
+    if (!m_pDatabase->IsOpen()) raise(daoerrors::kObjectInvalid);
+    if (!sameName(newName, name_.str()) && catalogTableName(c, newName))
+        raise(daoerrors::kObjectExists);
+    std::string old = name_.str();
+    WriteTransaction tx(c);
+    if (connect_.IsEmpty()) {
+        c.exec("ALTER TABLE main." + quoteIdent(old) + " RENAME TO " + quoteIdent(newName), Op::Ddl);
+    } else {
+        c.exec("DROP VIEW IF EXISTS temp." + quoteIdent(old), Op::Ddl);
+    }
+    for (const char* sql : {"UPDATE main.MSysTables SET name = ?1 WHERE name = ?2",
+                            "UPDATE main.MSysFields SET tbl = ?1 WHERE tbl = ?2",
+                            "UPDATE main.MSysIndexes SET tbl = ?1 WHERE tbl = ?2",
+                            "UPDATE main.MSysIndexFields SET tbl = ?1 WHERE tbl = ?2",
+                            "UPDATE main.MSysRelations SET tbl = ?1 WHERE tbl = ?2",
+                            "UPDATE main.MSysRelations SET foreignTable = ?1 WHERE foreignTable = ?2"}) {
+        if (!connect_.IsEmpty() && std::string(sql).find("MSysTables") == std::string::npos &&
+            std::string(sql).find("MSysRelations") == std::string::npos)
+            continue;  // a link's fields are described in its own file
+        StmtGuard u(c, sql, Op::Write);
+        u.bindText(1, newName);
+        u.bindText(2, old);
+        u.step();
+    }
+    tx.commit();
+    if (!connect_.IsEmpty()) {
+        c.linkAliases.erase(lower(old));
+        attachLink(c, newName, connect_.str(), source_.str());
+    }
+    name_ = newName;
+}
+
+void CDaoTableDef::RefreshLink() {
+    if (!open_ || connect_.IsEmpty()) raise(daoerrors::kInvalidOperation);
+    attachLink(*m_pDatabase->connection(), name_.str(), connect_.str(), source_.str());
+}
+
+void CDaoTableDef::CreateField(CDaoFieldInfo& info) {
+    if (!open_) raise(daoerrors::kObjectInvalid);
+    if (!appended_) {
+        checkName(info.m_strName.str());
+        for (const CDaoFieldInfo& f : newFields_)
+            if (sameName(f.m_strName.str(), info.m_strName.str())) raise(daoerrors::kFieldDefinedTwice);
+        newFields_.push_back(info);
+        return;
+    }
+    Connection& c = *m_pDatabase->connection();
+    if (!m_pDatabase->IsOpen()) raise(daoerrors::kObjectInvalid);
+    WriteTransaction tx(c);
+    addFieldInTx(c, *loadTable(c, name_.str()), info);
+    tx.commit();
+}
+
+void CDaoTableDef::CreateField(LPCTSTR name, short type, long size, long attributes) {
+    CDaoFieldInfo info;
+    info.m_strName = text(name);
+    info.m_nType = type;
+    info.m_lSize = size;
+    info.m_lAttributes = attributes;
+    info.m_bAllowZeroLength = type == dbText || type == dbMemo;
+    CreateField(info);
+}
+
+void CDaoTableDef::CreateIndex(CDaoIndexInfo& info) {
+    if (!open_) raise(daoerrors::kObjectInvalid);
+    if (!appended_) {
+        for (const CDaoIndexInfo& i : newIndexes_)
+            if (sameName(i.m_strName.str(), info.m_strName.str())) raise(daoerrors::kIndexExists);
+        newIndexes_.push_back(info);
+        return;
+    }
+    Connection& c = *m_pDatabase->connection();
+    if (!m_pDatabase->IsOpen()) raise(daoerrors::kObjectInvalid);
+    WriteTransaction tx(c);
+    createIndexInTx(c, *loadTable(c, name_.str()), info);
+    tx.commit();
+}
+
+namespace {
+std::shared_ptr<TableSchema> schemaOf(CDaoDatabase* db, const CString& name, bool appended) {
+    if (!appended || !db || !db->IsOpen()) raise(daoerrors::kObjectInvalid);
+    return loadTable(*db->connection(), name.str());
+}
+}  // namespace
+
+short CDaoTableDef::GetFieldCount() {
+    if (open_ && !appended_) return static_cast<short>(newFields_.size());
+    return static_cast<short>(schemaOf(m_pDatabase, name_, appended_)->fields.size());
+}
+
+void CDaoTableDef::GetFieldInfo(int index, CDaoFieldInfo& info, DWORD) {
+    auto t = schemaOf(m_pDatabase, name_, appended_);
+    if (index < 0 || static_cast<std::size_t>(index) >= t->fields.size()) raise(daoerrors::kItemNotFound);
+    info = t->fields[static_cast<std::size_t>(index)];
+}
+
+void CDaoTableDef::GetFieldInfo(LPCTSTR name, CDaoFieldInfo& info, DWORD) {
+    info = schemaOf(m_pDatabase, name_, appended_)->field(text(name));
+}
+
+short CDaoTableDef::GetIndexCount() {
+    return static_cast<short>(schemaOf(m_pDatabase, name_, appended_)->indexes.size());
+}
+
+void CDaoTableDef::GetIndexInfo(int index, CDaoIndexInfo& info, DWORD) {
+    auto t = schemaOf(m_pDatabase, name_, appended_);
+    if (index < 0 || static_cast<std::size_t>(index) >= t->indexes.size()) raise(daoerrors::kItemNotFound);
+    info = t->indexes[static_cast<std::size_t>(index)].info;
+}
+
+void CDaoTableDef::GetIndexInfo(LPCTSTR name, CDaoIndexInfo& info, DWORD) {
+    auto t = schemaOf(m_pDatabase, name_, appended_);
+    int i = t->indexIndex(text(name));
+    if (i < 0) raise(daoerrors::kItemNotFound);
+    info = t->indexes[static_cast<std::size_t>(i)].info;
+}

@@ -1,0 +1,747 @@
+// CDaoRecordset over SQLite. A table-type recordset keeps its position as the current index's key
+// values and the rowid of the current record; every seek and move is one short statement that is
+// reset before the call returns. A snapshot reads all its rows when it opens.
+#include <algorithm>
+#include <optional>
+
+#include "platform/dao/dao_internal.h"
+
+using namespace qv::dao;
+
+namespace {
+enum class Pos { Bof, Eof, Row, None, Deleted };
+
+struct Part {
+    std::string col;  // quoted column, or rowid
+    bool desc = false;
+    int field = -1;   // -1 for the rowid
+};
+
+std::string text(LPCTSTR s) { return s ? std::string(s) : std::string(); }
+
+bool isNull(const VARIANT& v) { return v.vt == VT_NULL || v.vt == VT_EMPTY; }
+}  // namespace
+
+struct CDaoRecordset::Impl {
+    std::shared_ptr<Connection> conn;
+    int type = 0;
+    bool open = false;
+    bool readOnly = false;
+    bool pessimistic = true;
+
+    // table-type
+    std::shared_ptr<TableSchema> t;
+    int index = -1;
+    std::vector<Part> parts;  // the current index's parts, then the rowid
+    std::string select;       // "SELECT rowid, "f1", ... FROM ref"
+    Pos pos = Pos::None;
+    sqlite3_int64 rowid = 0;
+    std::vector<VARIANT> row;
+    int editMode = dbEditNone;
+    std::vector<std::optional<VARIANT>> buffer;
+    std::optional<sqlite3_int64> lastModified;
+
+    // snapshot
+    std::vector<CDaoFieldInfo> cols;
+    std::vector<std::vector<VARIANT>> rows;
+    long cur = 0;
+    std::string sql;
+
+    Connection& c() const {
+        if (!open) raise(daoerrors::kObjectInvalid);
+        if (!conn || !conn->db) raise(daoerrors::kObjectInvalid);
+        return *conn;
+    }
+    bool table() const { return type == dbOpenTable; }
+    std::size_t fieldCount() const { return table() ? t->fields.size() : cols.size(); }
+    const CDaoFieldInfo& fieldAt(int i) const {
+        if (i < 0 || static_cast<std::size_t>(i) >= fieldCount()) raise(daoerrors::kItemNotFound);
+        return table() ? t->fields[static_cast<std::size_t>(i)] : cols[static_cast<std::size_t>(i)];
+    }
+    int fieldByName(std::string_view name) const {
+        for (std::size_t i = 0; i < fieldCount(); ++i)
+            if (sameName(fieldAt(static_cast<int>(i)).m_strName.str(), name)) return static_cast<int>(i);
+        raise(daoerrors::kItemNotFound, "Item not found in this collection ('" + std::string(name) + "').");
+    }
+
+    void setIndex(int i) {
+        index = i;
+        parts.clear();
+        if (i >= 0) {
+            const IndexDef& d = t->indexes[static_cast<std::size_t>(i)];
+            for (std::size_t k = 0; k < d.fieldPos.size(); ++k) {
+                int f = d.fieldPos[k];
+                if (f < 0) raise(daoerrors::kItemNotFound);
+                parts.push_back({quoteIdent(t->fields[static_cast<std::size_t>(f)].m_strName.str()),
+                                 d.info.m_pFieldInfos[k].m_bDescending != 0, f});
+            }
+        }
+        parts.push_back({"rowid", false, -1});
+    }
+
+    VARIANT partValue(const Part& p) const {
+        if (p.field < 0) {
+            VARIANT v;
+            v.vt = VT_I8;
+            v.llVal = rowid;
+            return v;
+        }
+        return row[static_cast<std::size_t>(p.field)];
+    }
+
+    std::string orderBy(std::size_t from, bool forward) const {
+        std::string o;
+        for (std::size_t k = from; k < parts.size(); ++k) {
+            bool desc = parts[k].desc != !forward;
+            o += (o.empty() ? " ORDER BY " : ", ") + parts[k].col + (desc ? " DESC" : "");
+        }
+        return o;
+    }
+
+    // Runs one positioning statement; on a row, it becomes the current record.
+    bool fetch(const std::string& where, const std::vector<VARIANT>& binds, const std::string& order) {
+        Connection& cn = c();
+        StmtGuard q(cn, select + where + order + " LIMIT 1", Op::Read);
+        for (std::size_t i = 0; i < binds.size(); ++i)
+            bindValue(cn, q.get(), static_cast<int>(i + 1), binds[i]);
+        if (!q.step()) return false;
+        rowid = sqlite3_column_int64(q.get(), 0);
+        for (std::size_t i = 0; i < t->fields.size(); ++i)
+            row[i] = readValue(t->fields[i].m_nType, q.get(), static_cast<int>(i + 1));
+        pos = Pos::Row;
+        return true;
+    }
+
+    void edge(bool first) {
+        if (!fetch("", {}, orderBy(0, first))) pos = first ? Pos::Eof : Pos::Bof;
+        if (pos != Pos::Row) {
+            // An empty table is at both ends.
+            pos = Pos::Eof;
+            emptyBoth = true;
+        } else {
+            emptyBoth = false;
+        }
+    }
+    bool emptyBoth = false;
+
+    // The record after (or before) the remembered position in index order.
+    bool successor(bool forward) {
+        const std::size_t n = parts.size() - 1;  // index parts before the rowid
+        std::vector<VARIANT> vals;
+        bool anyNull = false;
+        for (const Part& p : parts) {
+            vals.push_back(partValue(p));
+            if (isNull(vals.back())) anyNull = true;
+        }
+        bool allAsc = std::all_of(parts.begin(), parts.end(), [](const Part& p) { return !p.desc; });
+        if (forward && allAsc && !anyNull) {
+            // NULLs sort first, so with no NULL in the key a row-value comparison is exact and
+            // SQLite walks the index with it.
+            std::string lhs, rhs;
+            for (const Part& p : parts) {
+                lhs += (lhs.empty() ? "" : ", ") + p.col;
+                rhs += rhs.empty() ? "?" : ", ?";
+            }
+            return fetch(" WHERE (" + lhs + ") > (" + rhs + ")", vals, orderBy(0, true));
+        }
+        bool unique = index >= 0 && t->indexes[static_cast<std::size_t>(index)].info.m_bUnique;
+        for (std::size_t level = n + 1; level-- > 0;) {
+            if (level == n && unique && !anyNull && n > 0) continue;
+            std::string eq;
+            std::vector<VARIANT> binds;
+            for (std::size_t j = 0; j < level; ++j) {
+                eq += eq.empty() ? " WHERE " : " AND ";
+                if (isNull(vals[j])) {
+                    eq += parts[j].col + " IS NULL";
+                } else {
+                    eq += parts[j].col + " = ?";
+                    binds.push_back(vals[j]);
+                }
+            }
+            const Part& p = parts[level];
+            bool desc = p.desc != !forward;
+            std::vector<std::pair<std::string, bool>> alternatives;  // condition, binds the value
+            if (!desc) {
+                if (isNull(vals[level]))
+                    alternatives.push_back({p.col + " IS NOT NULL", false});
+                else
+                    alternatives.push_back({p.col + " > ?", true});
+            } else if (!isNull(vals[level])) {
+                alternatives.push_back({p.col + " < ?", true});
+                if (p.field >= 0) alternatives.push_back({p.col + " IS NULL", false});
+            }
+            for (auto& [cond, bindsValue] : alternatives) {
+                std::vector<VARIANT> b = binds;
+                if (bindsValue) b.push_back(vals[level]);
+                std::string where = (eq.empty() ? " WHERE " : eq + " AND ") + cond;
+                if (fetch(where, b, orderBy(level, forward))) return true;
+            }
+        }
+        return false;
+    }
+
+    void stepTable(bool forward) {
+        if (editMode != dbEditNone) cancel();
+        switch (pos) {
+            case Pos::None:
+                raise(daoerrors::kNoCurrentRecord);
+            case Pos::Bof:
+                if (!forward) raise(daoerrors::kNoCurrentRecord);
+                edge(true);
+                return;
+            case Pos::Eof:
+                if (forward || emptyBoth) raise(daoerrors::kNoCurrentRecord);
+                edge(false);
+                return;
+            case Pos::Row:
+            case Pos::Deleted:
+                if (!successor(forward)) {
+                    pos = forward ? Pos::Eof : Pos::Bof;
+                    emptyBoth = false;
+                }
+                return;
+        }
+    }
+
+    void cancel() {
+        editMode = dbEditNone;
+        buffer.assign(fieldCount(), std::nullopt);
+    }
+
+    void requireWritable() const {
+        if (!table()) raise(daoerrors::kReadOnly, "Cannot update. Database or object is read-only.");
+        if (readOnly || c().readOnly) raise(daoerrors::kReadOnly);
+    }
+
+    const VARIANT& currentValue(int i) const {
+        if (editMode != dbEditNone) {
+            const auto& b = buffer[static_cast<std::size_t>(i)];
+            if (b) return *b;
+            if (editMode == dbEditAdd) {
+                static const VARIANT null = [] {
+                    VARIANT v;
+                    v.vt = VT_NULL;
+                    return v;
+                }();
+                return null;
+            }
+        }
+        if (table()) {
+            if (pos == Pos::Deleted) raise(daoerrors::kRecordDeleted);
+            if (pos != Pos::Row) raise(daoerrors::kNoCurrentRecord);
+            return row[static_cast<std::size_t>(i)];
+        }
+        if (cur < 0 || static_cast<std::size_t>(cur) >= rows.size()) raise(daoerrors::kNoCurrentRecord);
+        return rows[static_cast<std::size_t>(cur)][static_cast<std::size_t>(i)];
+    }
+
+    void loadSnapshot(sqlite3_stmt* stmt) {
+        struct Finalize {
+            sqlite3_stmt* s;
+            ~Finalize() { sqlite3_finalize(s); }
+        } finalize{stmt};
+        Connection& cn = *conn;
+        int n = sqlite3_column_count(stmt);
+        cols.assign(static_cast<std::size_t>(n), CDaoFieldInfo());
+        std::vector<short> types(static_cast<std::size_t>(n), 0);  // 0: no declared field
+        for (int i = 0; i < n; ++i) {
+            CDaoFieldInfo& f = cols[static_cast<std::size_t>(i)];
+            const char* name = sqlite3_column_name(stmt, i);
+            f.m_strName = name ? name : "";
+            f.m_nOrdinalPosition = static_cast<short>(i);
+            const char* dbName = sqlite3_column_database_name(stmt, i);
+            const char* tbl = sqlite3_column_table_name(stmt, i);
+            const char* origin = sqlite3_column_origin_name(stmt, i);
+            if (dbName && tbl && origin && std::string(tbl).compare(0, 4, "MSys") != 0) {
+                StmtGuard q(cn, "SELECT type, size, attributes, required, allowZeroLength FROM " +
+                                    quoteIdent(dbName) + ".MSysFields WHERE tbl = ? AND name = ?",
+                            Op::Read);
+                q.bindText(1, tbl);
+                q.bindText(2, origin);
+                if (q.step()) {
+                    types[static_cast<std::size_t>(i)] = static_cast<short>(sqlite3_column_int(q.get(), 0));
+                    f.m_nType = types[static_cast<std::size_t>(i)];
+                    f.m_lSize = sqlite3_column_int(q.get(), 1);
+                    f.m_lAttributes = sqlite3_column_int(q.get(), 2);
+                    f.m_bRequired = sqlite3_column_int(q.get(), 3) != 0;
+                    f.m_bAllowZeroLength = sqlite3_column_int(q.get(), 4) != 0;
+                    f.m_strSourceTable = tbl;
+                    f.m_strSourceField = origin;
+                }
+            }
+        }
+        cn.waitOp = Op::Read;
+        for (;;) {
+            int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) cn.fail(rc, Op::Read);
+            std::vector<VARIANT> r(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                short ty = types[static_cast<std::size_t>(i)];
+                r[static_cast<std::size_t>(i)] = ty ? readValue(ty, stmt, i) : readUntyped(stmt, i);
+                if (!ty && cols[static_cast<std::size_t>(i)].m_nType == 0) {
+                    VARTYPE vt = r[static_cast<std::size_t>(i)].vt;
+                    cols[static_cast<std::size_t>(i)].m_nType = vt == VT_I4 ? dbLong
+                                                              : vt == VT_R8 ? dbDouble
+                                                              : vt == VT_BSTR ? dbText : 0;
+                }
+            }
+            rows.push_back(std::move(r));
+        }
+        cur = 0;
+    }
+};
+
+CDaoRecordset::CDaoRecordset(CDaoDatabase* database)
+    : m_pDatabase(database), impl_(std::make_unique<Impl>()) {}
+
+CDaoRecordset::~CDaoRecordset() = default;
+
+void CDaoRecordset::Open(int openType, LPCTSTR sql, int options) {
+    if (!m_pDatabase || !m_pDatabase->IsOpen()) raise(daoerrors::kObjectInvalid);
+    Close();
+    Impl& m = *impl_;
+    m.conn = m_pDatabase->conn_;
+    std::string source = text(sql);
+    if (openType == AFX_DAO_USE_DEFAULT_TYPE) openType = dbOpenDynaset;
+    m.readOnly = (options & dbReadOnly) != 0 || m.conn->readOnly;
+    if (openType == dbOpenTable) {
+        m.t = loadTable(*m.conn, source);
+        m.type = dbOpenTable;
+        std::string select = "SELECT rowid";
+        for (const CDaoFieldInfo& f : m.t->fields) select += ", " + quoteIdent(f.m_strName.str());
+        m.select = select + " FROM " + m.t->ref();
+        m.row.assign(m.t->fields.size(), VARIANT());
+        m.buffer.assign(m.t->fields.size(), std::nullopt);
+        m.open = true;
+        m.setIndex(-1);
+        m.edge(true);
+        return;
+    }
+    // A snapshot (a dynaset is read as one too): a bare table name reads the whole table.
+    if (source.find_first_of(" \t\r\n") == std::string::npos) source = "SELECT * FROM [" + source + "]";
+    m.type = dbOpenSnapshot;
+    m.readOnly = true;
+    m.sql = source;
+    m.open = true;
+    try {
+        m.loadSnapshot(prepareQuery(*m.conn, source, {}, Op::Read));
+    } catch (...) {
+        Close();
+        throw;
+    }
+    m.buffer.assign(m.cols.size(), std::nullopt);
+}
+
+void CDaoRecordset::Open(CDaoQueryDef* queryDef, int, int) {
+    if (!queryDef || !queryDef->IsOpen()) raise(daoerrors::kObjectInvalid);
+    m_pDatabase = queryDef->m_pDatabase;
+    if (!m_pDatabase || !m_pDatabase->IsOpen()) raise(daoerrors::kObjectInvalid);
+    Close();
+    Impl& m = *impl_;
+    m.conn = m_pDatabase->conn_;
+    m.type = dbOpenSnapshot;
+    m.readOnly = true;
+    m.sql = queryDef->sql_.str();
+    m.open = true;
+    try {
+        m.loadSnapshot(prepareQuery(*m.conn, m.sql, queryDef->params_, Op::Read));
+    } catch (...) {
+        Close();
+        throw;
+    }
+    m.buffer.assign(m.cols.size(), std::nullopt);
+}
+
+void CDaoRecordset::Close() {
+    Impl& m = *impl_;
+    m = Impl();
+}
+
+BOOL CDaoRecordset::IsOpen() const { return impl_->open && impl_->conn && impl_->conn->db; }
+
+BOOL CDaoRecordset::CanUpdate() const {
+    return IsOpen() && impl_->table() && !impl_->readOnly && !impl_->conn->readOnly;
+}
+
+CString CDaoRecordset::GetName() const {
+    impl_->c();
+    return impl_->table() ? CString(impl_->t->name) : CString(impl_->sql);
+}
+
+int CDaoRecordset::GetType() const { return impl_->type; }
+
+void CDaoRecordset::SetLockingMode(BOOL pessimistic) { impl_->pessimistic = pessimistic != 0; }
+
+BOOL CDaoRecordset::GetLockingMode() const { return impl_->pessimistic; }
+
+CString CDaoRecordset::GetCurrentIndex() const {
+    const Impl& m = *impl_;
+    m.c();
+    if (!m.table()) raise(3251, describe(3251));
+    return m.index < 0 ? CString() : m.t->indexes[static_cast<std::size_t>(m.index)].info.m_strName;
+}
+
+void CDaoRecordset::SetCurrentIndex(LPCTSTR index) {
+    Impl& m = *impl_;
+    m.c();
+    if (!m.table()) raise(3251, describe(3251));
+    int i = m.t->indexIndex(text(index));
+    if (i < 0)
+        raise(daoerrors::kItemNotFound, "'" + text(index) + "' is not an index in this table.");
+    if (m.editMode != dbEditNone) m.cancel();
+    m.setIndex(i);
+    m.edge(true);
+}
+
+BOOL CDaoRecordset::Seek(LPCTSTR comparison, COleVariant* key1, COleVariant* key2,
+                         COleVariant* key3) {
+    COleVariant keys[3];
+    WORD n = 0;
+    for (COleVariant* k : {key1, key2, key3}) {
+        if (!k) break;
+        keys[n++] = *k;
+    }
+    return Seek(comparison, keys, n);
+}
+
+BOOL CDaoRecordset::Seek(LPCTSTR comparison, COleVariant* keys, WORD count) {
+    Impl& m = *impl_;
+    m.c();
+    if (!m.table()) raise(3251, describe(3251));
+    if (m.index < 0) raise(daoerrors::kNoCurrentIndex);
+    if (text(comparison) != "=") raise(daoerrors::kInvalidArgument);
+    std::size_t parts = m.parts.size() - 1;
+    if (count == 0 || count > parts || count > 10 || !keys) raise(daoerrors::kInvalidArgument);
+    if (m.editMode != dbEditNone) m.cancel();
+    std::string where;
+    std::vector<VARIANT> binds;
+    for (std::size_t j = 0; j < count; ++j) {
+        const Part& p = m.parts[j];
+        const VARIANT& key = keys[j];
+        where += where.empty() ? " WHERE " : " AND ";
+        // An empty key part matches NULL.
+        bool null = isNull(key) || (key.vt == VT_BSTR && key.bstrVal.IsEmpty());
+        if (null) {
+            where += p.col + " IS NULL";
+            continue;
+        }
+        VARIANT v;
+        try {
+            v = toFieldValue(m.t->fields[static_cast<std::size_t>(p.field)].m_nType, key);
+        } catch (const CDaoException&) {
+            raise(3464, describe(3464));
+        }
+        where += p.col + " = ?";
+        binds.push_back(v);
+    }
+    if (m.fetch(where, binds, m.orderBy(0, true))) return TRUE;
+    m.pos = Pos::None;
+    return FALSE;
+}
+
+void CDaoRecordset::MoveFirst() {
+    Impl& m = *impl_;
+    m.c();
+    if (m.editMode != dbEditNone) m.cancel();
+    if (m.table()) {
+        m.edge(true);
+        if (m.emptyBoth) raise(daoerrors::kNoCurrentRecord);
+        return;
+    }
+    if (m.rows.empty()) raise(daoerrors::kNoCurrentRecord);
+    m.cur = 0;
+}
+
+void CDaoRecordset::MoveLast() {
+    Impl& m = *impl_;
+    m.c();
+    if (m.editMode != dbEditNone) m.cancel();
+    if (m.table()) {
+        m.edge(false);
+        if (m.emptyBoth) raise(daoerrors::kNoCurrentRecord);
+        return;
+    }
+    if (m.rows.empty()) raise(daoerrors::kNoCurrentRecord);
+    m.cur = static_cast<long>(m.rows.size()) - 1;
+}
+
+void CDaoRecordset::MoveNext() { Move(1); }
+
+void CDaoRecordset::MovePrev() { Move(-1); }
+
+void CDaoRecordset::Move(long rows) {
+    Impl& m = *impl_;
+    m.c();
+    if (rows == 0) return;
+    if (m.table()) {
+        bool forward = rows > 0;
+        for (long k = forward ? rows : -rows; k > 0; --k) {
+            m.stepTable(forward);
+            if (m.pos == Pos::Eof || m.pos == Pos::Bof) break;
+        }
+        return;
+    }
+    long size = static_cast<long>(m.rows.size());
+    if ((rows > 0 && m.cur >= size) || (rows < 0 && m.cur < 0) || size == 0)
+        raise(daoerrors::kNoCurrentRecord);
+    m.cur = std::clamp(m.cur + rows, -1L, size);
+}
+
+BOOL CDaoRecordset::IsEOF() const {
+    const Impl& m = *impl_;
+    m.c();
+    if (m.table()) return m.pos == Pos::Eof;
+    return m.cur >= static_cast<long>(m.rows.size());
+}
+
+BOOL CDaoRecordset::IsBOF() const {
+    const Impl& m = *impl_;
+    m.c();
+    if (m.table()) return m.pos == Pos::Bof || (m.pos == Pos::Eof && m.emptyBoth);
+    return m.cur < 0 || m.rows.empty();
+}
+
+long CDaoRecordset::GetRecordCount() {
+    Impl& m = *impl_;
+    Connection& c = m.c();
+    if (!m.table()) return static_cast<long>(m.rows.size());
+    StmtGuard q(c, "SELECT count(*) FROM " + m.t->ref(), Op::Read);
+    return q.step() ? static_cast<long>(sqlite3_column_int64(q.get(), 0)) : 0;
+}
+
+short CDaoRecordset::GetFieldCount() const {
+    impl_->c();
+    return static_cast<short>(impl_->fieldCount());
+}
+
+void CDaoRecordset::GetFieldInfo(int index, CDaoFieldInfo& info, DWORD) const {
+    impl_->c();
+    info = impl_->fieldAt(index);
+    info.m_nOrdinalPosition = static_cast<short>(index);
+}
+
+void CDaoRecordset::GetFieldInfo(LPCTSTR name, CDaoFieldInfo& info, DWORD options) const {
+    impl_->c();
+    GetFieldInfo(impl_->fieldByName(text(name)), info, options);
+}
+
+short CDaoRecordset::GetIndexCount() const {
+    const Impl& m = *impl_;
+    m.c();
+    return m.table() ? static_cast<short>(m.t->indexes.size()) : 0;
+}
+
+void CDaoRecordset::GetIndexInfo(int index, CDaoIndexInfo& info, DWORD) const {
+    const Impl& m = *impl_;
+    m.c();
+    if (!m.table() || index < 0 || static_cast<std::size_t>(index) >= m.t->indexes.size())
+        raise(daoerrors::kItemNotFound);
+    info = m.t->indexes[static_cast<std::size_t>(index)].info;
+}
+
+void CDaoRecordset::GetIndexInfo(LPCTSTR name, CDaoIndexInfo& info, DWORD options) const {
+    const Impl& m = *impl_;
+    m.c();
+    int i = m.table() ? m.t->indexIndex(text(name)) : -1;
+    if (i < 0) raise(daoerrors::kItemNotFound);
+    GetIndexInfo(i, info, options);
+}
+
+COleVariant CDaoRecordset::GetFieldValue(LPCTSTR name) {
+    impl_->c();
+    return COleVariant(impl_->currentValue(impl_->fieldByName(text(name))));
+}
+
+COleVariant CDaoRecordset::GetFieldValue(int index) {
+    impl_->c();
+    impl_->fieldAt(index);
+    return COleVariant(impl_->currentValue(index));
+}
+
+void CDaoRecordset::GetFieldValue(LPCTSTR name, COleVariant& value) { value = GetFieldValue(name); }
+
+void CDaoRecordset::GetFieldValue(int index, COleVariant& value) { value = GetFieldValue(index); }
+
+void CDaoRecordset::SetFieldValue(int index, const COleVariant& value) {
+    Impl& m = *impl_;
+    m.c();
+    if (m.editMode == dbEditNone) raise(daoerrors::kUpdateWithoutEdit);
+    const CDaoFieldInfo& f = m.fieldAt(index);
+    if (f.m_lAttributes & dbAutoIncrField) raise(3164, describe(3164));
+    VARIANT v = toFieldValue(f.m_nType, value);
+    if (v.vt == VT_BSTR && f.m_nType == dbText && utf8Length(v.bstrVal.str()) > static_cast<std::size_t>(f.m_lSize))
+        raise(daoerrors::kFieldTooSmall);
+    m.buffer[static_cast<std::size_t>(index)] = std::move(v);
+}
+
+void CDaoRecordset::SetFieldValue(LPCTSTR name, const COleVariant& value) {
+    impl_->c();
+    SetFieldValue(impl_->fieldByName(text(name)), value);
+}
+
+void CDaoRecordset::SetFieldValue(LPCTSTR name, LPCTSTR value) {
+    SetFieldValue(name, value ? COleVariant(value) : COleVariant(VARIANT()));
+}
+
+void CDaoRecordset::SetFieldValueNull(LPCTSTR name) {
+    VARIANT null;
+    null.vt = VT_NULL;
+    SetFieldValue(name, COleVariant(null));
+}
+
+void CDaoRecordset::AddNew() {
+    Impl& m = *impl_;
+    m.c();
+    m.requireWritable();
+    m.cancel();
+    m.editMode = dbEditAdd;
+}
+
+void CDaoRecordset::Edit() {
+    Impl& m = *impl_;
+    m.c();
+    m.requireWritable();
+    if (m.editMode != dbEditNone) m.cancel();
+    if (m.pos == Pos::Deleted) raise(daoerrors::kRecordDeleted);
+    if (m.pos != Pos::Row) raise(daoerrors::kNoCurrentRecord);
+    m.editMode = dbEditInProgress;
+}
+
+void CDaoRecordset::Update() {
+    Impl& m = *impl_;
+    Connection& c = m.c();
+    if (m.editMode == dbEditNone) raise(daoerrors::kUpdateWithoutEdit);
+    m.requireWritable();
+    const auto& fields = m.t->fields;
+    // The rules SQLite does not keep: required fields and zero-length texts.
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const CDaoFieldInfo& f = fields[i];
+        if (f.m_lAttributes & dbAutoIncrField) continue;
+        const std::optional<VARIANT>& b = m.buffer[i];
+        bool null;
+        if (b) {
+            null = isNull(*b);
+        } else if (m.editMode == dbEditAdd) {
+            null = f.m_strDefaultValue.IsEmpty();
+        } else {
+            null = isNull(m.row[i]);
+        }
+        if (f.m_bRequired && null)
+            raise(daoerrors::kRequiredNull, "The field '" + m.t->name + "." + f.m_strName.str() +
+                                                "' cannot contain a Null value because the Required "
+                                                "property for this field is set to True.");
+        if (b && b->vt == VT_BSTR && b->bstrVal.IsEmpty() && !f.m_bAllowZeroLength)
+            raise(daoerrors::kZeroLength,
+                  "Field '" + m.t->name + "." + f.m_strName.str() + "' cannot be a zero-length string.");
+    }
+    std::string cols, marks;
+    std::vector<const VARIANT*> binds;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!m.buffer[i]) continue;
+        if (m.editMode == dbEditAdd) {
+            cols += (cols.empty() ? "" : ", ") + quoteIdent(fields[i].m_strName.str());
+            marks += marks.empty() ? "?" : ", ?";
+        } else {
+            cols += (cols.empty() ? "" : ", ") + quoteIdent(fields[i].m_strName.str()) + " = ?";
+        }
+        binds.push_back(&*m.buffer[i]);
+    }
+    WriteTransaction tx(c);
+    if (m.editMode == dbEditAdd) {
+        std::string sql = "INSERT INTO " + m.t->ref() +
+                          (cols.empty() ? " DEFAULT VALUES" : " (" + cols + ") VALUES (" + marks + ")");
+        StmtGuard q(c, sql, Op::Write);
+        for (std::size_t i = 0; i < binds.size(); ++i)
+            bindValue(c, q.get(), static_cast<int>(i + 1), *binds[i]);
+        q.step();
+        sqlite3_int64 id = sqlite3_last_insert_rowid(c.db);
+        tx.commit();
+        m.lastModified = id;
+    } else {
+        if (!cols.empty()) {
+            StmtGuard q(c, "UPDATE " + m.t->ref() + " SET " + cols + " WHERE rowid = ?", Op::Write);
+            for (std::size_t i = 0; i < binds.size(); ++i)
+                bindValue(c, q.get(), static_cast<int>(i + 1), *binds[i]);
+            sqlite3_bind_int64(q.get(), static_cast<int>(binds.size() + 1), m.rowid);
+            q.step();
+            if (sqlite3_changes(c.db) == 0) raise(daoerrors::kRecordDeleted);
+        }
+        tx.commit();
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (m.buffer[i]) m.row[i] = *m.buffer[i];
+        m.lastModified = m.rowid;
+    }
+    m.cancel();
+}
+
+void CDaoRecordset::CancelUpdate() {
+    Impl& m = *impl_;
+    m.c();
+    if (m.editMode == dbEditNone) raise(daoerrors::kUpdateWithoutEdit);
+    m.cancel();
+}
+
+void CDaoRecordset::Delete() {
+    Impl& m = *impl_;
+    Connection& c = m.c();
+    m.requireWritable();
+    if (m.editMode != dbEditNone) m.cancel();
+    if (m.pos == Pos::Deleted) raise(daoerrors::kRecordDeleted);
+    if (m.pos != Pos::Row) raise(daoerrors::kNoCurrentRecord);
+    WriteTransaction tx(c);
+    {
+        StmtGuard q(c, "DELETE FROM " + m.t->ref() + " WHERE rowid = ?", Op::Write);
+        q.bindInt(1, m.rowid);
+        q.step();
+        if (sqlite3_changes(c.db) == 0) raise(daoerrors::kRecordDeleted);
+    }
+    tx.commit();
+    m.pos = Pos::Deleted;
+}
+
+int CDaoRecordset::GetEditMode() const { return impl_->editMode; }
+
+namespace {
+COleVariant bookmarkOf(sqlite3_int64 id) {
+    VARIANT v;
+    v.vt = VT_I8;
+    v.llVal = id;
+    return COleVariant(v);
+}
+}  // namespace
+
+COleVariant CDaoRecordset::GetBookmark() {
+    Impl& m = *impl_;
+    m.c();
+    if (m.table()) {
+        if (m.pos != Pos::Row) raise(daoerrors::kNoCurrentRecord);
+        return bookmarkOf(m.rowid);
+    }
+    if (m.cur < 0 || static_cast<std::size_t>(m.cur) >= m.rows.size()) raise(daoerrors::kNoCurrentRecord);
+    return bookmarkOf(m.cur);
+}
+
+void CDaoRecordset::SetBookmark(COleVariant bookmark) {
+    Impl& m = *impl_;
+    m.c();
+    if (bookmark.vt != VT_I8) raise(3159, describe(3159));
+    if (m.editMode != dbEditNone) m.cancel();
+    if (!m.table()) {
+        if (bookmark.llVal < 0 || static_cast<std::size_t>(bookmark.llVal) >= m.rows.size())
+            raise(3159, describe(3159));
+        m.cur = static_cast<long>(bookmark.llVal);
+        return;
+    }
+    VARIANT id;
+    id.vt = VT_I8;
+    id.llVal = bookmark.llVal;
+    if (!m.fetch(" WHERE rowid = ?", {id}, "")) raise(3159, describe(3159));
+}
+
+COleVariant CDaoRecordset::GetLastModifiedBookmark() {
+    Impl& m = *impl_;
+    m.c();
+    if (!m.lastModified) raise(daoerrors::kNoCurrentRecord);
+    return bookmarkOf(*m.lastModified);
+}
