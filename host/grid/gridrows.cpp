@@ -102,7 +102,7 @@ int insertGridRow(CGridCtrl* grid, const CString& description, int descCol, int 
     }
     for (int col = std::max(descCol, 0); col < grid->GetColumnCount() && r > 0; ++col) {
         CString text = grid->GetItemText(r - 1, col);
-        if (text == "To Scale" || text == "Can Rotate") text = "0";
+        if (text == "To Scale" || text == "Can Rotate") text = CString("0");
         grid->SetItemText(r, col, text);
     }
     grid->SetItemText(r, idCol, "-1");
