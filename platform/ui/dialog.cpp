@@ -198,23 +198,6 @@ std::unique_ptr<CWnd> makeControl(ControlKind kind) {
     return nullptr;
 }
 
-// The kind a template control really is: grids and previews by their window class.
-bool resolveKind(const qv::ui::ControlTemplate& c, ControlKind& kind) {
-    kind = c.kind;
-    if (c.kind == ControlKind::Grid || c.kind == ControlKind::Any ||
-        c.kind == ControlKind::Preview) {
-        if (c.className == "MFCGridCtrl") {
-            kind = ControlKind::Grid;
-            return true;
-        }
-        if (qv::ui::isKnownControlClassId(c.className)) {
-            kind = ControlKind::Preview;
-            return true;
-        }
-        return false;
-    }
-    return true;
-}
 }  // namespace
 
 bool CDialog::createFromTemplate() {
@@ -229,7 +212,7 @@ bool CDialog::createFromTemplate() {
     for (const auto& b : dx.bindings()) {
         const qv::ui::ControlTemplate* c = t->control(b.id);
         ControlKind kind = ControlKind::Any;
-        if (!c || !resolveKind(*c, kind)) {
+        if (!c || !qv::ui::templateControlKind(*c, kind)) {
             failure_ = "dialog " + std::to_string(templateId_) + " has no control " +
                        std::to_string(b.id) + " to bind";
             return false;
@@ -245,7 +228,7 @@ bool CDialog::createFromTemplate() {
     std::vector<std::pair<const qv::ui::ControlTemplate*, ControlKind>> kinds;
     for (const auto& c : t->controls) {
         ControlKind kind = ControlKind::Any;
-        if (!resolveKind(c, kind)) {
+        if (!qv::ui::templateControlKind(c, kind)) {
             failure_ = "control " + std::to_string(c.id) + " of dialog " +
                        std::to_string(templateId_) + ": window class \"" + c.className +
                        "\" cannot be created";

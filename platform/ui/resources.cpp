@@ -176,6 +176,21 @@ const ControlTemplate* DialogTemplate::control(int id) const {
     return nullptr;
 }
 
+bool templateControlKind(const ControlTemplate& c, ControlKind& kind) {
+    kind = c.kind;
+    if (c.kind != ControlKind::Grid && c.kind != ControlKind::Any && c.kind != ControlKind::Preview)
+        return true;
+    if (c.className == "MFCGridCtrl") {
+        kind = ControlKind::Grid;
+        return true;
+    }
+    if (isKnownControlClassId(c.className)) {
+        kind = ControlKind::Preview;
+        return true;
+    }
+    return false;
+}
+
 bool styleValue(const std::string& name, DWORD& value) {
     auto it = styleNames().find(name);
     if (it == styleNames().end()) return false;

@@ -80,6 +80,10 @@ const ResourceSet* resourcesOf(const std::string& owner);
 const DialogTemplate* findDialogTemplate(int id);
 const IconResource* findIcon(int id);
 
+// The kind a template control really is (grids and previews by their window class); false when
+// its window class cannot be created.
+bool templateControlKind(const ControlTemplate& control, ControlKind& kind);
+
 // The style flag names the format knows, and the value of one ("" or unknown: false).
 bool styleValue(const std::string& name, DWORD& value);
 
