@@ -227,7 +227,7 @@ bool parseResources(const std::string& text, ResourceSet& out, std::string& erro
         }
         if (w[0] == "DIALOG") {
             DialogTemplate d;
-            if (w.size() < 9 || !toInt(w[1], d.id) || !isText(w[2]) || !toInt(w[3], d.width) ||
+            if (w.size() < 8 || !toInt(w[1], d.id) || !isText(w[2]) || !toInt(w[3], d.width) ||
                 !toInt(w[4], d.height) || w[5] != "FONT" || !toInt(w[6], d.fontSize) ||
                 !isText(w[7]))
                 return fail("a dialog is: DIALOG id \"caption\" width height FONT size \"face\" [STYLE flags]");
