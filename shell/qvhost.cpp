@@ -77,6 +77,21 @@ fs::path moduleBesideHost() {
     return (ec ? fs::path(".") : self.parent_path()) / "qvelec.so";
 }
 
+// The drawing of that name, or a new one when there is no such file; NULL (reported) when the
+// file cannot be read.
+std::unique_ptr<AcDbDatabase> openDrawing(const fs::path& path) {
+    if (!fs::exists(path)) return std::make_unique<AcDbDatabase>(true);
+    auto database = std::make_unique<AcDbDatabase>(false);
+    Acad::ErrorStatus es = database->readDwgFile(path.c_str());
+    if (es != Acad::eOk) {
+        std::fprintf(stderr, "qvhost: cannot open the drawing %s: %s\n", path.c_str(),
+                     database->lastFileError().empty() ? "unreadable"
+                                                       : database->lastFileError().c_str());
+        return nullptr;
+    }
+    return database;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,16 +112,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qvhost: the folder of %s does not exist\n", drawing.c_str());
         return 1;
     }
-    if (fs::exists(drawing)) {
-        std::fprintf(stderr, "qvhost: cannot open the existing drawing %s: reading drawings is "
-                             "not available yet\n", drawing.c_str());
-        return 1;
-    }
+    std::unique_ptr<AcDbDatabase> database = openDrawing(drawing);
+    if (!database) return 1;
 
     int status = 0;
     {
         // The module attaches the documents already open when it starts.
-        acDocManager->createDocument(drawing.string(), std::make_unique<AcDbDatabase>());
+        acDocManager->createDocument(drawing.string(), std::move(database));
         qv::lisp::Interpreter lisp;
         qv::host::ModuleLoader module;
         if (!module.load(moduleBesideHost().string())) {

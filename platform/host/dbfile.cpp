@@ -1,0 +1,340 @@
+// The host's drawing file (.qvd).
+//
+//   magic      12 bytes  "QVDRAWING\r\n\x1a"  (with a NUL: 13 bytes written)
+//   version    uint32    1
+//   length     uint64    bytes of the body
+//   body       DWG-filer items:
+//     settings: Double DIMSCALE, Double LTSCALE, Double TEXTSIZE, hard pointer CLAYER,
+//               hard pointer TEXTSTYLE; the five table ids as hard ownership ids;
+//               Bytes reserved (16 bytes, zero)
+//     classes:  Int32 n, then n x (String class name, String DXF name)
+//     objects:  Int32 n, then n x (Int32 class index, Bytes header = handle and owner
+//               handle, 8 bytes each, Bytes record = the object's dwgOutFields)
+//   crc        uint32    CRC-32 of the body
+//
+// Objects are written in handle order, so a block's entities come back in their order.
+// Reading checks magic, version, length and CRC before it makes a single object, and a record
+// that does not read back stops the whole read: the database is then left empty.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/host/dbdatabase.h"
+#include "platform/host/dbents.h"
+#include "platform/host/dbfiler.h"
+#include "platform/host/dbsymtb.h"
+
+namespace {
+
+constexpr char kMagic[13] = "QVDRAWING\r\n\x1a";
+constexpr std::uint32_t kVersion = 1;
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t n) {
+    static std::uint32_t table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+        ready = true;
+    }
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+bool endsWith(const std::string& s, const char* suffix) {
+    std::size_t n = std::strlen(suffix);
+    if (s.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> u64Bytes(std::uint64_t a, std::uint64_t b) {
+    std::vector<std::uint8_t> out(16);
+    std::memcpy(out.data(), &a, 8);
+    std::memcpy(out.data() + 8, &b, 8);
+    return out;
+}
+
+}  // namespace
+
+namespace qv::db {
+
+// Writes bytes to path through a temporary file in the same folder, renamed over path only
+// when everything was written. False (and no file change) on any failure.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+    std::string temp = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = "cannot create " + temp;
+            return false;
+        }
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(temp.c_str());
+            error = "cannot write " + temp;
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        error = "cannot rename " + temp + " to " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qv::db
+
+Acad::ErrorStatus AcDbDatabase::saveAs(const char* fileName) {
+    if (fileName == nullptr || *fileName == '\0') return Acad::eInvalidInput;
+    qv::db::IdTranslation ids{[this](const AcDbObjectId& id) {
+                                  return id.database() == this && !id.isErased() ? id.handle() : 0;
+                              },
+                              nullptr};
+    qv::db::BinaryDwgFiler body(AcDb::kFileFiler, this, ids);
+    Settings s = qvSettings();
+    body.writeDouble(s.dimscale);
+    body.writeDouble(s.ltscale);
+    body.writeDouble(s.textsize);
+    body.writeHardPointerId(clayer_);
+    body.writeHardPointerId(textstyle_);
+    for (const AcDbObjectId& t : {blockTable_, layerTable_, linetypeTable_, textStyleTable_, regAppTable_})
+        body.writeHardOwnershipId(t);
+    body.writeBytes(u64Bytes(0, 0));  // reserved
+
+    struct Rec {
+        int cls;
+        std::vector<std::uint8_t> header;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Rec> recs;
+    std::vector<std::pair<std::string, std::string>> classes;
+    std::map<std::string, int> classIndex;
+    auto classOf = [&](const std::string& name, const std::string& dxf) {
+        auto it = classIndex.find(name);
+        if (it != classIndex.end()) return it->second;
+        int i = static_cast<int>(classes.size());
+        classes.emplace_back(name, dxf);
+        classIndex[name] = i;
+        return i;
+    };
+    for (const Entry& e : objects_) {
+        AcDbObject* o = e.slot->object;
+        if (!e.ownedHere || o == nullptr || e.slot->erased) continue;
+        Rec r;
+        r.header = u64Bytes(e.slot->handle, o->ownerId().isErased() ? 0 : o->ownerId().handle());
+        if (auto* proxy = AcDbProxyEntity::cast(o)) {
+            r.cls = classOf(proxy->originalClassName(), proxy->originalDxfName());
+            r.bytes = proxy->qvRecord();
+        } else {
+            r.cls = classOf(o->isA()->name(), o->isA()->dxfName());
+            qv::db::BinaryDwgFiler rec(AcDb::kFileFiler, this, ids);
+            o->qvBeginRead();
+            Acad::ErrorStatus es = o->dwgOutFields(&rec);
+            o->qvEndRead();
+            if (es != Acad::eOk) {
+                lastFileError_ = std::string("object ") + o->handleText() + " could not be written";
+                return es;
+            }
+            r.bytes = rec.takeBytes();
+        }
+        recs.push_back(std::move(r));
+    }
+    body.writeInt32(static_cast<Adesk::Int32>(classes.size()));
+    for (auto& [name, dxf] : classes) {
+        body.writeString(name);
+        body.writeString(dxf);
+    }
+    body.writeInt32(static_cast<Adesk::Int32>(recs.size()));
+    for (auto& r : recs) {
+        body.writeInt32(r.cls);
+        body.writeBytes(r.header);
+        body.writeBytes(r.bytes);
+    }
+    const auto& b = body.bytes();
+    std::string file(kMagic, sizeof kMagic);
+    std::uint32_t version = kVersion;
+    std::uint64_t length = b.size();
+    std::uint32_t crc = crc32(b.data(), b.size());
+    file.append(reinterpret_cast<const char*>(&version), 4);
+    file.append(reinterpret_cast<const char*>(&length), 8);
+    file.append(reinterpret_cast<const char*>(b.data()), b.size());
+    file.append(reinterpret_cast<const char*>(&crc), 4);
+    std::string error;
+    if (!qv::db::writeFileAtomically(fileName, file, error)) {
+        lastFileError_ = error;
+        return Acad::eFileAccessErr;
+    }
+    fileName_ = fileName;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::save() {
+    if (fileName_.empty()) return Acad::eNoInputFiler;
+    return saveAs(fileName_.c_str());
+}
+
+Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, const char*) {
+    if (fileName == nullptr) return Acad::eInvalidInput;
+    if (!objects_.empty()) return Acad::eNotApplicable;  // only into an empty database
+    std::string name = fileName;
+    if (endsWith(name, ".dxf")) return dxfIn(fileName);
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        lastFileError_ = name + ": no such file";
+        return Acad::eFileNotFound;
+    }
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto fail = [&](Acad::ErrorStatus es, const std::string& why) {
+        qvClear();
+        lastFileError_ = name + ": " + why;
+        return es;
+    };
+    const std::size_t headerSize = sizeof kMagic + 4 + 8;
+    if (file.size() < sizeof kMagic || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
+        return fail(Acad::eDwgNotRecoverable, "not a drawing file of this host");
+    if (file.size() < headerSize) return fail(Acad::eDwgNotRecoverable, "the file is truncated");
+    std::uint32_t version = 0;
+    std::uint64_t length = 0;
+    std::memcpy(&version, file.data() + sizeof kMagic, 4);
+    std::memcpy(&length, file.data() + sizeof kMagic + 4, 8);
+    if (version > kVersion || version == 0)
+        return fail(Acad::eInvalidDwgVersion, "drawing format " + std::to_string(version) + " is newer than this host");
+    if (file.size() - headerSize < 4 || length != file.size() - headerSize - 4)
+        return fail(Acad::eDwgNotRecoverable, "the file is truncated");
+    const auto* bodyStart = reinterpret_cast<const std::uint8_t*>(file.data() + headerSize);
+    std::uint32_t crc = 0;
+    std::memcpy(&crc, file.data() + headerSize + length, 4);
+    if (crc32(bodyStart, length) != crc) return fail(Acad::eDwgCRCDoesNotMatch, "the file is damaged (checksum)");
+
+    qv::db::IdTranslation ids{nullptr, [this](std::uint64_t h) { return qvIdFromHandle(h); }};
+    qv::db::BinaryDwgFiler body(AcDb::kFileFiler, this, ids, std::vector<std::uint8_t>(bodyStart, bodyStart + length));
+    Settings s;
+    std::uint64_t tableHandles[5] = {};
+    std::vector<std::uint8_t> seed;
+    body.readDouble(&s.dimscale);
+    body.readDouble(&s.ltscale);
+    body.readDouble(&s.textsize);
+    // Ids are read as raw handles here: nothing exists yet to translate them into.
+    qv::db::IdTranslation raw{nullptr, nullptr};
+    (void)raw;
+    std::vector<std::uint8_t> dummy;
+    auto readHandle = [&](auto readFn) {
+        AcDbObjectId unused;
+        std::size_t before = body.position();
+        (body.*readFn)(&unused);
+        std::uint64_t h = 0;
+        if (body.filerStatus() == Acad::eOk) std::memcpy(&h, bodyStart + before + 1, 8);
+        return h;
+    };
+    s.clayer = readHandle(&qv::db::BinaryDwgFiler::readHardPointerId);
+    s.textstyle = readHandle(&qv::db::BinaryDwgFiler::readHardPointerId);
+    for (auto& t : tableHandles) t = readHandle(&qv::db::BinaryDwgFiler::readHardOwnershipId);
+    body.readBytes(seed);
+    Adesk::Int32 nClasses = 0;
+    body.readInt32(&nClasses);
+    if (body.filerStatus() != Acad::eOk || seed.size() != 16 || nClasses < 0)
+        return fail(Acad::eDwgNotRecoverable, "the file header is damaged");
+    std::vector<std::pair<std::string, std::string>> classes(static_cast<std::size_t>(nClasses));
+    for (auto& [cls, dxf] : classes) {
+        body.readString(cls);
+        body.readString(dxf);
+    }
+    Adesk::Int32 n = 0;
+    body.readInt32(&n);
+    if (body.filerStatus() != Acad::eOk || n < 0) return fail(Acad::eDwgNotRecoverable, "the class list is damaged");
+    struct Rec {
+        int cls;
+        std::uint64_t handle, owner;
+        std::vector<std::uint8_t> bytes;
+        AcDbObject* object = nullptr;
+    };
+    std::vector<Rec> recs(static_cast<std::size_t>(n));
+    for (auto& r : recs) {
+        std::vector<std::uint8_t> header;
+        Adesk::Int32 cls = -1;
+        body.readInt32(&cls);
+        body.readBytes(header);
+        body.readBytes(r.bytes);
+        if (body.filerStatus() != Acad::eOk || header.size() != 16 || cls < 0 || cls >= nClasses)
+            return fail(Acad::eDwgNotRecoverable, "an object record is damaged");
+        r.cls = cls;
+        std::memcpy(&r.handle, header.data(), 8);
+        std::memcpy(&r.owner, header.data() + 8, 8);
+        if (r.handle == 0 || byHandle_.count(r.handle)) return fail(Acad::eDwgNotRecoverable, "an object handle is damaged");
+        // Pass 1: every object exists (with its handle) before any reads its ids.
+        AcRxClass* c = acrxClassDictionary->classAt(classes[r.cls].first);
+        AcDbObject* o = nullptr;
+        if (c) {
+            AcRxObject* made = c->create();
+            o = AcDbObject::cast(made);
+            if (!o) delete made;
+        }
+        if (!o) o = new AcDbProxyEntity();
+        r.object = o;
+        qvAdd(o, AcDbObjectId::kNull, r.handle);
+    }
+    // Pass 2: fields, ids translated through the handles just made.
+    for (auto& r : recs) {
+        AcDbObject* o = r.object;
+        o->qvSetOwner(qvIdFromHandle(r.owner));
+        auto* proxy = AcDbProxyEntity::cast(o);
+        Acad::ErrorStatus es = Acad::eMakeMeProxy;
+        if (!proxy) {
+            qv::db::BinaryDwgFiler rec(AcDb::kFileFiler, this, ids, r.bytes);
+            es = o->dwgInFields(&rec);
+        }
+        if (es == Acad::eMakeMeProxy) {
+            if (!proxy) {
+                // The class's own reader refused a newer format: a proxy takes its slot.
+                qv::db::ObjectSlot* slot = o->slot();
+                AcDbObjectId owner = o->ownerId();
+                for (AcDbObject* sub : o->qvSubObjects()) {
+                    if (sub->slot()) sub->slot()->object = nullptr;
+                }
+                delete o;
+                proxy = new AcDbProxyEntity();
+                proxy->qvAttach(slot, owner);
+                proxy->qvMarkOpenForWrite();
+                slot->object = proxy;
+                r.object = proxy;
+            }
+            qv::db::BinaryDwgFiler header(AcDb::kFileFiler, this, ids, r.bytes);
+            proxy->AcDbEntity::dwgInFields(&header);
+            proxy->qvSetOriginal(classes[r.cls].first, classes[r.cls].second, 1, r.bytes);
+            es = Acad::eOk;
+        }
+        if (es != Acad::eOk)
+            return fail(Acad::eDwgNotRecoverable, std::string("object of class ") + classes[r.cls].first + " could not be read");
+    }
+    qvSetTableIds(qvIdFromHandle(tableHandles[0]), qvIdFromHandle(tableHandles[1]), qvIdFromHandle(tableHandles[2]),
+                  qvIdFromHandle(tableHandles[3]), qvIdFromHandle(tableHandles[4]));
+    if (blockTable_.isNull() || layerTable_.isNull() || linetypeTable_.isNull() || textStyleTable_.isNull() ||
+        regAppTable_.isNull())
+        return fail(Acad::eDwgNotRecoverable, "a symbol table is missing");
+    for (auto& r : recs) {
+        AcDbObjectId owner = qvIdFromHandle(r.owner);
+        if (!owner.isNull()) {
+            AcDbObject* ownerObject = owner.slot()->object;
+            if (auto* table = AcDbSymbolTable::cast(ownerObject)) table->qvLink(r.object->objectId());
+            else if (auto* block = AcDbBlockTableRecord::cast(ownerObject)) block->qvLink(r.object->objectId());
+        }
+    }
+    for (auto& r : recs) r.object->close();
+    qvApplySettings(s);
+    fileName_ = name;
+    lastFileError_.clear();
+    return Acad::eOk;
+}

@@ -1,0 +1,383 @@
+// Two connections to one file, and a second process: lock conflicts and the retry rule, opening
+// a file held or refused, and a writer killed in the middle of its write.
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+#include "fixture.h"
+#include "helper.h"
+#include "platform/win/winapi.h"
+
+using namespace pdbtest;
+
+namespace {
+
+// A plain SQLite connection: the other user of the file.
+struct Raw {
+    sqlite3* db = nullptr;
+    explicit Raw(const std::string& path) {
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~Raw() { sqlite3_close(db); }
+    int exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+    long count(const std::string& sql) {
+        sqlite3_stmt* s = nullptr;
+        long n = -1;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            n = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        return n;
+    }
+    std::string text(const std::string& sql) {
+        sqlite3_stmt* s = nullptr;
+        std::string t = "<none>";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        return t;
+    }
+};
+
+// Records the retry waits instead of sleeping, and runs an action at each.
+class WaitRecorder {
+public:
+    WaitRecorder() {
+        previousSleep_ = setSleepHook([this](DWORD ms) {
+            waits.push_back(ms);
+            if (onWait) onWait(static_cast<int>(waits.size()));
+        });
+        long next = 0;
+        previousRandom_ = qv::projectdb::setRandomSource([next]() mutable {
+            next = next * 7919 + 104729;  // spread over the whole range
+            return static_cast<int>(next % 2147483647);
+        });
+    }
+    ~WaitRecorder() {
+        setSleepHook(previousSleep_);
+        qv::projectdb::setRandomSource(previousRandom_);
+    }
+    std::vector<DWORD> waits;
+    std::function<void(int)> onWait;
+
+private:
+    SleepHook previousSleep_;
+    qv::projectdb::RandomSource previousRandom_;
+};
+
+long lastErrorCode(CProjectDatabase& db) {
+    long code = 0;
+    BSTR text;
+    db.raw_GetLastError(&code, &text);
+    return code;
+}
+
+struct ThingFile {
+    TempDir dir;
+    std::string path = dir.file("qv_elec.qv");
+    CProjectDatabase db;
+    ThingFile() {
+        createThingDatabase(db, path);
+        addThing(db, "keep", 7, 1.5);
+    }
+    ~ThingFile() { db.Close(); }
+};
+
+// A write of each kind on the row "keep" (key 1).
+struct WriteCase {
+    const char* name;
+    std::function<bool(CProjectDatabase&)> write;
+};
+
+const WriteCase kWrites[] = {
+    {"add",
+     [](CProjectDatabase& db) {
+         VARIANT r;
+         db.OpenTable("tblThing", "ixThing");
+         return db.AddNewRecord(row({{"sName", T("added")}, {"iGroup", L(1)}}), false, r);
+     }},
+    {"edit",
+     [](CProjectDatabase& db) {
+         VARIANT r;
+         db.OpenTable("tblThing", "ixThing");
+         if (!db.Seek(L(1), r)) return false;
+         return db.EditRecord(row({{"sName", T("changed")}}), r);
+     }},
+    {"delete",
+     [](CProjectDatabase& db) {
+         VARIANT r;
+         db.OpenTable("tblThing", "ixThing");
+         if (!db.Seek(L(1), r)) return false;
+         return db.DeleteRecord();
+     }},
+};
+
+}  // namespace
+
+TEST(ProjectDatabaseLocks, WriterHoldingTheFileExhaustsTwentyAttempts) {
+    for (const WriteCase& c : kWrites) {
+        SCOPED_TRACE(c.name);
+        ThingFile s;
+        Raw other(s.path);
+        ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        WaitRecorder rec;
+        EXPECT_FALSE(c.write(s.db));
+        ASSERT_EQ(rec.waits.size(), 20u);
+        for (DWORD ms : rec.waits) {
+            EXPECT_GE(ms, 10u);
+            EXPECT_LE(ms, 499u);
+        }
+        // Exhaustion leaves an error the caller can report.
+        EXPECT_TRUE(s.db.HasError());
+        EXPECT_EQ(lastErrorCode(s.db), daoerrors::kLockedByUser);
+        ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
+        // The row is unchanged and no transaction of ours is left open.
+        EXPECT_EQ(other.count("SELECT count(*) FROM tblThing"), 1);
+        EXPECT_EQ(other.text("SELECT sName FROM tblThing WHERE ixThing = 1"), "keep");
+        Raw third(s.path);
+        EXPECT_EQ(third.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        third.exec("ROLLBACK");
+    }
+}
+
+TEST(ProjectDatabaseLocks, WriterLettingGoAfterThreeWaits) {
+    for (const WriteCase& c : kWrites) {
+        SCOPED_TRACE(c.name);
+        ThingFile s;
+        Raw other(s.path);
+        ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        WaitRecorder rec;
+        rec.onWait = [&](int n) {
+            if (n == 3) other.exec("COMMIT");
+        };
+        EXPECT_TRUE(c.write(s.db));
+        EXPECT_EQ(rec.waits.size(), 3u);
+        EXPECT_FALSE(s.db.HasError());
+        std::string name(c.name);
+        if (name == "add") {
+            EXPECT_EQ(other.count("SELECT count(*) FROM tblThing WHERE sName = 'added'"), 1);
+        } else if (name == "edit") {
+            EXPECT_EQ(other.text("SELECT sName FROM tblThing WHERE ixThing = 1"), "changed");
+        } else {
+            EXPECT_EQ(other.count("SELECT count(*) FROM tblThing"), 0);
+        }
+    }
+}
+
+TEST(ProjectDatabaseLocks, CommitMeetingAReaderIsRetriedWithoutAPartialRow) {
+    ThingFile s;
+    Raw reader(s.path);
+    ASSERT_EQ(reader.exec("BEGIN"), SQLITE_OK);
+    ASSERT_EQ(reader.count("SELECT count(*) FROM tblThing"), 1);  // holds its shared lock
+    WaitRecorder rec;
+    std::vector<long> seen;
+    rec.onWait = [&](int n) {
+        Raw look(s.path);
+        seen.push_back(look.count("SELECT count(*) FROM tblThing WHERE sName = 'added'"));
+        if (n == 2) reader.exec("COMMIT");
+    };
+    VARIANT r;
+    ASSERT_TRUE(s.db.OpenTable("tblThing", "ixThing"));
+    EXPECT_TRUE(s.db.AddNewRecord(row({{"sName", T("added")}}), false, r));
+    EXPECT_EQ(rec.waits.size(), 2u);
+    EXPECT_EQ(seen, (std::vector<long>{0, 0}));
+    EXPECT_EQ(lastErrorCode(s.db), 0);  // a conflict that resolved is not an error
+    Raw look(s.path);
+    EXPECT_EQ(look.count("SELECT count(*) FROM tblThing WHERE sName = 'added'"), 1);
+}
+
+TEST(ProjectDatabaseLocks, NonLockErrorsMakeOneAttempt) {
+    struct Case {
+        const char* name;
+        VARIANT values;
+        long code;
+    };
+    ThingFile s;
+    VARIANT defs = arr({T("*RTLB*"), T("ixStrict"), T("LONG"), B(false), E(), T("I"), B(true), B(true), T("*RTLE*"),
+                        T("*RTLB*"), T("sCode"), T("TEXT"), L(10), B(true), E(), T("U"), B(true), T("*RTLE*"),
+                        T("*RTLB*"), T("iCount"), T("LONG"), B(true), E(), T("*RTLE*")});
+    ASSERT_TRUE(s.db.CreateTable("tblStrict", defs));
+    VARIANT r;
+    ASSERT_TRUE(s.db.OpenTable("tblStrict", "ixStrict"));
+    ASSERT_TRUE(s.db.AddNewRecord(row({{"sCode", T("A")}, {"iCount", L(1)}}), false, r));
+    const Case cases[] = {
+        {"duplicate in a unique index", row({{"sCode", T("a")}, {"iCount", L(2)}}), daoerrors::kDuplicateKey},
+        {"required field missing", row({{"sCode", T("B")}}), daoerrors::kRequiredNull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaitRecorder rec;
+        EXPECT_FALSE(s.db.AddNewRecord(c.values, false, r));
+        EXPECT_TRUE(rec.waits.empty());
+        EXPECT_TRUE(s.db.HasError());
+        EXPECT_EQ(lastErrorCode(s.db), c.code);
+    }
+    VARIANT rows;
+    ASSERT_TRUE(s.db.QueryRows("SELECT count(*) FROM tblStrict", rows));
+    EXPECT_EQ(longOf(rows.parray->data[0]), 1);
+    // A delete that fails for another reason is not recorded.
+    WaitRecorder rec;
+    s.db.ClearError();
+    EXPECT_FALSE(s.db.Seek(L(99), r));
+    EXPECT_FALSE(s.db.DeleteRecord());
+    EXPECT_TRUE(rec.waits.empty());
+    EXPECT_FALSE(s.db.HasError());
+}
+
+TEST(ProjectDatabaseOpen, FileHeldExclusivelyIsInUse) {
+    ThingFile s;
+    s.db.Close();
+    CProjectDatabase holder;
+    ASSERT_EQ(std::string(holder.OpenChecked(s.path.c_str(), true, false)), s.path);
+    CProjectDatabase db;
+    bool inUse = false;
+    EXPECT_TRUE(db.Open(s.path.c_str(), inUse));
+    EXPECT_TRUE(inUse);
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_FALSE(db.HasError());
+    // The read-only retry meets the same hold: an empty name and the error recorded.
+    EXPECT_EQ(std::string(db.OpenChecked(s.path.c_str(), false, false)), "");
+    EXPECT_TRUE(db.HasError());
+    EXPECT_EQ(lastErrorCode(db), daoerrors::kFileInUse);
+    holder.Close();
+    EXPECT_EQ(std::string(db.OpenChecked(s.path.c_str(), false, false)), s.path);
+    db.Close();
+}
+
+TEST(ProjectDatabaseOpen, DamagedFilesAskForRepair) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        long code;
+    };
+    const Case cases[] = {
+        {"text file",
+         [](const std::string& p) {
+             std::ofstream(p) << std::string(4096, 'x');
+         },
+         daoerrors::kUnrecognizedFormat},
+        {"empty file", [](const std::string& p) { std::ofstream{p}; }, daoerrors::kUnrecognizedFormat},
+        {"damaged page",
+         [](const std::string& p) {
+             {
+                 CProjectDatabase db;
+                 createThingDatabase(db, p);
+                 for (int i = 0; i < 200; ++i) addThing(db, "row with some text in it", i, i);
+                 db.Close();
+             }
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(4096 * 2);  // page 3, from its header on
+             std::string junk(4096, '\x5a');
+             f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+         },
+         daoerrors::kCannotOpenFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.file("qv_elec.qv");
+        c.make(path);
+        CProjectDatabase db;
+        EXPECT_EQ(std::string(db.OpenChecked(path.c_str(), false, false)), "*REPAIR*");
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_TRUE(db.HasError());
+        EXPECT_EQ(lastErrorCode(db), c.code);
+        // The repair path closes before it reports: the error stays pending.
+        db.Close();
+        EXPECT_TRUE(db.HasError());
+    }
+}
+
+namespace pdbtest {
+int helperReadOnlyOpen(const std::string& path) {
+    if (geteuid() == 0) {
+        // Root may write any file; the check runs as an unprivileged user.
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) return 3;
+    }
+    CProjectDatabase db;
+    bool inUse = false;
+    bool ok = db.Open(path.c_str(), inUse);
+    std::printf("open ok=%d inUse=%d isOpen=%d\n", ok, inUse, db.IsOpen());
+    CString name = db.OpenChecked(path.c_str(), false, false);
+    std::printf("checked=%s canUpdate=%d readOnly=%d\n", name.GetString(), db.CanUpdate(), db.IsReadOnly());
+    VARIANT r;
+    bool opened = db.OpenTable("tblThing", "ixThing");
+    bool seek = db.Seek(L(1), r);
+    std::printf("read=%d%d name=%s\n", opened, seek, textOf(field(r, "sName")).c_str());
+    bool added = db.AddNewRecord(row({{"sName", T("x")}}), false, r);
+    long code = 0;
+    BSTR text;
+    db.raw_GetLastError(&code, &text);
+    std::printf("add=%d error=%d code=%ld\n", added, db.HasError(), code);
+    bool executed = db.Execute("DELETE FROM tblThing");
+    db.raw_GetLastError(&code, &text);
+    std::printf("execute=%d error=%d code=%ld\n", executed, db.HasError(), code);
+    db.Close();
+    return 0;
+}
+}  // namespace pdbtest
+
+TEST(ProjectDatabaseOpen, ReadOnlyFileOpensReadOnly) {
+    ThingFile s;
+    s.db.Close();
+    ASSERT_EQ(chmod(s.path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(s.dir.path().c_str(), 0755), 0);
+    Child child = spawnHelper("read-only-open", s.path);
+    EXPECT_EQ(child.readLine(), "open ok=1 inUse=1 isOpen=0");
+    EXPECT_EQ(child.readLine(), "checked=" + s.path + " canUpdate=0 readOnly=1");
+    EXPECT_EQ(child.readLine(), "read=11 name=keep");
+    EXPECT_EQ(child.readLine(), "add=0 error=1 code=3027");
+    EXPECT_EQ(child.readLine(), "execute=0 error=1 code=3027");
+    EXPECT_EQ(child.wait(), 0);
+    Raw look(s.path);
+    EXPECT_EQ(look.count("SELECT count(*) FROM tblThing"), 1);
+}
+
+namespace pdbtest {
+int helperHoldAndDie(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 2;
+    // A small page cache makes the transaction spill changed pages into the file before commit.
+    sqlite3_exec(db, "PRAGMA cache_size=5", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return 3;
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO tblThing(sName, iGroup) VALUES (?, ?)", -1, &ins, nullptr);
+    std::string filler(200, 'w');
+    for (long i = 0;; ++i) {
+        sqlite3_bind_text(ins, 1, filler.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_int(ins, 2, static_cast<int>(i));
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+        if (i == 3000) {
+            std::printf("dirty\n");
+            std::fflush(stdout);
+        }
+        if (i > 3000 && i % 100 == 0) usleep(1000);
+    }
+}
+}  // namespace pdbtest
+
+TEST(ProjectDatabaseCrash, WriterKilledMidWriteLeavesLastCommittedState) {
+    ThingFile s;
+    addThing(s.db, "second", 8, 2.5);
+    Child child = spawnHelper("hold-and-die", s.path);
+    ASSERT_EQ(child.readLine(), "dirty");
+    struct stat st {};
+    EXPECT_EQ(stat((s.path + "-journal").c_str(), &st), 0);  // the write is under way
+    kill(child.pid, SIGKILL);
+    EXPECT_EQ(child.wait(), -SIGKILL);
+    // The other connection finds the last committed state (SQLite rolls the hot journal back).
+    VARIANT rows;
+    ASSERT_TRUE(s.db.QueryRows("SELECT sName FROM tblThing ORDER BY ixThing", rows));
+    auto e = elements(rows);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(textOf(e[0]), "keep");
+    EXPECT_EQ(textOf(e[1]), "second");
+    Raw check(s.path);
+    EXPECT_EQ(check.text("PRAGMA integrity_check"), "ok");
+    EXPECT_GT(addThing(s.db, "after", 9, 3.5), 2);
+}
