@@ -553,76 +553,56 @@ BOOL CGridCtrl::SetItemText(int row, int col, LPCTSTR text) {
     return TRUE;
 }
 
+namespace {
+// Applies a change to a cell; FALSE for a cell that does not exist.
+template <class Change>
+BOOL changeCell(CGridCellBase* cell, Change change) {
+    if (!cell) return FALSE;
+    change(*cell);
+    return TRUE;
+}
+template <class Value, class Read>
+Value readCell(const CGridCellBase* cell, Value missing, Read read) {
+    return cell ? read(*cell) : missing;
+}
+}  // namespace
+
 UINT CGridCtrl::GetItemState(int row, int col) const {
-    CGridCellBase* cell = GetCell(row, col);
-    return cell ? cell->GetState() : 0;
+    return readCell(GetCell(row, col), 0u, [](const CGridCellBase& c) { return c.GetState(); });
 }
-
 BOOL CGridCtrl::SetItemState(int row, int col, UINT state) {
-    CGridCellBase* cell = GetCell(row, col);
-    if (!cell) return FALSE;
-    cell->SetState(state);
-    return TRUE;
+    return changeCell(GetCell(row, col), [&](CGridCellBase& c) { c.SetState(state); });
 }
-
 BOOL CGridCtrl::SetItemBkColour(int row, int col, COLORREF colour) {
-    CGridCellBase* cell = GetCell(row, col);
-    if (!cell) return FALSE;
-    cell->SetBackClr(colour);
-    return TRUE;
+    return changeCell(GetCell(row, col), [&](CGridCellBase& c) { c.SetBackClr(colour); });
 }
-
 COLORREF CGridCtrl::GetItemBkColour(int row, int col) const {
-    CGridCellBase* cell = GetCell(row, col);
-    return cell ? cell->GetBackClr() : CLR_DEFAULT;
+    return readCell(GetCell(row, col), CLR_DEFAULT, [](const CGridCellBase& c) { return c.GetBackClr(); });
 }
-
 BOOL CGridCtrl::SetItemFgColour(int row, int col, COLORREF colour) {
-    CGridCellBase* cell = GetCell(row, col);
-    if (!cell) return FALSE;
-    cell->SetTextClr(colour);
-    return TRUE;
+    return changeCell(GetCell(row, col), [&](CGridCellBase& c) { c.SetTextClr(colour); });
 }
-
 COLORREF CGridCtrl::GetItemFgColour(int row, int col) const {
-    CGridCellBase* cell = GetCell(row, col);
-    return cell ? cell->GetTextClr() : CLR_DEFAULT;
+    return readCell(GetCell(row, col), CLR_DEFAULT, [](const CGridCellBase& c) { return c.GetTextClr(); });
 }
-
 BOOL CGridCtrl::SetItemFont(int row, int col, const LOGFONT* font) {
-    CGridCellBase* cell = GetCell(row, col);
-    if (!cell) return FALSE;
-    cell->SetFont(font);
-    return TRUE;
+    return changeCell(GetCell(row, col), [&](CGridCellBase& c) { c.SetFont(font); });
 }
-
 const LOGFONT* CGridCtrl::GetItemFont(int row, int col) const {
-    CGridCellBase* cell = GetCell(row, col);
-    return cell ? cell->GetFont() : nullptr;
+    return readCell(GetCell(row, col), static_cast<const LOGFONT*>(nullptr),
+                    [](const CGridCellBase& c) { return c.GetFont(); });
 }
-
 BOOL CGridCtrl::SetItemFormat(int row, int col, UINT format) {
-    CGridCellBase* cell = GetCell(row, col);
-    if (!cell) return FALSE;
-    cell->SetFormat(format);
-    return TRUE;
+    return changeCell(GetCell(row, col), [&](CGridCellBase& c) { c.SetFormat(format); });
 }
-
 UINT CGridCtrl::GetItemFormat(int row, int col) const {
-    CGridCellBase* cell = GetCell(row, col);
-    return cell ? cell->GetFormat() : 0;
+    return readCell(GetCell(row, col), 0u, [](const CGridCellBase& c) { return static_cast<UINT>(c.GetFormat()); });
 }
-
 BOOL CGridCtrl::SetItemData(int row, int col, LPARAM data) {
-    CGridCellBase* cell = GetCell(row, col);
-    if (!cell) return FALSE;
-    cell->SetData(data);
-    return TRUE;
+    return changeCell(GetCell(row, col), [&](CGridCellBase& c) { c.SetData(data); });
 }
-
 LPARAM CGridCtrl::GetItemData(int row, int col) const {
-    CGridCellBase* cell = GetCell(row, col);
-    return cell ? cell->GetData() : 0;
+    return readCell(GetCell(row, col), static_cast<LPARAM>(0), [](const CGridCellBase& c) { return c.GetData(); });
 }
 
 BOOL CGridCtrl::IsCellEditable(int row, int col) const {
@@ -795,28 +775,18 @@ void CGridCtrl::closeEditor() {
 }
 
 LRESULT CGridCtrl::SendMessageToParent(int row, int col, int code) {
-    CWnd* owner = GetOwner();
-    if (!owner || !m_hWnd) return 0;
     NM_GRIDVIEW nm;
-    nm.hdr.hwndFrom = m_hWnd;
-    nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-    nm.hdr.code = code;
     nm.iRow = row;
     nm.iColumn = col;
-    return owner->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+    return NotifyOwner(nm.hdr, code);
 }
 
 int CGridCtrl::NotifyParentWithText(int row, int col, const CString& text, int code) {
-    CWnd* owner = GetOwner();
-    if (!owner || !m_hWnd) return 0;
     NM_GRIDVIEWTEXT nm;
-    nm.hdr.hwndFrom = m_hWnd;
-    nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-    nm.hdr.code = code;
     nm.iRow = row;
     nm.iColumn = col;
     nm.text = text;
-    return static_cast<int>(owner->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm)));
+    return static_cast<int>(NotifyOwner(nm.hdr, code));
 }
 
 void CGridCtrl::userClick(int row, int col) {

@@ -368,20 +368,14 @@ UINT CTreeCtrl::GetItemState(HTREEITEM item, UINT stateMask) const {
 }
 
 LRESULT CTreeCtrl::notifyTree(int code, UINT action, HTREEITEM oldItem, HTREEITEM newItem) {
-    CWnd* owner = GetOwner();
-    if (!owner || !m_hWnd) return 0;
     NMTREEVIEW nm;
-    nm.hdr.hwndFrom = m_hWnd;
-    nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-    nm.hdr.code = code;
     nm.action = action;
     nm.itemOld.hItem = oldItem;
     nm.itemOld.lParam = oldItem ? static_cast<LPARAM>(oldItem->data) : 0;
     nm.itemNew.hItem = newItem;
     nm.itemNew.lParam = newItem ? static_cast<LPARAM>(newItem->data) : 0;
     nm.itemNew.state = newItem && newItem->expanded ? TVIS_EXPANDED : 0;
-    return owner->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()),
-                              reinterpret_cast<LPARAM>(&nm));
+    return NotifyOwner(nm.hdr, code);
 }
 
 bool CTreeCtrl::changeSelection(HTREEITEM item, UINT action) {
@@ -439,13 +433,8 @@ void CTreeCtrl::userExpand(HTREEITEM item, UINT code) {
 }
 
 void CTreeCtrl::userDoubleClick() {
-    CWnd* owner = GetOwner();
-    if (!owner || !m_hWnd) return;
     NMHDR nm;
-    nm.hwndFrom = m_hWnd;
-    nm.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-    nm.code = NM_DBLCLK;
-    owner->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&nm));
+    NotifyOwner(nm, NM_DBLCLK);
 }
 
 HTREEITEM CTreeCtrl::itemByPath(const std::vector<std::string>& path) const {

@@ -231,6 +231,15 @@ void CWnd::NotifyOwnerCommand(WORD code) {
                        reinterpret_cast<LPARAM>(m_hWnd));
 }
 
+LRESULT CWnd::NotifyOwner(NMHDR& header, int code) {
+    CWnd* owner = GetOwner();
+    if (!owner || !m_hWnd) return 0;
+    header.hwndFrom = m_hWnd;
+    header.idFrom = static_cast<UINT_PTR>(id_);
+    header.code = code;
+    return owner->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
 BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
 BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) { return FALSE; }
 

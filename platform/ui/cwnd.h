@@ -113,6 +113,9 @@ public:
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // A control tells its owner about an event (WM_COMMAND with its id and the code).
     void NotifyOwnerCommand(WORD code);
+    // A control sends its owner a WM_NOTIFY: fills the header (this window, its id, the code)
+    // and returns the owner's answer; 0 when the control has no window or no owner.
+    LRESULT NotifyOwner(NMHDR& header, int code);
 
     // --- ActiveX controls -----------------------------------------------------------------------
     // Sets a property of the ActiveX control this window hosts; nothing happens for a window
