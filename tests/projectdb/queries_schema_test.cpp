@@ -5,25 +5,13 @@
 using namespace pdbtest;
 
 namespace {
-struct Filled {
-    TempDir dir;
-    std::string path = dir.file("qv_elec.qv");
-    CProjectDatabase db;
+struct Filled : ThingDatabase {
     Filled() {
-        createThingDatabase(db, path);
         addThing(db, "one", 1, 1.5);
         addThing(db, "two", 1, 2.5);
         addThing(db, "three", 2, 3.5);
     }
-    ~Filled() { db.Close(); }
 };
-
-long code(CProjectDatabase& db) {
-    long c = 0;
-    BSTR t;
-    db.raw_GetLastError(&c, &t);
-    return c;
-}
 }  // namespace
 
 TEST(ProjectDatabaseQueries, RowArrayShapes) {
@@ -73,7 +61,7 @@ TEST(ProjectDatabaseQueries, StatementsAndCounts) {
     // A statement that fails on one record changes none.
     ASSERT_TRUE(f.db.CreateIndex("tblThing", "sNote", true, false));
     EXPECT_FALSE(f.db.ExecuteCount("UPDATE tblThing SET sNote = 'same'", count));
-    EXPECT_EQ(code(f.db), daoerrors::kDuplicateKey);
+    EXPECT_EQ(lastErrorCode(f.db), daoerrors::kDuplicateKey);
     ASSERT_TRUE(f.db.QueryRows("SELECT count(*) FROM tblThing WHERE sNote = 'same'", rows));
     EXPECT_EQ(longOf(elements(rows)[0]), 0);
     // Outside text reaches SQL as a literal of the caller's making only; a quote cannot escape.
@@ -85,7 +73,7 @@ TEST(ProjectDatabaseQueries, StoredQueries) {
     Filled f;
     ASSERT_TRUE(f.db.SetQueryDefSQL("qByGroup", "SELECT sName FROM tblThing WHERE iGroup = [pGroup] ORDER BY ixThing"));
     EXPECT_TRUE(f.db.HasError());  // the failed open stays recorded
-    EXPECT_EQ(code(f.db), daoerrors::kItemNotFound);
+    EXPECT_EQ(lastErrorCode(f.db), daoerrors::kItemNotFound);
     VARIANT rows;
     ASSERT_TRUE(f.db.RunQueryDef("qByGroup", row({{"pGroup", L(1)}}), rows));
     auto e = elements(rows);
@@ -98,7 +86,7 @@ TEST(ProjectDatabaseQueries, StoredQueries) {
     EXPECT_FALSE(f.db.RunQueryDef("qByGroup", arr({L(1), L(2)}), rows));
     EXPECT_FALSE(f.db.HasError());
     EXPECT_FALSE(f.db.RunQueryDef("qMissing", VARIANT(), rows));
-    EXPECT_EQ(code(f.db), daoerrors::kItemNotFound);
+    EXPECT_EQ(lastErrorCode(f.db), daoerrors::kItemNotFound);
 }
 
 TEST(ProjectDatabaseQueries, BlankRecordByFieldType) {
@@ -253,8 +241,8 @@ TEST(ProjectDatabaseSchema, TablesRelationsAndLinks) {
     ASSERT_TRUE(f.db.RelationExists("relOne", exists));
     EXPECT_TRUE(exists);
     EXPECT_FALSE(f.db.DeleteTable("tblChild", false));
-    EXPECT_EQ(code(f.db), daoerrors::kInRelationship);
-    ASSERT_TRUE(f.db.DeleteTable("tblChild", true)) << code(f.db);
+    EXPECT_EQ(lastErrorCode(f.db), daoerrors::kInRelationship);
+    ASSERT_TRUE(f.db.DeleteTable("tblChild", true)) << lastErrorCode(f.db);
     ASSERT_TRUE(f.db.RelationExists("relTwo", exists));
     EXPECT_FALSE(exists);
     ASSERT_TRUE(f.db.TableExists("tblChild", exists));
@@ -282,5 +270,5 @@ TEST(ProjectDatabaseSchema, TablesRelationsAndLinks) {
     EXPECT_EQ(textOf(elements(rows)[0]), "standard");
     ASSERT_TRUE(f.db.AttachTable("tblGone", other.file("missing.qv").c_str(), "tblThing", ok));
     EXPECT_FALSE(ok);
-    EXPECT_EQ(code(f.db), daoerrors::kFileNotFound);
+    EXPECT_EQ(lastErrorCode(f.db), daoerrors::kFileNotFound);
 }

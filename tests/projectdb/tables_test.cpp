@@ -5,25 +5,13 @@
 using namespace pdbtest;
 
 namespace {
-struct Things {
-    TempDir dir;
-    std::string path = dir.file("qv_elec.qv");
-    CProjectDatabase db;
+struct Things : ThingDatabase {
     Things() {
-        createThingDatabase(db, path);
         db.CreateTable("tblA", thingDefinitions());
         db.CreateTable("tblB", thingDefinitions());
         db.CreateTable("tblC", thingDefinitions());
     }
-    ~Things() { db.Close(); }
 };
-
-long code(CProjectDatabase& db) {
-    long c = 0;
-    BSTR t;
-    db.raw_GetLastError(&c, &t);
-    return c;
-}
 }  // namespace
 
 TEST(ProjectDatabaseTables, OneRecordsetPerTableAndItsIndex) {
@@ -61,7 +49,7 @@ TEST(ProjectDatabaseTables, FailedOpenLeavesNoTableCurrent) {
     ASSERT_TRUE(t.db.Seek(L(1), r));
     EXPECT_FALSE(t.db.OpenTable("tblMissing", "ixMissing"));
     EXPECT_TRUE(t.db.HasError());
-    EXPECT_EQ(code(t.db), daoerrors::kInputTableNotFound);
+    EXPECT_EQ(lastErrorCode(t.db), daoerrors::kInputTableNotFound);
     // Nothing meant for tblMissing reaches tblThing.
     EXPECT_FALSE(t.db.HasCurrentTable());
     EXPECT_TRUE(t.db.IsEOF());
@@ -108,7 +96,7 @@ TEST(ProjectDatabaseTables, SeeksAndMoves) {
     EXPECT_EQ(longOf(v), 2);
     EXPECT_FALSE(t.db.GetFieldValue("nope", v));
     EXPECT_EQ(v.vt, VT_NULL);
-    EXPECT_EQ(code(t.db), daoerrors::kItemNotFound);
+    EXPECT_EQ(lastErrorCode(t.db), daoerrors::kItemNotFound);
     // A key of the wrong type is an error, not a miss.
     ASSERT_TRUE(t.db.OpenTable("tblThing", "ixThing"));
     EXPECT_FALSE(t.db.Seek(T("not a number"), r));
@@ -116,14 +104,14 @@ TEST(ProjectDatabaseTables, SeeksAndMoves) {
     // After a success the flag is clear, the last error kept.
     ASSERT_TRUE(t.db.Seek(L(3), r));
     EXPECT_FALSE(t.db.HasError());
-    EXPECT_NE(code(t.db), 0);
+    EXPECT_NE(lastErrorCode(t.db), 0);
 }
 
 TEST(ProjectDatabaseTables, SeekWithSeveralKeyParts) {
     Things t;
     ASSERT_TRUE(t.db.CreateIndex("tblThing", "bFlag", false, false));
     EXPECT_FALSE(t.db.CreateIndex("tblThing", "iGroup", false, false));
-    EXPECT_EQ(code(t.db), daoerrors::kIndexExists);
+    EXPECT_EQ(lastErrorCode(t.db), daoerrors::kIndexExists);
     CDaoDatabase dao;
     t.db.Close();
     dao.Open(t.path.c_str());
@@ -203,7 +191,7 @@ TEST(ProjectDatabaseWrite, InitRequiredTextFieldsOnlyWhenAsked) {
     VARIANT r;
     ASSERT_TRUE(t.db.OpenTable("tblReq", "ix"));
     EXPECT_FALSE(t.db.AddNewRecord(row({}), false, r));
-    EXPECT_EQ(code(t.db), daoerrors::kRequiredNull);
+    EXPECT_EQ(lastErrorCode(t.db), daoerrors::kRequiredNull);
     ASSERT_TRUE(t.db.AddNewRecord(row({}), true, r));
     EXPECT_EQ(textOf(field(r, "sDefault")), "dflt");
     EXPECT_EQ(textOf(field(r, "sEmpty")), "");
@@ -278,12 +266,12 @@ TEST(ProjectDatabaseConnection, CreateAndCompact) {
     EXPECT_TRUE(db.CreateDatabase(dir.file("a.qv").c_str()));
     EXPECT_FALSE(db.IsOpen());
     EXPECT_FALSE(db.CreateDatabase(dir.file("a.qv").c_str()));
-    EXPECT_EQ(code(db), daoerrors::kDatabaseExists);
+    EXPECT_EQ(lastErrorCode(db), daoerrors::kDatabaseExists);
     EXPECT_TRUE(db.CompactDatabase(dir.file("a.qv").c_str(), dir.file("b.qv").c_str()));
     bool inUse = false;
     EXPECT_TRUE(db.Open(dir.file("b.qv").c_str(), inUse));
     EXPECT_TRUE(db.CanUpdate());
     EXPECT_FALSE(db.CompactDatabase(dir.file("missing.qv").c_str(), dir.file("c.qv").c_str()));
-    EXPECT_EQ(code(db), daoerrors::kFileNotFound);
+    EXPECT_EQ(lastErrorCode(db), daoerrors::kFileNotFound);
     db.Close();
 }
