@@ -2,6 +2,7 @@
 // against it and echoes the command line on standard output.
 //
 //   qvhost [--drawing FILE] SCRIPT ...
+//   qvhost create-project FOLDER [NAME]
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/host/docman.h"
 #include "platform/host/module_loader.h"
 #include "platform/lisp/evaluator.h"
+#include "shell/create_project.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +25,9 @@ constexpr const char* kUsage =
     "usage: qvhost [--drawing FILE] SCRIPT ...\n"
     "  Opens FILE (a new drawing of that name when it does not exist; by default the drawing\n"
     "  named after the first script, with the extension .qvd), loads the module and runs the\n"
-    "  LISP scripts in order. Exits 0 when every script ran to its end.\n";
+    "  LISP scripts in order. Exits 0 when every script ran to its end.\n"
+    "usage: qvhost create-project FOLDER [NAME]\n"
+    "  Creates the new project database FOLDER/qv_elecNAME.qv (NAME defaults to Project).\n";
 
 struct Options {
     std::string drawing;
@@ -95,6 +99,8 @@ std::unique_ptr<AcDbDatabase> openDrawing(const fs::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "create-project") == 0)
+        return runCreateProject(argc - 1, argv + 1);
     Options options;
     std::string error;
     if (!parse(argc, argv, options, error)) {
