@@ -165,6 +165,16 @@ BENCHMARK(BM_Seek_PlainSqlite);
 
 // --- walk ---------------------------------------------------------------------------------------
 
+// Walks of three lengths, so that the time per step shows whether the walk stays linear.
+void walkLengths(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+}
+
+void countSteps(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_Walk_ProjectDatabase(benchmark::State& state) {
     Ours o;
     VARIANT row;
@@ -174,11 +184,9 @@ void BM_Walk_ProjectDatabase(benchmark::State& state) {
         for (long k = 1; k < state.range(0); ++k) o.db.Move(1, row);
         benchmark::DoNotOptimize(row);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetComplexityN(state.range(0));
+    countSteps(state);
 }
-BENCHMARK(BM_Walk_ProjectDatabase)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Walk_ProjectDatabase)->Apply(walkLengths);
 
 void BM_Walk_PlainSqlite(benchmark::State& state) {
     Plain p;
@@ -205,11 +213,9 @@ void BM_Walk_PlainSqlite(benchmark::State& state) {
         benchmark::DoNotOptimize(r);
     }
     for (sqlite3_stmt* s : {first, same, later}) sqlite3_finalize(s);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetComplexityN(state.range(0));
+    countSteps(state);
 }
-BENCHMARK(BM_Walk_PlainSqlite)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Walk_PlainSqlite)->Apply(walkLengths);
 
 // --- edit and add -------------------------------------------------------------------------------
 
@@ -227,30 +233,50 @@ void BM_EditUpdate_ProjectDatabase(benchmark::State& state) {
 }
 BENCHMARK(BM_EditUpdate_ProjectDatabase)->Unit(benchmark::kMicrosecond);
 
+// One plain write: its own transaction, then the row read back, as the object returns it.
+struct PlainWrite {
+    Plain& p;
+    sqlite3_stmt* begin;
+    sqlite3_stmt* commit;
+    sqlite3_stmt* read;
+    explicit PlainWrite(Plain& plain)
+        : p(plain), begin(plain.prepare("BEGIN IMMEDIATE")), commit(plain.prepare("COMMIT")),
+          read(plain.prepare((std::string(kColumns) + "WHERE rowid = ?").c_str())) {}
+    ~PlainWrite() {
+        for (sqlite3_stmt* s : {begin, commit, read}) sqlite3_finalize(s);
+    }
+    // write runs the statement and answers the rowid of the row it wrote.
+    template <typename Write>
+    void run(Write write, PlainRow& r) {
+        sqlite3_step(begin);
+        sqlite3_reset(begin);
+        sqlite3_int64 id = write();
+        sqlite3_step(commit);
+        sqlite3_reset(commit);
+        sqlite3_bind_int64(read, 1, id);
+        if (sqlite3_step(read) == SQLITE_ROW) readRow(read, r);
+        sqlite3_reset(read);
+    }
+};
+
 void BM_EditUpdate_PlainSqlite(benchmark::State& state) {
     Plain p;
-    sqlite3_stmt* begin = p.prepare("BEGIN IMMEDIATE");
+    PlainWrite w(p);
     sqlite3_stmt* update = p.prepare("UPDATE tblBench SET sName = ? WHERE rowid = ?");
-    sqlite3_stmt* commit = p.prepare("COMMIT");
-    sqlite3_stmt* read = p.prepare((std::string(kColumns) + "WHERE rowid = ?").c_str());
     PlainRow r;
     long i = 0;
     for (auto _ : state) {
         std::string name = "edited " + std::to_string(i++);
-        sqlite3_step(begin);
-        sqlite3_reset(begin);
-        sqlite3_bind_text(update, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(update, 2, 51);
-        sqlite3_step(update);
-        sqlite3_reset(update);
-        sqlite3_step(commit);
-        sqlite3_reset(commit);
-        sqlite3_bind_int(read, 1, 51);
-        if (sqlite3_step(read) == SQLITE_ROW) readRow(read, r);
-        sqlite3_reset(read);
+        w.run([&] {
+            sqlite3_bind_text(update, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(update, 2, 51);
+            sqlite3_step(update);
+            sqlite3_reset(update);
+            return sqlite3_int64{51};
+        }, r);
         benchmark::DoNotOptimize(r);
     }
-    for (sqlite3_stmt* s : {begin, update, commit, read}) sqlite3_finalize(s);
+    sqlite3_finalize(update);
 }
 BENCHMARK(BM_EditUpdate_PlainSqlite)->Unit(benchmark::kMicrosecond);
 
@@ -272,32 +298,25 @@ BENCHMARK(BM_Add_ProjectDatabase)->Unit(benchmark::kMicrosecond);
 
 void BM_Add_PlainSqlite(benchmark::State& state) {
     Plain p;
-    sqlite3_stmt* begin = p.prepare("BEGIN IMMEDIATE");
+    PlainWrite w(p);
     sqlite3_stmt* insert = p.prepare("INSERT INTO tblBench(sKey, iGroup, sName, dValue) VALUES (?,?,?,?)");
-    sqlite3_stmt* commit = p.prepare("COMMIT");
-    sqlite3_stmt* read = p.prepare((std::string(kColumns) + "WHERE rowid = ?").c_str());
     PlainRow r;
     long i = 0;
     for (auto _ : state) {
         std::string key = "P" + std::to_string(i);
-        sqlite3_step(begin);
-        sqlite3_reset(begin);
-        sqlite3_bind_text(insert, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 2, static_cast<int>(i % 1000));
-        sqlite3_bind_text(insert, 3, "added", -1, SQLITE_STATIC);
-        sqlite3_bind_double(insert, 4, static_cast<double>(i));
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-        sqlite3_int64 id = sqlite3_last_insert_rowid(p.db);
-        sqlite3_step(commit);
-        sqlite3_reset(commit);
-        sqlite3_bind_int64(read, 1, id);
-        if (sqlite3_step(read) == SQLITE_ROW) readRow(read, r);
-        sqlite3_reset(read);
+        w.run([&] {
+            sqlite3_bind_text(insert, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 2, static_cast<int>(i % 1000));
+            sqlite3_bind_text(insert, 3, "added", -1, SQLITE_STATIC);
+            sqlite3_bind_double(insert, 4, static_cast<double>(i));
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+            return sqlite3_last_insert_rowid(p.db);
+        }, r);
         ++i;
         benchmark::DoNotOptimize(r);
     }
-    for (sqlite3_stmt* s : {begin, insert, commit, read}) sqlite3_finalize(s);
+    sqlite3_finalize(insert);
 }
 BENCHMARK(BM_Add_PlainSqlite)->Unit(benchmark::kMicrosecond);
 
