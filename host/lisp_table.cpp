@@ -1,5 +1,6 @@
 #include "host/lisp_table.h"
 
+#include "database/tables/room_lisp.h"
 #include "host/application.h"
 #include "host/lisp_args.h"
 #include "host/module_state.h"
@@ -32,7 +33,7 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-redrawRoom", nullptr, kApp},
     {"qv_elec-insertOneLineDeviceDialog", nullptr, kApp},
     {"qv_elec-getLayer", lispGetLayer, kApp},
-    {"qv_elec-getRoomRCR", nullptr, kApp},
+    {"qv_elec-getRoomRCR", lispGetRoomRCR, kApp},
     {"qv_elec-getRoomInfo", nullptr, kApp},
     {"qv_elec-updateRoomAttributes", nullptr, kApp},
     {"qv_elec-editOneLineLabels", nullptr, kApp},

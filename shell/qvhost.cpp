@@ -2,6 +2,7 @@
 // against it and echoes the command line on standard output.
 //
 //   qvhost [--drawing FILE] SCRIPT ...
+//   qvhost create-project FOLDER [NAME]
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/host/docman.h"
 #include "platform/host/module_loader.h"
 #include "platform/lisp/evaluator.h"
+#include "shell/create_project.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +25,9 @@ constexpr const char* kUsage =
     "usage: qvhost [--drawing FILE] SCRIPT ...\n"
     "  Opens FILE (a new drawing of that name when it does not exist; by default the drawing\n"
     "  named after the first script, with the extension .qvd), loads the module and runs the\n"
-    "  LISP scripts in order. Exits 0 when every script ran to its end.\n";
+    "  LISP scripts in order. Exits 0 when every script ran to its end.\n"
+    "usage: qvhost create-project FOLDER [NAME]\n"
+    "  Creates the new project database FOLDER/qv_elecNAME.qv (NAME defaults to Project).\n";
 
 struct Options {
     std::string drawing;
@@ -77,9 +81,26 @@ fs::path moduleBesideHost() {
     return (ec ? fs::path(".") : self.parent_path()) / "qvelec.so";
 }
 
+// The drawing of that name, or a new one when there is no such file; NULL (reported) when the
+// file cannot be read.
+std::unique_ptr<AcDbDatabase> openDrawing(const fs::path& path) {
+    if (!fs::exists(path)) return std::make_unique<AcDbDatabase>(true);
+    auto database = std::make_unique<AcDbDatabase>(false);
+    Acad::ErrorStatus es = database->readDwgFile(path.c_str());
+    if (es != Acad::eOk) {
+        std::fprintf(stderr, "qvhost: cannot open the drawing %s: %s\n", path.c_str(),
+                     database->lastFileError().empty() ? "unreadable"
+                                                       : database->lastFileError().c_str());
+        return nullptr;
+    }
+    return database;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "create-project") == 0)
+        return runCreateProject(argc - 1, argv + 1);
     Options options;
     std::string error;
     if (!parse(argc, argv, options, error)) {
@@ -97,16 +118,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qvhost: the folder of %s does not exist\n", drawing.c_str());
         return 1;
     }
-    if (fs::exists(drawing)) {
-        std::fprintf(stderr, "qvhost: cannot open the existing drawing %s: reading drawings is "
-                             "not available yet\n", drawing.c_str());
-        return 1;
-    }
+    std::unique_ptr<AcDbDatabase> database = openDrawing(drawing);
+    if (!database) return 1;
 
     int status = 0;
     {
         // The module attaches the documents already open when it starts.
-        acDocManager->createDocument(drawing.string(), std::make_unique<AcDbDatabase>());
+        acDocManager->createDocument(drawing.string(), std::move(database));
         qv::lisp::Interpreter lisp;
         qv::host::ModuleLoader module;
         if (!module.load(moduleBesideHost().string())) {

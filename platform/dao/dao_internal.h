@@ -34,6 +34,7 @@ struct Connection {
     Op waitOp = Op::Read;
     std::map<std::string, sqlite3_stmt*> cache;
     std::map<std::string, std::string> linkAliases;  // local table name (lower case) -> schema
+    std::map<std::string, std::string> pathAliases;  // linked file -> schema (attached once)
 
     ~Connection();
     // The choke point: every SQLite failure becomes a CDaoException here.

@@ -89,20 +89,35 @@ void attachOne(Connection& c, const std::string& local, const std::string& conne
     if (connect.compare(0, prefix.size(), prefix) != 0) raise(daoerrors::kInvalidArgument);
     std::string path = connect.substr(prefix.size());
     if (!fileExists(path)) raise(daoerrors::kFileNotFound, "Could not find file '" + path + "'.");
-    std::string alias = "link" + std::to_string(c.linkAliases.size() + 1);
+    std::string alias;
+    auto known = c.pathAliases.find(path);
+    if (known != c.pathAliases.end()) {
+        alias = known->second;
+    } else {
+        // One file is attached once: two attachments of it would lock each other out.
+        alias = "link" + std::to_string(c.pathAliases.size() + 1);
+        {
+            StmtGuard a(c, "ATTACH DATABASE ? AS " + quoteIdent(alias), Op::Open);
+            a.bindText(1, path);
+            a.step();
+        }
+        if (!hasCatalog(c, alias)) {
+            c.exec("DETACH DATABASE " + quoteIdent(alias), Op::Open);
+            raise(daoerrors::kUnrecognizedFormat);
+        }
+        c.pathAliases[path] = alias;
+    }
     {
-        StmtGuard a(c, "ATTACH DATABASE ? AS " + quoteIdent(alias), Op::Open);
-        a.bindText(1, path);
-        a.step();
+        StmtGuard q(c, "SELECT 1 FROM " + quoteIdent(alias) + ".MSysTables WHERE name = ?", Op::Read);
+        q.bindText(1, source);
+        if (!q.step())
+            raise(daoerrors::kObjectNotFound,
+                  "The Microsoft Jet database engine could not find the object '" + source + "'.");
     }
-    if (!hasCatalog(c, alias)) {
-        c.exec("DETACH DATABASE " + quoteIdent(alias), Op::Open);
-        raise(daoerrors::kUnrecognizedFormat);
-    }
-    c.linkAliases[key] = alias;
     c.exec("CREATE TEMP VIEW IF NOT EXISTS " + quoteIdent(local) + " AS SELECT * FROM " +
                quoteIdent(alias) + "." + quoteIdent(source),
            Op::Ddl);
+    c.linkAliases[key] = alias;
 }
 }  // namespace
 

@@ -503,7 +503,8 @@ std::string translateJetSql(std::string_view sql, const std::vector<std::string>
                 paramOrder->push_back(param);
                 out += "?";
             } else {
-                out += quoteIdent(name);
+                // Bracketed names never turn into strings, whatever they name.
+                out += "[" + name + "]";
             }
             lastWord = "NAME";
             i = j + 1;

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/dao/dao_internal.h"
+#include "platform/dao/daoengine.h"
 
 using namespace qv::dao;
 
@@ -26,9 +27,29 @@ Connection& live(const std::shared_ptr<Connection>& c) {
     return *c;
 }
 
+// Settings of every connection: extended result codes, the busy handler, and no double-quoted
+// string literals (a quoted name that does not exist is an error, never a text).
+void configure(Connection& c) {
+    sqlite3_extended_result_codes(c.db, 1);
+    sqlite3_busy_handler(c.db, busyHandler, &c);
+    sqlite3_db_config(c.db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(c.db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
+
+// The database classes start the engine on first use, as MFC's do.
+void ensureEngine() {
+    if (engineRunning()) return;
+    try {
+        AfxDaoInit();
+    } catch (const EngineStartError& e) {
+        raise(3000, std::string("The database engine could not be started: ") + e.what());
+    }
+}
+
 // Opens a file and checks that it is one of our databases. Failures are raised as DAO numbers:
 // 3024 missing, 3051 not openable as asked, 3343 not a database, 3049 damaged.
 std::shared_ptr<Connection> openConnection(const std::string& path, bool exclusive, bool readOnly) {
+    ensureEngine();
     if (!fileExists(path)) raise(daoerrors::kFileNotFound, "Could not find file '" + path + "'.");
     auto c = std::make_shared<Connection>();
     c->path = path;
@@ -37,8 +58,7 @@ std::shared_ptr<Connection> openConnection(const std::string& path, bool exclusi
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &c->db, flags, nullptr);
     if (rc != SQLITE_OK) c->fail(rc, Op::Open);
-    sqlite3_extended_result_codes(c->db, 1);
-    sqlite3_busy_handler(c->db, busyHandler, c.get());
+    configure(*c);
     // Read-write asked of a file that cannot be written: the engine's "cannot open as asked".
     if (!readOnly && sqlite3_db_readonly(c->db, "main") == 1) raise(daoerrors::kFileInUse);
     c->waitOp = Op::Open;
@@ -116,14 +136,14 @@ void CDaoDatabase::Create(LPCTSTR name, LPCTSTR, int) {
     std::string path = text(name);
     if (path.empty()) raise(daoerrors::kInvalidArgument);
     if (fileExists(path)) raise(daoerrors::kDatabaseExists);
+    ensureEngine();
     auto c = std::make_shared<Connection>();
     c->path = path;
     int rc = sqlite3_open_v2(path.c_str(), &c->db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) c->fail(rc, Op::Open);
-    sqlite3_extended_result_codes(c->db, 1);
-    sqlite3_busy_handler(c->db, busyHandler, c.get());
+    configure(*c);
     // The rollback journal works on shared folders, where WAL's shared memory does not.
     c->exec("PRAGMA journal_mode=DELETE", Op::Ddl);
     {

@@ -175,8 +175,21 @@ public:
     AcDbDatabase* workingDatabase() const;
     void setWorkingDatabase(AcDbDatabase* database) { working_ = database; }
 
+    // The host's file search (platform/host/dbfindfile.cpp): a name with a folder is taken as it
+    // is, else each folder of the support path is tried in order. A drawing asked for as
+    // "NAME.dwg" is found as NAME.qvd, then NAME.dxf. eOk with the full path in fileFound,
+    // eFileNotFound, or eBufferTooSmall when the path does not fit.
+    enum FindFileHint { kDefault = 0, kFontFile, kCompiledShapeFile, kTrueTypeFontFile, kEmbeddedImageFile,
+                        kXRefDrawing, kPatternFile };
+    Acad::ErrorStatus findFile(char* fileFound, int bufferLength, const char* fileName,
+                               AcDbDatabase* database = nullptr, FindFileHint hint = kDefault);
+    // The support path: folders searched in order.
+    const std::vector<std::string>& supportPath() const { return supportPath_; }
+    void setSupportPath(std::vector<std::string> folders) { supportPath_ = std::move(folders); }
+
 private:
     AcDbDatabase* working_ = nullptr;
+    std::vector<std::string> supportPath_;
 };
 AcDbHostApplicationServices* acdbHostApplicationServices();
 

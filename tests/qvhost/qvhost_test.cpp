@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/host/dbdatabase.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -53,10 +55,6 @@ protected:
 };
 
 TEST_F(Qvhost, RunsAScriptAgainstTheModuleAndEchoesTheCommandLine) {
-    write("probe.lsp", "(princ (type qv_elec-setDoDocumentActivated))");
-    if (run("probe.lsp").out.find("EXRXSUBR") == std::string::npos) {
-        GTEST_SKIP() << "the module does not register qv_elec-setDoDocumentActivated yet";
-    }
     write("job.lsp",
           "(defun twice (x) (* 2 x))\n"
           "(princ (strcat \"flag \" (if (qv_elec-setDoDocumentActivated nil) \"T\" \"nil\")))\n"
@@ -102,6 +100,23 @@ TEST_F(Qvhost, UnreadableInputIsRefusedClearly) {
     Outcome noFolder = run("--drawing '" + (dir / "missing" / "d.qvd").string() + "' s.lsp");
     EXPECT_NE(noFolder.status, 0);
     EXPECT_NE(noFolder.out.find("does not exist"), std::string::npos) << noFolder.out;
+}
+
+TEST_F(Qvhost, OpensAnExistingDrawingAndRefusesABrokenOne) {
+    {
+        AcDbDatabase drawing(true);
+        ASSERT_EQ(drawing.saveAs((dir / "existing.qvd").c_str()), Acad::eOk);
+    }
+    write("s.lsp", "(princ \"ran\")");
+    Outcome good = run("--drawing existing.qvd s.lsp");
+    EXPECT_EQ(good.status, 0) << good.out;
+    EXPECT_NE(good.out.find("ran"), std::string::npos) << good.out;
+
+    write("broken.qvd", "not a drawing at all");
+    Outcome bad = run("--drawing broken.qvd s.lsp");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.out.find("cannot open the drawing"), std::string::npos) << bad.out;
+    EXPECT_EQ(bad.out.find("ran"), std::string::npos) << bad.out;
 }
 
 TEST_F(Qvhost, HostFunctionsQueueInputAndReadTheCommandLine) {

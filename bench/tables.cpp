@@ -1,0 +1,221 @@
+// The row classes against plain sqlite3 reading the same columns of the same file:
+// - LoadRow of one tblPanel row (135 columns) from its row transfer, and a FindByIx that seeks it;
+// - a walk over 100,000 tblCircuit rows (105 columns) in key order.
+// Each pair reports the time per row; the row classes aim to stay within twice plain sqlite3.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "database/ProjectDatabase.h"
+#include "database/tables/project_schema.h"
+#include "database/tables/tblCircuit.h"
+#include "database/tables/tblPanel.h"
+#include "platform/dao/daoengine.h"
+
+namespace {
+
+constexpr int kCircuits = 100000;
+
+const qv::schema::Table& schemaTable(const char* name) {
+    const qv::schema::Table* table = qv::schema::findTable(name);
+    if (table == nullptr) throw std::runtime_error(name);
+    return *table;
+}
+
+// The columns the row class holds (the schema's fields less those only SQL reaches).
+std::vector<qv::schema::Field> classFields(const char* name, std::size_t count) {
+    const qv::schema::Table& table = schemaTable(name);
+    return {table.fields.begin(), table.fields.begin() + static_cast<long>(count)};
+}
+
+std::string literal(const qv::schema::Field& field, int row) {
+    switch (field.type) {
+        case dbText:
+            return "'text " + std::to_string(row) + " of " + field.name + "  '";
+        case dbBoolean:
+            return row % 2 ? "-1" : "0";
+        case dbDouble:
+            return std::to_string(row) + ".5";
+        default:
+            return std::to_string(row % 1000);
+    }
+}
+
+std::string insertStatement(const char* table, const std::vector<qv::schema::Field>& fields,
+                            int key) {
+    std::string names, values;
+    for (const qv::schema::Field& f : fields) {
+        names += (names.empty() ? "" : ", ") + std::string(f.name);
+        values += (values.empty() ? "" : ", ") +
+                  (f.counter ? std::to_string(key) : literal(f, key));
+    }
+    return std::string("insert into ") + table + " (" + names + ") values (" + values + ")";
+}
+
+std::string selectStatement(const char* table, const std::vector<qv::schema::Field>& fields) {
+    std::string names;
+    for (const qv::schema::Field& f : fields) names += (names.empty() ? "" : ", ") + std::string(f.name);
+    return "select " + names + " from " + table;
+}
+
+// What the plain reader does with a row: every column into a value of its type.
+struct PlainRow {
+    std::vector<long> longs;
+    std::vector<double> doubles;
+    std::vector<std::string> texts;
+};
+
+void readColumns(sqlite3_stmt* statement, const std::vector<qv::schema::Field>& fields,
+                 PlainRow& row) {
+    row.longs.resize(fields.size());
+    row.doubles.resize(fields.size());
+    row.texts.resize(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const int c = static_cast<int>(i);
+        switch (fields[i].type) {
+            case dbText: {
+                const auto* text = sqlite3_column_text(statement, c);
+                row.texts[i].assign(text ? reinterpret_cast<const char*>(text) : "");
+                while (!row.texts[i].empty() && row.texts[i].back() == ' ') row.texts[i].pop_back();
+                break;
+            }
+            case dbDouble:
+                row.doubles[i] = sqlite3_column_double(statement, c);
+                break;
+            default:
+                row.longs[i] = sqlite3_column_int(statement, c);
+                break;
+        }
+    }
+}
+
+class Project {
+public:
+    Project() {
+        if (!qv::dao::engineRunning()) AfxDaoInit();
+        char pattern[] = "/tmp/qv_bench_tables_XXXXXX";
+        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+        folder = pattern;
+        path = folder + "/qv_elecBench.qv";
+        CString error;
+        if (!qv::schema::createProjectDatabase(path.c_str(), error))
+            throw std::runtime_error(error.GetString());
+        panelFields = classFields("tblPanel", 135);
+        circuitFields = classFields("tblCircuit", 105);
+        sqlite3_open(path.c_str(), &raw);
+        sqlite3_exec(raw, "begin", nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, insertStatement("tblPanel", panelFields, 1).c_str(), nullptr, nullptr,
+                     nullptr);
+        for (int key = 1; key <= kCircuits; ++key)
+            sqlite3_exec(raw, insertStatement("tblCircuit", circuitFields, key).c_str(), nullptr,
+                         nullptr, nullptr);
+        sqlite3_exec(raw, "commit", nullptr, nullptr, nullptr);
+        bool inUse = false;
+        if (!database.Open(path.c_str(), inUse) || inUse) throw std::runtime_error("open");
+    }
+    ~Project() {
+        database.Close();
+        sqlite3_close(raw);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::string folder, path;
+    sqlite3* raw = nullptr;
+    CProjectDatabase database;
+    std::vector<qv::schema::Field> panelFields, circuitFields;
+};
+
+Project& project() {
+    static Project p;
+    return p;
+}
+
+void BM_PanelLoadRow(benchmark::State& state) {
+    Project& p = project();
+    p.database.OpenTable("tblPanel", "ixPanel");
+    VARIANT row;
+    VARIANT key;
+    key.vt = VT_I4;
+    key.lVal = 1;
+    if (!p.database.Seek(key, row)) throw std::runtime_error("seek");
+    tblPanel panel(&p.database);
+    for (auto _ : state) {
+        panel.LoadRow(row);
+        benchmark::DoNotOptimize(panel.GetIxPanel());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PanelFindByIx(benchmark::State& state) {
+    Project& p = project();
+    tblPanel panel(&p.database);
+    for (auto _ : state) benchmark::DoNotOptimize(panel.FindByIx(1));
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PanelPlainSqlite(benchmark::State& state) {
+    Project& p = project();
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = selectStatement("tblPanel", p.panelFields) + " where ixPanel = ?";
+    sqlite3_prepare_v2(p.raw, sql.c_str(), -1, &statement, nullptr);
+    PlainRow row;
+    for (auto _ : state) {
+        sqlite3_bind_int(statement, 1, 1);
+        if (sqlite3_step(statement) == SQLITE_ROW) readColumns(statement, p.panelFields, row);
+        sqlite3_reset(statement);
+        benchmark::DoNotOptimize(row.longs.data());
+    }
+    sqlite3_finalize(statement);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CircuitWalk(benchmark::State& state) {
+    Project& p = project();
+    tblCircuit circuit(&p.database);
+    long rows = 0;
+    for (auto _ : state) {
+        // tblCircuit has no moves of its own; the walk is the one its users make through the
+        // database object: first record, then one forward, loading each.
+        p.database.OpenTable("tblCircuit", "ixCircuit");
+        VARIANT row;
+        for (bool more = p.database.MoveFirst(row); more; more = p.database.Move(1, row)) {
+            circuit.LoadRow(row);
+            ++rows;
+        }
+    }
+    state.SetItemsProcessed(rows);
+}
+
+void BM_CircuitPlainSqlite(benchmark::State& state) {
+    Project& p = project();
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = selectStatement("tblCircuit", p.circuitFields) + " order by ixCircuit";
+    sqlite3_prepare_v2(p.raw, sql.c_str(), -1, &statement, nullptr);
+    PlainRow row;
+    long rows = 0;
+    for (auto _ : state) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            readColumns(statement, p.circuitFields, row);
+            ++rows;
+        }
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    state.SetItemsProcessed(rows);
+}
+
+BENCHMARK(BM_PanelLoadRow);
+BENCHMARK(BM_PanelFindByIx);
+BENCHMARK(BM_PanelPlainSqlite);
+BENCHMARK(BM_CircuitWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CircuitPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,223 @@
+#include "database/tables/row_support.h"
+
+#include <algorithm>
+
+#include "database/ProjectDatabase.h"
+#include "host/geometry_utils.h"
+
+namespace qv::rows {
+
+namespace {
+
+WriteObserver writeObserver = nullptr;
+void* writeObserverContext = nullptr;
+
+bool isAbsent(const VARIANT& value) { return value.vt == VT_EMPTY || value.vt == VT_NULL; }
+
+// Records an error of our own unless the database object already recorded the failure.
+void recordFailure(CProjectDatabase* db, long code, const CString& description) {
+    if (db->HasError()) return;
+    db->RecordDaoError(CDaoException(code, description));
+}
+
+}  // namespace
+
+ColumnMap::ColumnMap(std::initializer_list<const char*> names) {
+    names_.reserve(names.size());
+    for (const char* name : names) names_.emplace_back(name);
+}
+
+int ColumnMap::find(std::size_t position, const CString& name) const {
+    const std::string& text = name.str();
+    if (position < lastSeen_.size()) {
+        const int seen = lastSeen_[position];
+        if (seen >= 0 && names_[static_cast<std::size_t>(seen)] == text) return seen;
+    }
+    int found = -1;
+    for (std::size_t column = 0; column < names_.size(); ++column) {
+        if (names_[column] == text) {
+            found = static_cast<int>(column);
+            break;
+        }
+    }
+    if (position >= lastSeen_.size()) lastSeen_.resize(position + 1, -1);
+    lastSeen_[position] = found;
+    return found;
+}
+
+void loadLong(long& member, const VARIANT& value) { member = variantToLong(value); }
+
+void loadLong(long& member, bool& isNull, const VARIANT& value) {
+    isNull = isAbsent(value);
+    member = isNull ? 0 : variantToLong(value);
+}
+
+void loadDouble(double& member, const VARIANT& value) { member = variantToDouble(value); }
+
+void loadDouble(double& member, bool& isNull, const VARIANT& value) {
+    isNull = isAbsent(value);
+    member = isNull ? 0.0 : variantToDouble(value);
+}
+
+void loadText(CString& member, const VARIANT& value) {
+    variantToString(member, value);
+    member.TrimRight();
+}
+
+void loadText(CString& member, bool& isNull, const VARIANT& value) {
+    isNull = isAbsent(value);
+    if (isNull) {
+        member.Empty();
+        return;
+    }
+    loadText(member, value);
+}
+
+void loadYesNo(bool& member, const VARIANT& value) { member = variantToLong(value) == -1; }
+
+void loadYesNo(bool& member, bool& isNull, const VARIANT& value) {
+    isNull = isAbsent(value);
+    member = !isNull && variantToLong(value) == -1;
+}
+
+void RowWriter::add(const char* name, VARIANT value) {
+    pairs_.push_back(COleVariant(name));
+    pairs_.push_back(std::move(value));
+}
+
+void RowWriter::addLong(const char* name, long value) { add(name, makeLongVariant(value)); }
+void RowWriter::addDouble(const char* name, double value) { add(name, COleVariant(value)); }
+void RowWriter::addText(const char* name, const CString& value) { add(name, COleVariant(value)); }
+void RowWriter::addYesNo(const char* name, bool value) {
+    add(name, COleVariant(static_cast<short>(value ? -1 : 0), VT_I2));
+}
+
+namespace {
+VARIANT nullValue() {
+    VARIANT v;
+    v.vt = VT_NULL;
+    return v;
+}
+}  // namespace
+
+void RowWriter::addLong(const char* name, long value, bool isNull) {
+    isNull ? add(name, nullValue()) : addLong(name, value);
+}
+void RowWriter::addDouble(const char* name, double value, bool isNull) {
+    isNull ? add(name, nullValue()) : addDouble(name, value);
+}
+void RowWriter::addText(const char* name, const CString& value, bool isNull) {
+    isNull ? add(name, nullValue()) : addText(name, value);
+}
+void RowWriter::addYesNo(const char* name, bool value, bool isNull) {
+    isNull ? add(name, nullValue()) : addYesNo(name, value);
+}
+
+VARIANT RowWriter::transfer() const {
+    VARIANT result;
+    result.vt = VT_ARRAY | VT_VARIANT;
+    result.parray = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(pairs_.size()));
+    std::copy(pairs_.begin(), pairs_.end(), result.parray->data.begin());
+    return result;
+}
+
+VARIANT longKey(long value) { return makeLongVariant(value); }
+VARIANT textKey(const CString& value) { return makeTextVariant(value); }
+
+bool openTable(CProjectDatabase* db, const TableRef& table, const char* index,
+               bool recordFailureToo) {
+    if (db == nullptr) return false;
+    const bool opened = db->OpenTable(table.table, index ? index : "");
+    if (opened && db->GetCurrentTableName() == table.table) return true;
+    if (recordFailureToo) {
+        recordFailure(db, daoerrors::kObjectNotFound,
+                      CString("The table '") + table.table + "' could not be opened.");
+    }
+    return false;
+}
+
+bool findRow(CProjectDatabase* db, const TableRef& table, const char* index, const VARIANT& key,
+             VARIANT& row) {
+    return openTable(db, table, index, false) && db->Seek(key, row);
+}
+
+bool findRow(CProjectDatabase* db, const TableRef& table, const char* index, const VARIANT& key1,
+             const VARIANT& key2, VARIANT& row) {
+    return openTable(db, table, index, false) && db->Seek2(key1, key2, row);
+}
+
+void setIndex(CProjectDatabase* db, const TableRef& table, const CString& index) {
+    openTable(db, table, index, false);
+}
+
+bool moveRow(CProjectDatabase* db, const TableRef& table, Move move, VARIANT& row) {
+    if (!openTable(db, table, nullptr, false)) return false;
+    switch (move) {
+        case Move::First:
+            return db->MoveFirst(row);
+        case Move::Next:
+            return db->Move(1, row);
+        case Move::Last:
+            return db->MoveLast(row);
+    }
+    return false;
+}
+
+bool atEOF(CProjectDatabase* db, const TableRef& table) {
+    return !openTable(db, table, nullptr, false) || db->IsEOF();
+}
+
+bool atBOF(CProjectDatabase* db, const TableRef& table) {
+    return !openTable(db, table, nullptr, false) || db->IsBOF();
+}
+
+bool writeRow(CProjectDatabase* db, const TableRef& table, bool addNew, bool edit, long ixEdit,
+              const RowWriter& values, VARIANT& stored) {
+    if (db == nullptr || (!addNew && !edit)) return false;
+    if (!openTable(db, table, table.keyIndex, true)) return false;
+    const VARIANT transfer = values.transfer();
+    if (writeObserver) writeObserver(table.table, transfer, writeObserverContext);
+    if (addNew) return db->AddNewRecord(transfer, false, stored);
+    VARIANT current;
+    if (!db->Seek(longKey(ixEdit), current)) {
+        recordFailure(db, daoerrors::kRecordDeleted,
+                      CString("The record being edited in '") + table.table +
+                          "' no longer exists.");
+        return false;
+    }
+    return db->EditRecord(transfer, stored);
+}
+
+bool deleteRow(CProjectDatabase* db, const TableRef& table, long key) {
+    if (db == nullptr) return false;
+    if (!openTable(db, table, table.keyIndex, true)) return false;
+    VARIANT current;
+    return db->Seek(longKey(key), current) && db->DeleteRecord();
+}
+
+void fieldValue(CProjectDatabase* db, const TableRef& table, bool loaded, long key,
+                const CString& column, VARIANT* out) {
+    if (db == nullptr || out == nullptr) return;
+    out->clear();
+    out->vt = VT_NULL;
+    if (!loaded || !openTable(db, table, nullptr, false)) return;
+    // The recordset is shared with every object of this table: read from this object's own
+    // record, seeking it again when another object moved the table elsewhere.
+    VARIANT currentKey;
+    if (!db->GetFieldValue(table.keyIndex, currentKey) || variantToLong(currentKey) != key ||
+        currentKey.vt == VT_NULL) {
+        VARIANT row;
+        if (!openTable(db, table, table.keyIndex, false) || !db->Seek(longKey(key), row)) return;
+    }
+    if (!db->GetFieldValue(column, *out)) {
+        out->clear();
+        out->vt = VT_NULL;
+    }
+}
+
+void setWriteObserver(WriteObserver observer, void* context) {
+    writeObserver = observer;
+    writeObserverContext = context;
+}
+
+}  // namespace qv::rows

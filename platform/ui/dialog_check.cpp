@@ -1,0 +1,47 @@
+#include "platform/ui/dialog_check.h"
+
+namespace qv::ui {
+
+namespace {
+std::vector<RegisteredDialogClass>& classes() {
+    static std::vector<RegisteredDialogClass> c;
+    return c;
+}
+}  // namespace
+
+void registerDialogClass(std::string name, DialogFactory make) {
+    classes().push_back({std::move(name), std::move(make)});
+}
+
+const std::vector<RegisteredDialogClass>& registeredDialogClasses() { return classes(); }
+
+std::vector<std::string> checkDialogAgainstResources(CDialog& dialog) {
+    std::vector<std::string> problems;
+    const std::string who = "dialog " + std::to_string(dialog.templateId());
+    const DialogTemplate* t = findDialogTemplate(static_cast<int>(dialog.templateId()));
+    if (!t) return {who + ": no template"};
+    auto check = [&](int id, ControlKind wanted, const std::string& use, bool keyId) {
+        const ControlTemplate* c = t->control(id);
+        if (!c) {
+            if (!keyId) problems.push_back(who + ": " + use + " control " + std::to_string(id) + " is missing");
+            return;
+        }
+        ControlKind kind = ControlKind::Any;
+        if (!templateControlKind(*c, kind)) {
+            problems.push_back(who + ": control " + std::to_string(id) + " has a window class that cannot be created");
+            return;
+        }
+        if (keyId && kind != ControlKind::Button) wanted = ControlKind::Button;
+        if (wanted != ControlKind::Any && wanted != kind)
+            problems.push_back(who + ": " + use + " control " + std::to_string(id) + " is a " +
+                               controlKindName(kind) + ", expected a " + controlKindName(wanted));
+    };
+    for (const auto& b : dialog.describeBindings()) check(b.id, b.kind, "bound", false);
+    for (const auto& h : dialog.handlerEntries()) {
+        bool keyId = !h.notify && (h.id == IDOK || h.id == IDCANCEL);
+        check(h.id, h.kind, "handled", keyId);
+    }
+    return problems;
+}
+
+}  // namespace qv::ui

@@ -1,0 +1,535 @@
+// The DAO stand-in against small fixture files: values by declared type, seeks and walks in index
+// order, the error numbers, and that no statement is left part-way through its rows.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/dao/dao.h"
+#include "platform/dao/dao_internal.h"
+
+namespace {
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char pattern[] = "/tmp/qvdao-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string file(const char* name) const { return path + "/" + name; }
+};
+
+COleVariant text(const char* s) { return COleVariant(s); }
+COleVariant null() {
+    VARIANT v;
+    v.vt = VT_NULL;
+    return COleVariant(v);
+}
+
+CDaoFieldInfo fieldInfo(const char* name, short type, long size = 0, bool required = false,
+                        long attributes = 0) {
+    CDaoFieldInfo f;
+    f.m_strName = name;
+    f.m_nType = type;
+    f.m_lSize = size;
+    f.m_bRequired = required;
+    f.m_lAttributes = attributes;
+    f.m_bAllowZeroLength = type == dbText || type == dbMemo;
+    return f;
+}
+
+CDaoIndexInfo indexInfo(const char* name, std::vector<std::pair<const char*, bool>> parts,
+                        bool unique = false, bool primary = false) {
+    CDaoIndexInfo i;
+    i.m_strName = name;
+    for (auto& [field, desc] : parts) {
+        CDaoIndexFieldInfo p;
+        p.m_strName = field;
+        p.m_bDescending = desc;
+        i.m_pFieldInfos.push_back(p);
+    }
+    i.m_nFields = static_cast<short>(i.m_pFieldInfos.size());
+    i.m_bUnique = unique;
+    i.m_bPrimary = primary;
+    return i;
+}
+
+double numeric(const VARIANT& v) {
+    switch (v.vt) {
+        case VT_BOOL: return v.boolVal;
+        case VT_UI1: return v.bVal;
+        case VT_I2: return v.iVal;
+        case VT_I4: return v.lVal;
+        case VT_CY: return static_cast<double>(v.cyVal.int64);
+        case VT_R4: return v.fltVal;
+        case VT_R8: return v.dblVal;
+        case VT_DATE: return v.date;
+        default: return -12345;
+    }
+}
+
+long errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const CDaoException& e) {
+        return e.m_pErrorInfo->m_lErrorCode;
+    }
+    return 0;
+}
+
+// tblAll: one field of every type, a counter key, and indexes for the walks.
+struct AllTypes {
+    TempDir dir;
+    std::string path = dir.file("fixture.qv");
+    CDaoDatabase db;
+    AllTypes() {
+        db.Create(path.c_str());
+        CDaoTableDef t(&db);
+        t.Create("tblAll");
+        CDaoFieldInfo fields[] = {
+            fieldInfo("ix", dbLong, 0, false, dbAutoIncrField), fieldInfo("b", dbBoolean),
+            fieldInfo("y", dbByte), fieldInfo("i", dbInteger), fieldInfo("l", dbLong),
+            fieldInfo("c", dbCurrency), fieldInfo("f", dbSingle), fieldInfo("d", dbDouble),
+            fieldInfo("t", dbDate), fieldInfo("s", dbText, 10), fieldInfo("m", dbMemo),
+            fieldInfo("k", dbText, 20), fieldInfo("n", dbLong)};
+        for (CDaoFieldInfo& f : fields) t.CreateField(f);
+        CDaoIndexInfo indexes[] = {indexInfo("ix", {{"ix", false}}, true, true),
+                                   indexInfo("k", {{"k", false}}),
+                                   indexInfo("kn", {{"k", false}, {"n", true}}),
+                                   indexInfo("nDesc", {{"n", true}})};
+        for (CDaoIndexInfo& i : indexes) t.CreateIndex(i);
+        t.Append();
+    }
+    void add(std::vector<std::pair<const char*, COleVariant>> values) {
+        CDaoRecordset rs(&db);
+        rs.Open(dbOpenTable, "tblAll");
+        rs.AddNew();
+        for (auto& [name, value] : values) rs.SetFieldValue(name, value);
+        rs.Update();
+    }
+};
+
+}  // namespace
+
+TEST(DaoValues, ConvertedByTheDeclaredType) {
+    struct Case {
+        const char* field;
+        COleVariant in;
+        VARTYPE vt;
+        double value;  // numeric value read back, or ignored for text
+        const char* textValue;
+    };
+    COleVariant date;
+    date.vt = VT_DATE;
+    date.date = 45000.5;
+    const Case cases[] = {
+        {"b", COleVariant(short(-1)), VT_BOOL, -1, nullptr},
+        {"b", COleVariant(5L), VT_BOOL, -1, nullptr},
+        {"b", COleVariant(0L), VT_BOOL, 0, nullptr},
+        {"y", COleVariant(200L), VT_UI1, 200, nullptr},
+        {"i", text("123"), VT_I2, 123, nullptr},
+        {"l", COleVariant(41.6), VT_I4, 42, nullptr},
+        {"c", COleVariant(12.3456), VT_CY, 123456, nullptr},
+        {"f", COleVariant(1.5), VT_R4, 1.5, nullptr},
+        {"d", text("2.25"), VT_R8, 2.25, nullptr},
+        {"t", date, VT_DATE, 45000.5, nullptr},
+        {"s", COleVariant(17L), VT_BSTR, 0, "17"},
+        {"m", text("a memo"), VT_BSTR, 0, "a memo"},
+        {"l", null(), VT_NULL, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + qvVarTypeName(c.in.vt));
+        AllTypes f;
+        f.add({{c.field, c.in}});
+        CDaoRecordset rs(&f.db);
+        rs.Open(dbOpenTable, "tblAll");
+        COleVariant v = rs.GetFieldValue(c.field);
+        ASSERT_EQ(v.vt, c.vt);
+        if (c.textValue) {
+            EXPECT_EQ(v.bstrVal.str(), c.textValue);
+        } else if (c.vt != VT_NULL) {
+            EXPECT_DOUBLE_EQ(numeric(v), c.value);
+        }
+    }
+}
+
+TEST(DaoValues, YesNoIsStoredAsMinusOneAndStorageClassDoesNotDecideTheType) {
+    AllTypes f;
+    f.add({{"b", COleVariant(short(1))}, {"l", COleVariant(7L)}});
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(f.path.c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT b FROM tblAll", -1, &s, nullptr);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), -1);
+    sqlite3_finalize(s);
+    // Another program stores a long as text: it still reads as a long.
+    ASSERT_EQ(sqlite3_exec(raw, "UPDATE tblAll SET l = '42'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    CDaoRecordset rs(&f.db);
+    rs.Open(dbOpenTable, "tblAll");
+    COleVariant v = rs.GetFieldValue("l");
+    EXPECT_EQ(v.vt, VT_I4);
+    EXPECT_EQ(v.lVal, 42);
+}
+
+TEST(DaoErrors, NumbersOfTheEngine) {
+    AllTypes f;
+    f.add({{"k", text("a")}, {"n", COleVariant(1L)}});
+    TempDir other;
+    std::string garbage = other.file("garbage.qv");
+    FILE* g = fopen(garbage.c_str(), "w");
+    fputs("not a database at all, not a database at all, not a database at all", g);
+    fclose(g);
+    struct Case {
+        const char* name;
+        std::function<void(CDaoRecordset&)> op;
+        long code;
+    };
+    const Case cases[] = {
+        {"edit past the end", [](CDaoRecordset& rs) { rs.MoveLast(); rs.MoveNext(); rs.Edit(); },
+         daoerrors::kNoCurrentRecord},
+        {"unknown field", [](CDaoRecordset& rs) { rs.GetFieldValue("nope"); }, daoerrors::kItemNotFound},
+        {"unknown index", [](CDaoRecordset& rs) { rs.SetCurrentIndex("nope"); }, daoerrors::kItemNotFound},
+        {"update without edit", [](CDaoRecordset& rs) { rs.Update(); }, daoerrors::kUpdateWithoutEdit},
+        {"text longer than the field",
+         [](CDaoRecordset& rs) { rs.AddNew(); rs.SetFieldValue("s", text("12345678901")); },
+         daoerrors::kFieldTooSmall},
+        {"text into a long", [](CDaoRecordset& rs) { rs.AddNew(); rs.SetFieldValue("l", text("abc")); },
+         daoerrors::kConversionError},
+        {"counter written", [](CDaoRecordset& rs) { rs.AddNew(); rs.SetFieldValue("ix", COleVariant(9L)); },
+         3164},
+        {"seek without an index", [](CDaoRecordset& rs) { COleVariant k(1L); rs.Seek("=", &k); },
+         daoerrors::kNoCurrentIndex},
+        {"seek with too many parts",
+         [](CDaoRecordset& rs) {
+             rs.SetCurrentIndex("k");
+             COleVariant a("a"), b(1L);
+             rs.Seek("=", &a, &b);
+         },
+         daoerrors::kInvalidArgument},
+        {"zero-length text where none is allowed",
+         [](CDaoRecordset&) {},  // replaced below by a table whose text refuses zero length
+         0},
+    };
+    for (const Case& c : cases) {
+        if (c.code == 0) continue;
+        SCOPED_TRACE(c.name);
+        CDaoRecordset rs(&f.db);
+        rs.Open(dbOpenTable, "tblAll");
+        EXPECT_EQ(errorOf([&] { c.op(rs); }), c.code);
+    }
+    struct OpenCase {
+        const char* name;
+        std::function<void()> op;
+        long code;
+    };
+    const OpenCase opens[] = {
+        {"missing table", [&] { CDaoRecordset rs(&f.db); rs.Open(dbOpenTable, "tblNope"); },
+         daoerrors::kInputTableNotFound},
+        {"missing file", [&] { CDaoDatabase d; d.Open(other.file("none.qv").c_str()); }, daoerrors::kFileNotFound},
+        {"not a database", [&] { CDaoDatabase d; d.Open(garbage.c_str()); }, daoerrors::kUnrecognizedFormat},
+        {"create over a file", [&] { CDaoDatabase d; d.Create(f.path.c_str()); }, daoerrors::kDatabaseExists},
+        {"bad SQL", [&] { CDaoRecordset rs(&f.db); rs.Open(dbOpenSnapshot, "SELEKT * FROM tblAll"); },
+         daoerrors::kSyntaxError},
+        {"unknown table in SQL", [&] { CDaoRecordset rs(&f.db); rs.Open(dbOpenSnapshot, "SELECT * FROM tblNope"); },
+         daoerrors::kInputTableNotFound},
+        {"unknown column in SQL", [&] { CDaoRecordset rs(&f.db); rs.Open(dbOpenSnapshot, "SELECT zz FROM tblAll"); },
+         daoerrors::kTooFewParameters},
+        {"select executed", [&] { f.db.Execute("SELECT * FROM tblAll"); }, 3065},
+        {"invalid table name", [&] { CDaoTableDef t(&f.db); t.Create("bad\"; DROP TABLE tblAll; --"); }, 3125},
+        {"table defined twice", [&] {
+             CDaoTableDef t(&f.db);
+             t.Create("tblAll");
+             CDaoFieldInfo x = fieldInfo("x", dbLong);
+             t.CreateField(x);
+             t.Append();
+         },
+         daoerrors::kTableExists},
+    };
+    for (const OpenCase& c : opens) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf(c.op), c.code);
+    }
+    // The refused names changed nothing.
+    CDaoRecordset rs(&f.db);
+    rs.Open(dbOpenTable, "tblAll");
+    EXPECT_EQ(rs.GetRecordCount(), 1);
+}
+
+TEST(DaoErrors, RequiredAndZeroLengthRules) {
+    TempDir dir;
+    CDaoDatabase db;
+    db.Create(dir.file("rules.qv").c_str());
+    CDaoTableDef t(&db);
+    t.Create("tblRules");
+    CDaoFieldInfo need = fieldInfo("sNeed", dbText, 10, true);
+    CDaoFieldInfo strict = fieldInfo("sStrict", dbText, 10);
+    strict.m_bAllowZeroLength = FALSE;
+    t.CreateField(need);
+    t.CreateField(strict);
+    t.Append();
+    CDaoRecordset rs(&db);
+    rs.Open(dbOpenTable, "tblRules");
+    rs.AddNew();
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), daoerrors::kRequiredNull);
+    rs.AddNew();
+    rs.SetFieldValue("sNeed", text("x"));
+    rs.SetFieldValue("sStrict", text(""));
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), daoerrors::kZeroLength);
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.GetRecordCount(), 0);
+}
+
+TEST(DaoSeek, KeysMatchWithoutCaseAndEmptyMatchesNull) {
+    AllTypes f;
+    f.add({{"k", text("Alpha")}, {"n", COleVariant(1L)}});
+    f.add({{"k", text("alpha")}, {"n", COleVariant(5L)}});
+    f.add({{"n", COleVariant(2L)}});  // k is NULL
+    f.add({{"k", text("beta")}, {"n", COleVariant(3L)}});
+    struct Case {
+        const char* name;
+        const char* index;
+        std::vector<COleVariant> keys;
+        bool found;
+        long n;  // n of the record found
+    };
+    const Case cases[] = {
+        {"text without case", "k", {text("ALPHA")}, true, 1},
+        {"two parts: n descending within k", "kn", {text("alpha"), COleVariant(5L)}, true, 5},
+        {"first part only: the first in index order", "kn", {text("ALPHA")}, true, 5},
+        {"NULL key", "k", {null()}, true, 2},
+        {"empty key", "k", {COleVariant()}, true, 2},
+        {"empty text key", "k", {text("")}, true, 2},
+        {"no match", "k", {text("gamma")}, false, 0},
+        {"number converted to the key type", "nDesc", {text("3")}, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDaoRecordset rs(&f.db);
+        rs.Open(dbOpenTable, "tblAll");
+        rs.SetCurrentIndex(c.index);
+        std::vector<COleVariant> keys = c.keys;
+        EXPECT_EQ(rs.Seek("=", keys.data(), static_cast<WORD>(keys.size())) != 0, c.found);
+        if (c.found) {
+            EXPECT_EQ(rs.GetFieldValue("n").lVal, c.n);
+        } else {
+            EXPECT_EQ(errorOf([&] { rs.GetFieldValue("n"); }), daoerrors::kNoCurrentRecord);
+        }
+    }
+}
+
+namespace {
+// The n values in index order, forward from MoveFirst and backward from MoveLast.
+std::vector<long> walk(CDaoRecordset& rs, bool forward) {
+    std::vector<long> out;
+    if (rs.IsEOF() && rs.IsBOF()) return out;
+    forward ? rs.MoveFirst() : rs.MoveLast();
+    while (forward ? !rs.IsEOF() : !rs.IsBOF()) {
+        out.push_back(rs.GetFieldValue("n").lVal);
+        forward ? rs.MoveNext() : rs.MovePrev();
+    }
+    return out;
+}
+}  // namespace
+
+TEST(DaoWalk, IndexOrderWithNullsDuplicatesAndDescendingParts) {
+    AllTypes f;
+    // k (text, NULL first, without case), then n descending, then insertion order.
+    const std::pair<const char*, long> rows[] = {{"b", 1}, {nullptr, 2}, {"A", 3}, {"a", 4},
+                                                 {nullptr, 5}, {"b", 6}, {"a", 4}, {"C", 7}};
+    for (auto& [k, n] : rows) {
+        if (k)
+            f.add({{"k", text(k)}, {"n", COleVariant(n)}});
+        else
+            f.add({{"n", COleVariant(n)}});
+    }
+    sqlite3* raw = nullptr;
+    sqlite3_open(f.path.c_str(), &raw);
+    struct Case {
+        const char* index;
+        const char* orderBy;
+    };
+    const Case cases[] = {{"k", "k COLLATE NOCASE, rowid"},
+                          {"kn", "k COLLATE NOCASE, n DESC, rowid"},
+                          {"nDesc", "n DESC, rowid"},
+                          {"ix", "ix"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        std::vector<long> expected;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(raw, (std::string("SELECT n FROM tblAll ORDER BY ") + c.orderBy).c_str(), -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) expected.push_back(sqlite3_column_int(s, 0));
+        sqlite3_finalize(s);
+        CDaoRecordset rs(&f.db);
+        rs.Open(dbOpenTable, "tblAll");
+        rs.SetCurrentIndex(c.index);
+        EXPECT_EQ(walk(rs, true), expected);
+        std::vector<long> backward(expected.rbegin(), expected.rend());
+        EXPECT_EQ(walk(rs, false), backward);
+    }
+    sqlite3_close(raw);
+}
+
+TEST(DaoWalk, DeletingTheCurrentRecordKeepsThePlace) {
+    AllTypes f;
+    for (long n = 1; n <= 4; ++n) f.add({{"n", COleVariant(n)}});
+    CDaoRecordset rs(&f.db);
+    rs.Open(dbOpenTable, "tblAll");
+    rs.SetCurrentIndex("nDesc");
+    rs.MoveFirst();
+    rs.MoveNext();  // n = 3
+    rs.Delete();
+    EXPECT_EQ(errorOf([&] { rs.GetFieldValue("n"); }), daoerrors::kRecordDeleted);
+    rs.MoveNext();
+    EXPECT_EQ(rs.GetFieldValue("n").lVal, 2);
+    EXPECT_EQ(rs.GetRecordCount(), 3);
+}
+
+TEST(DaoWrite, CounterKeysAreNeverReused) {
+    AllTypes f;
+    for (int i = 0; i < 3; ++i) f.add({{"n", COleVariant(1L)}});
+    CDaoRecordset rs(&f.db);
+    rs.Open(dbOpenTable, "tblAll");
+    rs.MoveLast();
+    rs.Delete();
+    rs.AddNew();
+    rs.Update();
+    rs.SetBookmark(rs.GetLastModifiedBookmark());
+    EXPECT_EQ(rs.GetFieldValue("ix").lVal, 4);
+}
+
+TEST(DaoStatements, NoneIsLeftPartWayThroughItsRows) {
+    AllTypes f;
+    for (long n = 0; n < 20; ++n) f.add({{"k", text("x")}, {"n", COleVariant(n)}});
+    CDaoRecordset rs(&f.db);
+    rs.Open(dbOpenTable, "tblAll");
+    rs.SetCurrentIndex("k");
+    rs.MoveFirst();
+    rs.MoveNext();
+    COleVariant key("x");
+    rs.Seek("=", &key);
+    CDaoRecordset snap(&f.db);
+    snap.Open(dbOpenSnapshot, "SELECT n FROM tblAll");
+    snap.MoveNext();
+    sqlite3* db = f.db.connection()->db;
+    int busy = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+        if (sqlite3_stmt_busy(s)) ++busy;
+    EXPECT_EQ(busy, 0);
+    // And the other connection can write at once.
+    sqlite3* raw = nullptr;
+    sqlite3_open(f.path.c_str(), &raw);
+    EXPECT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+}
+
+TEST(DaoText, CutsCountCharactersAndNeverSplitOne) {
+    struct Case {
+        const char* in;
+        std::size_t chars;
+        const char* out;
+    };
+    const Case cases[] = {{"abcdef", 3, "abc"}, {"h\xc3\xa9llo", 2, "h\xc3\xa9"},
+                          {"\xe2\x82\xac\xe2\x82\xac", 1, "\xe2\x82\xac"}, {"ab", 5, "ab"},
+                          {"\xf0\x9f\x98\x80x", 1, "\xf0\x9f\x98\x80"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(qv::dao::utf8Prefix(c.in, c.chars), c.out);
+    }
+    EXPECT_EQ(qv::dao::utf8Length("h\xc3\xa9llo"), 5u);
+}
+
+TEST(DaoSql, JetStatementsRunAsTheyAre) {
+    AllTypes f;
+    f.add({{"k", text("Alpha")}, {"n", COleVariant(1L)}, {"b", COleVariant(short(-1))}});
+    f.add({{"k", text("alpine")}, {"n", COleVariant(2L)}, {"b", COleVariant(short(0))}});
+    f.add({{"k", text("beta")}, {"n", COleVariant(3L)}, {"b", COleVariant(short(-1))}});
+    struct Case {
+        const char* sql;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"SELECT k FROM tblAll WHERE k = \"ALPHA\"", {"Alpha"}},
+        {"SELECT k & \"-\" & n FROM tblAll WHERE n = 2", {"alpine-2"}},
+        {"SELECT k FROM tblAll WHERE b = True ORDER BY n", {"Alpha", "beta"}},
+        {"SELECT k FROM tblAll WHERE b = -1 AND k LIKE \"al*\"", {"Alpha"}},
+        {"SELECT TOP 2 k FROM tblAll ORDER BY n DESC", {"beta", "alpine"}},
+        {"SELECT DISTINCTROW [k] FROM [tblAll] WHERE tblAll.n=3", {"beta"}},
+        {"SELECT k FROM tblAll WHERE k = 'it''s'", {}},
+        {"SELECT k FROM tblAll WHERE k Is Null", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        CDaoRecordset rs(&f.db);
+        rs.Open(dbOpenSnapshot, c.sql);
+        std::vector<std::string> got;
+        while (!rs.IsEOF()) {
+            got.push_back(rs.GetFieldValue(0).bstrVal.str());
+            rs.MoveNext();
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST(DaoQueryDef, StoredParameterQueriesBindTheirValues) {
+    AllTypes f;
+    f.add({{"k", text("a'b")}, {"n", COleVariant(1L)}});
+    f.add({{"k", text("c")}, {"n", COleVariant(2L)}});
+    {
+        CDaoQueryDef q(&f.db);
+        q.Create("qByKey", "PARAMETERS pKey Text; SELECT n FROM tblAll WHERE k = [pKey]");
+        q.Append();
+    }
+    CDaoQueryDef q(&f.db);
+    q.Open("qByKey");
+    q.SetParamValue("pKey", text("a'b"));
+    CDaoRecordset rs(&f.db);
+    rs.Open(&q);
+    ASSERT_FALSE(rs.IsEOF());
+    EXPECT_EQ(rs.GetFieldValue("n").lVal, 1);
+    // Unbound parameters are missing parameters.
+    CDaoQueryDef open(&f.db);
+    open.Open("qByKey");
+    CDaoRecordset again(&f.db);
+    EXPECT_EQ(errorOf([&] { again.Open(&open); }), daoerrors::kTooFewParameters);
+    EXPECT_EQ(errorOf([&] { CDaoQueryDef m(&f.db); m.Open("qMissing"); }), daoerrors::kItemNotFound);
+    // An action statement reports the records it changed and fails whole.
+    CDaoQueryDef up(&f.db);
+    up.Create(nullptr, "UPDATE tblAll SET n = n + 10");
+    up.Execute();
+    EXPECT_EQ(up.GetRecordsAffected(), 2);
+}
+
+TEST(DaoFiles, CompactionAndLinkedTables) {
+    AllTypes f;
+    f.add({{"k", text("linked")}, {"n", COleVariant(5L)}});
+    std::string copy = f.dir.file("copy.qv");
+    CDaoWorkspace::CompactDatabase(f.path.c_str(), copy.c_str());
+    EXPECT_EQ(errorOf([&] { CDaoWorkspace::CompactDatabase(f.path.c_str(), copy.c_str()); }),
+              daoerrors::kDatabaseExists);
+    CDaoDatabase other;
+    other.Create(f.dir.file("other.qv").c_str());
+    CDaoTableDef link(&other);
+    link.Create("tblLocal", 0, "tblAll", (";DATABASE=" + copy).c_str());
+    link.Append();
+    CDaoRecordset snap(&other);
+    snap.Open(dbOpenSnapshot, "SELECT k FROM tblLocal WHERE n = 5");
+    ASSERT_FALSE(snap.IsEOF());
+    EXPECT_EQ(snap.GetFieldValue(0).bstrVal.str(), "linked");
+    CDaoRecordset table(&other);
+    table.Open(dbOpenTable, "tblLocal");
+    table.SetCurrentIndex("nDesc");
+    COleVariant five(5L);
+    EXPECT_TRUE(table.Seek("=", &five));
+    EXPECT_EQ(table.GetFieldValue("k").bstrVal.str(), "linked");
+    CDaoTableDef bad(&other);
+    bad.Create("tblBad", 0, "tblNope", (";DATABASE=" + copy).c_str());
+    EXPECT_EQ(errorOf([&] { bad.Append(); }), daoerrors::kObjectNotFound);
+}
