@@ -21,6 +21,7 @@
 #include "database/tables/tblPanel.h"
 #include "database/tables/tblRoomL.h"
 #include "database/tables/tblRoomS.h"
+#include "database/tables/tblTextStyle.h"
 #include "host/application.h"
 #include "platform/host/cmdline.h"
 #include "platform/host/dbdatabase.h"
@@ -246,10 +247,14 @@ bool CElecDrawingData::FindAlignmentPoint() {
     return FindAlignmentBlock("QV_ELEC-ALIGNMENTPOINT");
 }
 
-// No lighting-group entity class is part of the module yet, so a drawing holds none to reload;
-// the project is still connected first, so that its table objects exist for the drawing.
+// The lighting groups read their rows through the project's table objects, which the first
+// drawing of a folder does not have yet: the drawing is connected first. A project whose
+// database did not open when it was made has nothing to reload from and is not tried again here
+// (the next command does). No lighting-group entity class is part of the module yet, so a
+// drawing holds none to reload.
 void reloadLightingGroups() {
     CApplicationElec* application = getApplication();
-    if (application == nullptr) return;
-    if (CDrawingData* drawing = application->GetCurrentDrawing()) drawing->Connect(false);
+    CDrawingData* drawing = application ? application->GetCurrentDrawing() : nullptr;
+    if (drawing == nullptr || drawing->GetProject() == nullptr) return;
+    if (drawing->GetProject()->IsConnected()) drawing->Connect(false);
 }
