@@ -236,7 +236,7 @@ bool CProjectDatabase::makeTableCurrent(const CString& table) {
 
 bool CProjectDatabase::OpenTable(const CString& table, const CString& index) {
     ClearError();
-    if (!IsOpen()) return true;
+    if (!IsOpen()) return false;
     if (!makeTableCurrent(table)) return false;
     if (index.IsEmpty()) return true;
     CDaoRecordset* rs = openRecordsets.front();

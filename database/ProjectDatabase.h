@@ -26,8 +26,6 @@
 // after recording an engine failure.
 class IProjectDatabase {
 public:
-    virtual ~IProjectDatabase() = default;
-
     virtual HRESULT raw_IsOpen(VARIANT_BOOL* result) = 0;                                     // 0
     virtual HRESULT raw_GetName(BSTR* name) = 0;                                              // 1
     virtual HRESULT raw_IsStatusValid(VARIANT_BOOL* result) = 0;                              // 2
@@ -96,8 +94,13 @@ public:
     virtual HRESULT raw_GetFieldName(short position, BSTR* name, VARIANT_BOOL* ok) = 0;       // 53
     virtual HRESULT raw_GetFieldValueAt(short position, VARIANT* value, VARIANT_BOOL* ok) = 0;  // 54
     virtual HRESULT raw_GetLastError(long* code, BSTR* description) = 0;                      // 55
+
+    // After the 56 operations, so that they keep their places 0 to 55 in the table.
+    virtual ~IProjectDatabase() = default;
 };
 
+// Without an open file every operation that needs one fails (false) and sets its out values
+// (no rows, false, 0); nothing is recorded.
 class CProjectDatabase : public IProjectDatabase {
 public:
     CProjectDatabase();

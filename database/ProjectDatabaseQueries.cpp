@@ -67,7 +67,10 @@ bool CProjectDatabase::QueryRows(const CString& sql, VARIANT& rows) {
 
 bool CProjectDatabase::RunQueryDef(const CString& name, const VARIANT& parameters, VARIANT& rows) {
     ClearError();
-    if (!IsOpen()) return true;
+    if (!IsOpen()) {
+        rows.clear();
+        return false;
+    }
     try {
         CDaoQueryDef query(&database);
         query.Open(name);
@@ -88,7 +91,10 @@ bool CProjectDatabase::RunQueryDef(const CString& name, const VARIANT& parameter
 
 bool CProjectDatabase::ExecuteCount(const CString& sql, long& count) {
     ClearError();
-    if (!IsOpen()) return true;
+    if (!IsOpen()) {
+        count = 0;
+        return false;
+    }
     if (!database.CanUpdate()) {
         // A statement refused by a read-only file leaves an error the caller can report.
         recordError(daoerrors::kReadOnly, "Cannot update. Database or object is read-only.");
@@ -114,7 +120,7 @@ bool CProjectDatabase::Execute(const CString& sql) {
 
 bool CProjectDatabase::SetQueryDefSQL(const CString& name, const CString& sql) {
     ClearError();
-    if (!IsOpen()) return true;
+    if (!IsOpen()) return false;
     try {
         CDaoQueryDef query(&database);
         query.Open(name);

@@ -142,7 +142,7 @@ bool CProjectDatabase::AppendFieldDefinitions(CDaoTableDef& tableDef, const VARI
 
 bool CProjectDatabase::CreateTable(const CString& table, const VARIANT& definitions) {
     ClearError();
-    if (!IsOpen()) return true;
+    if (!IsOpen()) return false;
     raw_CloseTable(table);
     try {
         CDaoTableDef tableDef(&database);
@@ -159,7 +159,7 @@ bool CProjectDatabase::CreateTable(const CString& table, const VARIANT& definiti
 
 bool CProjectDatabase::AddFields(const CString& table, const VARIANT& definitions) {
     ClearError();
-    if (!IsOpen()) return true;
+    if (!IsOpen()) return false;
     raw_CloseTable(table);
     try {
         CDaoTableDef tableDef(&database);
@@ -176,7 +176,7 @@ bool CProjectDatabase::AddFields(const CString& table, const VARIANT& definition
 bool CProjectDatabase::CreateIndex(const CString& table, const CString& field, bool bUnique,
                                    bool bPrimary) {
     ClearError();
-    if (!IsOpen()) return true;
+    if (!IsOpen()) return false;
     try {
         CDaoIndexInfo index;
         index.m_strName = field;
@@ -200,7 +200,7 @@ bool CProjectDatabase::CreateIndex(const CString& table, const CString& field, b
 
 bool CProjectDatabase::RenameTable(const CString& oldName, const CString& newName) {
     ClearError();
-    if (!IsOpen()) return true;
+    if (!IsOpen()) return false;
     raw_CloseTable(oldName);
     try {
         CDaoTableDef tableDef(&database);
@@ -233,7 +233,7 @@ std::vector<CString> relationsOf(CDaoDatabase& database, const CString& table,
 
 bool CProjectDatabase::DeleteTable(const CString& table, bool bDeleteRelations) {
     ClearError();
-    if (!IsOpen()) return true;
+    if (!IsOpen()) return false;
     raw_CloseTable(table);
     try {
         if (bDeleteRelations)
@@ -249,7 +249,7 @@ bool CProjectDatabase::DeleteTable(const CString& table, bool bDeleteRelations) 
 
 bool CProjectDatabase::DeleteRelations(const CString& table, const CString& foreignTable) {
     ClearError();
-    if (!IsOpen()) return true;
+    if (!IsOpen()) return false;
     try {
         for (const CString& name : relationsOf(database, table, foreignTable, false))
             database.DeleteRelation(name);
@@ -263,7 +263,7 @@ bool CProjectDatabase::DeleteRelations(const CString& table, const CString& fore
 bool CProjectDatabase::RelationExists(const CString& name, bool& exists) {
     exists = false;
     ClearError();
-    if (!IsOpen()) return true;
+    if (!IsOpen()) return false;
     try {
         CDaoRelationInfo info;
         database.GetRelationInfo(name, info, AFX_DAO_PRIMARY_INFO);
@@ -279,7 +279,10 @@ bool CProjectDatabase::RelationExists(const CString& name, bool& exists) {
 bool CProjectDatabase::AttachTable(const CString& localName, const CString& path,
                                    const CString& sourceTable, bool& ok) {
     ClearError();
-    if (!IsOpen()) return true;
+    if (!IsOpen()) {
+        ok = false;
+        return false;
+    }
     try {
         CString connect = ";DATABASE=" + path;
         CDaoTableDef tableDef(&database);
@@ -388,8 +391,8 @@ bool CProjectDatabase::GetFieldInfo(const CString& field, VARIANT& info) {
 
 bool CProjectDatabase::IsFieldRequired(const CString& table, const CString& field, bool& required) {
     ClearError();
-    if (!IsOpen()) return true;
     required = false;
+    if (!IsOpen()) return false;
     if (!makeTableCurrent(table)) return false;
     if (field.IsEmpty()) return true;
     try {

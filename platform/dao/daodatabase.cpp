@@ -234,9 +234,12 @@ void CDaoDatabase::DeleteTableDef(LPCTSTR name) {
         if (q.step()) raise(daoerrors::kInRelationship);
     }
     WriteTransaction tx(c);
-    StmtGuard link(c, "SELECT connect FROM main.MSysTables WHERE name = ?", Op::Read);
-    link.bindText(1, *stored);
-    bool linked = link.step() && !columnText(link.get(), 0).empty();
+    bool linked = false;
+    {
+        StmtGuard link(c, "SELECT connect FROM main.MSysTables WHERE name = ?", Op::Read);
+        link.bindText(1, *stored);
+        linked = link.step() && !columnText(link.get(), 0).empty();
+    }
     if (linked) {
         c.exec("DROP VIEW IF EXISTS temp." + quoteIdent(*stored), Op::Ddl);
     } else {
@@ -601,8 +604,8 @@ void CDaoTableDef::Append() {
         }
         try {
             attachLink(c, name_.str(), connect_.str(), source_.str());
-            loadTable(c, name_.str())->fields.at(0);
-        } catch (...) {
+            if (loadTable(c, name_.str())->fields.empty()) raise(daoerrors::kObjectNotFound);
+        } catch (const CDaoException&) {
             // A link to a file or table that cannot be reached is not kept.
             WriteTransaction tx(c);
             StmtGuard d(c, "DELETE FROM main.MSysTables WHERE name = ?", Op::Write);
@@ -612,8 +615,7 @@ void CDaoTableDef::Append() {
             c.linkAliases.erase(lower(name_.str()));
             sqlite3_exec(c.db, ("DROP VIEW IF EXISTS temp." + quoteIdent(name_.str())).c_str(),
                          nullptr, nullptr, nullptr);
-            raise(daoerrors::kObjectNotFound, "The Microsoft Jet database engine could not find the "
-                                              "object '" + source_.str() + "'.");
+            throw;
         }
         appended_ = true;
         return;

@@ -250,6 +250,8 @@ public:
 
     std::vector<AcDbObject*> qvSubObjects() const override;
     const std::vector<AcDb2dVertex*>& qvVertices() const { return vertices_; }
+    // The type as read from a file (the fitted vertices come with it).
+    void qvSetPolyType(AcDb::Poly2dType type) { type_ = type; }
 
 protected:
     std::vector<AcGePoint3d> qvPath() const override;

@@ -1,3 +1,718 @@
+// DXF export and import of a whole drawing.
+//
+// Export writes DXF R2000 (AC1015) text: header, the tables (linetypes, layers, text styles,
+// applications, block records), the blocks and the model-space entities, and the root
+// dictionary. The host's own entities are written as themselves; any other entity (custom
+// entities, proxies) is written as the geometry its world draw produces: lines, lightweight
+// polylines, circles and texts on the entity's layer.
+//
+// Import reads the tables' layers and text styles, the block definitions and the entities above
+// (LINE, CIRCLE, LWPOLYLINE, POLYLINE with VERTEX, TEXT, MTEXT, INSERT with ATTRIB, ATTDEF,
+// LEADER) into an empty database; other entities are skipped. A file that is not DXF, or is cut
+// short, leaves the database empty.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
 #include "platform/host/dbdatabase.h"
-Acad::ErrorStatus AcDbDatabase::dxfOut(const char*, int) { return Acad::eNotImplementedYet; }
-Acad::ErrorStatus AcDbDatabase::dxfIn(const char*) { return Acad::eNotImplementedYet; }
+#include "platform/host/dbents.h"
+#include "platform/host/dbsymtb.h"
+
+namespace qv::db {
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+template <class T>
+T* objectAs(AcDbObjectId id) {
+    return id.isValid() && id.slot()->object ? T::cast(id.slot()->object) : nullptr;
+}
+
+const char* nameOf(AcDbObjectId id) {
+    auto* rec = objectAs<AcDbSymbolTableRecord>(id);
+    return rec ? rec->getName() : "";
+}
+
+class Writer {
+public:
+    explicit Writer(int precision) : precision_(precision) {}
+    void item(int code, const std::string& value) { out_ << code << "\n" << value << "\n"; }
+    void item(int code, const char* value) { item(code, std::string(value)); }
+    void item(int code, int value) { item(code, std::to_string(value)); }
+    void real(int code, double value) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*g", precision_, value);
+        item(code, buf);
+    }
+    void point(int code, const AcGePoint3d& p) {
+        real(code, p.x);
+        real(code + 10, p.y);
+        real(code + 20, p.z);
+    }
+    void handle(int code, std::uint64_t h) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(h));
+        item(code, buf);
+    }
+    std::string text() const { return out_.str(); }
+
+private:
+    std::ostringstream out_;
+    int precision_;
+};
+
+class Exporter {
+public:
+    Exporter(AcDbDatabase& db, int precision) : db_(db), w_(precision), next_(db.handseed() + 16) {}
+
+    std::string run() {
+        w_.item(0, "SECTION");
+        w_.item(2, "HEADER");
+        w_.item(9, "$ACADVER");
+        w_.item(1, "AC1015");
+        w_.item(9, "$INSUNITS");
+        w_.item(70, 1);
+        w_.item(9, "$DIMSCALE");
+        w_.real(40, db_.dimscale());
+        w_.item(9, "$HANDSEED");
+        seedAt_ = w_.text().size();
+        w_.item(5, "FFFFFFFF");
+        w_.item(0, "ENDSEC");
+        tables();
+        blocks();
+        w_.item(0, "SECTION");
+        w_.item(2, "ENTITIES");
+        if (auto* ms = objectAs<AcDbBlockTableRecord>(db_.modelSpaceId())) entities(*ms);
+        w_.item(0, "ENDSEC");
+        w_.item(0, "SECTION");
+        w_.item(2, "OBJECTS");
+        w_.item(0, "DICTIONARY");
+        w_.handle(5, next_++);
+        w_.item(330, "0");
+        w_.item(100, "AcDbDictionary");
+        w_.item(0, "ENDSEC");
+        w_.item(0, "EOF");
+        std::string text = w_.text();
+        char seed[32];
+        std::snprintf(seed, sizeof seed, "%llX", static_cast<unsigned long long>(next_));
+        std::string placeholder = "5\nFFFFFFFF\n";
+        text.replace(seedAt_, placeholder.size(), std::string("5\n") + seed + "\n");
+        return text;
+    }
+
+private:
+    void tableStart(const char* name, AcDbObjectId tableId, int count) {
+        w_.item(0, "TABLE");
+        w_.item(2, name);
+        w_.handle(5, tableId.handle());
+        w_.item(330, "0");
+        w_.item(100, "AcDbSymbolTable");
+        w_.item(70, count);
+    }
+    void recordStart(const char* type, const char* subclass, AcDbObjectId id, AcDbObjectId tableId) {
+        w_.item(0, type);
+        w_.handle(5, id.handle());
+        w_.handle(330, tableId.handle());
+        w_.item(100, "AcDbSymbolTableRecord");
+        w_.item(100, subclass);
+        w_.item(2, nameOf(id));
+        w_.item(70, 0);
+    }
+    std::vector<AcDbObjectId> live(AcDbObjectId tableId) {
+        std::vector<AcDbObjectId> out;
+        if (auto* t = objectAs<AcDbSymbolTable>(tableId)) {
+            for (const auto& id : t->qvRecords()) {
+                if (!id.isErased()) out.push_back(id);
+            }
+        }
+        return out;
+    }
+    void tables() {
+        w_.item(0, "SECTION");
+        w_.item(2, "TABLES");
+        auto ltypes = live(db_.linetypeTableId());
+        tableStart("LTYPE", db_.linetypeTableId(), static_cast<int>(ltypes.size()));
+        for (const auto& id : ltypes) {
+            recordStart("LTYPE", "AcDbLinetypeTableRecord", id, db_.linetypeTableId());
+            auto* lt = objectAs<AcDbLinetypeTableRecord>(id);
+            w_.item(3, lt->comments());
+            w_.item(72, 65);
+            w_.item(73, static_cast<int>(lt->dashes().size()));
+            w_.real(40, lt->patternLength());
+            for (double d : lt->dashes()) {
+                w_.real(49, d);
+                w_.item(74, 0);
+            }
+        }
+        w_.item(0, "ENDTAB");
+        auto layers = live(db_.layerTableId());
+        tableStart("LAYER", db_.layerTableId(), static_cast<int>(layers.size()));
+        for (const auto& id : layers) {
+            auto* layer = objectAs<AcDbLayerTableRecord>(id);
+            w_.item(0, "LAYER");
+            w_.handle(5, id.handle());
+            w_.handle(330, db_.layerTableId().handle());
+            w_.item(100, "AcDbSymbolTableRecord");
+            w_.item(100, "AcDbLayerTableRecord");
+            w_.item(2, layer->getName());
+            w_.item(70, (layer->isFrozen() ? 1 : 0) | (layer->isLocked() ? 4 : 0));
+            w_.item(62, layer->isOff() ? -layer->colorIndex() : layer->colorIndex());
+            const char* lt = nameOf(layer->linetypeObjectId());
+            w_.item(6, *lt ? lt : "Continuous");
+            w_.item(290, layer->isPlottable() ? 1 : 0);
+            w_.item(370, static_cast<int>(layer->lineWeight()));
+        }
+        w_.item(0, "ENDTAB");
+        auto styles = live(db_.textStyleTableId());
+        tableStart("STYLE", db_.textStyleTableId(), static_cast<int>(styles.size()));
+        for (const auto& id : styles) {
+            auto* style = objectAs<AcDbTextStyleTableRecord>(id);
+            recordStart("STYLE", "AcDbTextStyleTableRecord", id, db_.textStyleTableId());
+            w_.real(40, style->textSize());
+            w_.real(41, style->xScale());
+            w_.real(50, 0);
+            w_.item(71, 0);
+            w_.real(42, 0.2);
+            w_.item(3, style->fileName());
+            w_.item(4, "");
+        }
+        w_.item(0, "ENDTAB");
+        auto apps = live(db_.regAppTableId());
+        tableStart("APPID", db_.regAppTableId(), static_cast<int>(apps.size()));
+        for (const auto& id : apps) recordStart("APPID", "AcDbRegAppTableRecord", id, db_.regAppTableId());
+        w_.item(0, "ENDTAB");
+        auto blocks = live(db_.blockTableId());
+        tableStart("BLOCK_RECORD", db_.blockTableId(), static_cast<int>(blocks.size()));
+        for (const auto& id : blocks) {
+            w_.item(0, "BLOCK_RECORD");
+            w_.handle(5, id.handle());
+            w_.handle(330, db_.blockTableId().handle());
+            w_.item(100, "AcDbSymbolTableRecord");
+            w_.item(100, "AcDbBlockTableRecord");
+            w_.item(2, nameOf(id));
+        }
+        w_.item(0, "ENDTAB");
+        w_.item(0, "ENDSEC");
+    }
+
+    void blocks() {
+        w_.item(0, "SECTION");
+        w_.item(2, "BLOCKS");
+        for (const auto& id : live(db_.blockTableId())) {
+            auto* rec = objectAs<AcDbBlockTableRecord>(id);
+            w_.item(0, "BLOCK");
+            w_.handle(5, next_++);
+            w_.handle(330, id.handle());
+            w_.item(100, "AcDbEntity");
+            w_.item(8, "0");
+            w_.item(100, "AcDbBlockBegin");
+            w_.item(2, rec->getName());
+            w_.item(70, 0);
+            w_.point(10, rec->origin());
+            w_.item(3, rec->getName());
+            w_.item(1, "");
+            if (!rec->isLayout()) entities(*rec);
+            w_.item(0, "ENDBLK");
+            w_.handle(5, next_++);
+            w_.handle(330, id.handle());
+            w_.item(100, "AcDbEntity");
+            w_.item(8, "0");
+            w_.item(100, "AcDbBlockEnd");
+        }
+        w_.item(0, "ENDSEC");
+    }
+
+    void entities(const AcDbBlockTableRecord& rec) {
+        for (const auto& id : rec.qvEntities()) {
+            if (id.isErased()) continue;
+            auto* e = objectAs<AcDbEntity>(id);
+            if (!e) continue;
+            e->qvBeginRead();
+            entity(*e, id.handle(), rec.objectId());
+            e->qvEndRead();
+        }
+    }
+
+    void head(const AcDbEntity& e, const char* type, std::uint64_t handle, AcDbObjectId owner, const char* subclass) {
+        w_.item(0, type);
+        w_.handle(5, handle);
+        w_.handle(330, owner.handle());
+        w_.item(100, "AcDbEntity");
+        w_.item(8, e.layer());
+        if (e.colorIndex() != 256) w_.item(62, e.colorIndex());
+        if (subclass) w_.item(100, subclass);
+    }
+
+    void text(const AcDbText& t, const char* type, std::uint64_t handle, AcDbObjectId owner) {
+        head(t, type, handle, owner, "AcDbText");
+        w_.point(10, t.position());
+        w_.real(40, t.height());
+        w_.item(1, t.textString());
+        w_.real(50, t.rotation() * 180 / kPi);
+        const char* style = nameOf(t.textStyle());
+        w_.item(7, *style ? style : "Standard");
+        if (!t.isDefaultAlignment()) {
+            w_.item(72, static_cast<int>(t.horizontalMode()));
+            w_.point(11, t.alignmentPoint());
+        }
+    }
+
+    void entity(const AcDbEntity& e, std::uint64_t handle, AcDbObjectId owner) {
+        if (auto* l = AcDbLine::cast(&e)) {
+            head(e, "LINE", handle, owner, "AcDbLine");
+            w_.point(10, l->startPoint());
+            w_.point(11, l->endPoint());
+        } else if (auto* c = AcDbCircle::cast(&e)) {
+            head(e, "CIRCLE", handle, owner, "AcDbCircle");
+            w_.point(10, c->center());
+            w_.real(40, c->radius());
+        } else if (auto* p = AcDbPolyline::cast(&e)) {
+            head(e, "LWPOLYLINE", handle, owner, "AcDbPolyline");
+            w_.item(90, static_cast<int>(p->qvVertices().size()));
+            w_.item(70, p->isClosed() ? 1 : 0);
+            w_.real(38, p->elevation());
+            for (const auto& v : p->qvVertices()) {
+                w_.real(10, v.point.x);
+                w_.real(20, v.point.y);
+                if (v.bulge != 0) w_.real(42, v.bulge);
+            }
+        } else if (auto* p2 = AcDb2dPolyline::cast(&e)) {
+            head(e, "POLYLINE", handle, owner, "AcDb2dPolyline");
+            w_.item(66, 1);
+            w_.point(10, AcGePoint3d(0, 0, p2->elevation()));
+            bool spline = p2->polyType() == AcDb::k2dCubicSplinePoly || p2->polyType() == AcDb::k2dQuadSplinePoly;
+            w_.item(70, (p2->isClosed() ? 1 : 0) | (spline ? 4 : 0));
+            if (spline) w_.item(75, p2->polyType() == AcDb::k2dCubicSplinePoly ? 6 : 5);
+            for (auto* v : p2->qvVertices()) {
+                head(*v, "VERTEX", next_++, e.objectId(), "AcDbVertex");
+                w_.item(100, "AcDb2dVertex");
+                w_.point(10, v->position());
+                if (v->bulge() != 0) w_.real(42, v->bulge());
+                int flags = v->vertexType() == AcDb::k2dSplineCtlVertex ? 16 : v->vertexType() == AcDb::k2dSplineFitVertex ? 8 : 0;
+                w_.item(70, flags);
+            }
+            head(e, "SEQEND", next_++, e.objectId(), nullptr);
+        } else if (auto* def = AcDbAttributeDefinition::cast(&e)) {
+            text(*def, "ATTDEF", handle, owner);
+            w_.item(100, "AcDbAttributeDefinition");
+            w_.item(3, def->prompt());
+            w_.item(2, def->tag());
+            w_.item(70, (def->isInvisible() ? 1 : 0) | (def->isConstant() ? 2 : 0));
+        } else if (auto* t = AcDbText::cast(&e)) {
+            text(*t, "TEXT", handle, owner);
+            w_.item(100, "AcDbText");
+            if (!t->isDefaultAlignment()) w_.item(73, static_cast<int>(t->verticalMode()));
+        } else if (auto* m = AcDbMText::cast(&e)) {
+            head(e, "MTEXT", handle, owner, "AcDbMText");
+            w_.point(10, m->location());
+            w_.real(40, m->textHeight());
+            w_.real(41, m->width());
+            w_.item(71, static_cast<int>(m->attachment()));
+            w_.item(72, 1);
+            std::string contents = m->contents();
+            while (contents.size() > 250) {
+                w_.item(3, contents.substr(0, 250));
+                contents.erase(0, 250);
+            }
+            w_.item(1, contents);
+            const char* style = nameOf(m->textStyle());
+            w_.item(7, *style ? style : "Standard");
+            w_.real(50, m->rotation());
+        } else if (auto* ld = AcDbLeader::cast(&e)) {
+            head(e, "LEADER", handle, owner, "AcDbLeader");
+            w_.item(3, "Standard");
+            w_.item(71, ld->hasArrowHead() ? 1 : 0);
+            w_.item(76, ld->numVertices());
+            for (int i = 0; i < ld->numVertices(); ++i) w_.point(10, ld->vertexAt(i));
+        } else if (auto* r = AcDbBlockReference::cast(&e)) {
+            head(e, "INSERT", handle, owner, "AcDbBlockReference");
+            bool attribs = !r->qvAttributes().empty();
+            if (attribs) w_.item(66, 1);
+            w_.item(2, nameOf(r->blockTableRecord()));
+            w_.point(10, r->position());
+            w_.real(41, r->scaleFactors().sx);
+            w_.real(42, r->scaleFactors().sy);
+            w_.real(43, r->scaleFactors().sz);
+            w_.real(50, r->rotation() * 180 / kPi);
+            for (auto* a : r->qvAttributes()) {
+                if (a->isErased()) continue;
+                text(*a, "ATTRIB", next_++, e.objectId());
+                w_.item(100, "AcDbAttribute");
+                w_.item(2, a->tag());
+                w_.item(70, a->isInvisible() ? 1 : 0);
+            }
+            if (attribs) head(e, "SEQEND", next_++, e.objectId(), nullptr);
+        } else {
+            drawn(e, owner);
+        }
+    }
+
+    // Custom entities and proxies: what they draw.
+    void drawn(const AcDbEntity& e, AcDbObjectId owner) {
+        auto prims = qv::gi::record(const_cast<AcDbEntity*>(&e));
+        for (const auto& p : prims) {
+            const char* layer = p.layerId.isNull() ? e.layer() : nameOf(p.layerId);
+            auto start = [&](const char* type, const char* subclass) {
+                w_.item(0, type);
+                w_.handle(5, next_++);
+                w_.handle(330, owner.handle());
+                w_.item(100, "AcDbEntity");
+                w_.item(8, *layer ? layer : "0");
+                int color = p.color == 256 ? e.colorIndex() : p.color;
+                if (color != 256 && color > 0) w_.item(62, color);
+                w_.item(100, subclass);
+            };
+            if (p.kind == qv::gi::Primitive::Kind::Circle) {
+                start("CIRCLE", "AcDbCircle");
+                w_.point(10, p.points[0]);
+                w_.real(40, p.radius);
+            } else if (p.kind == qv::gi::Primitive::Kind::Text) {
+                start("TEXT", "AcDbText");
+                w_.point(10, p.points[0]);
+                w_.real(40, p.height > 0 ? p.height : 0.2);
+                w_.item(1, p.text);
+                w_.real(50, std::atan2(p.direction.y, p.direction.x) * 180 / kPi);
+                w_.item(100, "AcDbText");
+            } else if (p.points.size() >= 2) {
+                bool flat = true;
+                for (const auto& q : p.points) flat = flat && q.z == p.points[0].z;
+                if (p.points.size() == 2 || !flat) {
+                    for (std::size_t i = 1; i < p.points.size(); ++i) {
+                        start("LINE", "AcDbLine");
+                        w_.point(10, p.points[i - 1]);
+                        w_.point(11, p.points[i]);
+                    }
+                } else {
+                    start("LWPOLYLINE", "AcDbPolyline");
+                    w_.item(90, static_cast<int>(p.points.size()));
+                    w_.item(70, 0);
+                    w_.real(38, p.points[0].z);
+                    for (const auto& q : p.points) {
+                        w_.real(10, q.x);
+                        w_.real(20, q.y);
+                    }
+                }
+            }
+        }
+    }
+
+    AcDbDatabase& db_;
+    Writer w_;
+    std::uint64_t next_;
+    std::size_t seedAt_ = 0;
+};
+
+// --- import ------------------------------------------------------------------------------------------
+
+struct Group {
+    int code;
+    std::string value;
+    double real() const { return std::strtod(value.c_str(), nullptr); }
+    int integer() const { return static_cast<int>(std::strtol(value.c_str(), nullptr, 10)); }
+};
+
+// An entity's groups from its 0 group up to the next.
+struct Record {
+    std::string type;
+    std::vector<Group> groups;
+    const Group* find(int code) const {
+        for (const auto& g : groups) {
+            if (g.code == code) return &g;
+        }
+        return nullptr;
+    }
+    double real(int code, double fallback = 0) const { auto* g = find(code); return g ? g->real() : fallback; }
+    int integer(int code, int fallback = 0) const { auto* g = find(code); return g ? g->integer() : fallback; }
+    std::string text(int code) const { auto* g = find(code); return g ? g->value : ""; }
+    AcGePoint3d point(int code) const { return AcGePoint3d(real(code), real(code + 10), real(code + 20)); }
+};
+
+std::string trim(std::string s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    return s.substr(i);
+}
+
+class Importer {
+public:
+    explicit Importer(AcDbDatabase& db) : db_(db) {}
+
+    bool run(std::istream& in, std::string& error) {
+        std::vector<Record> records;
+        std::string codeLine, valueLine;
+        bool sawEof = false;
+        while (std::getline(in, codeLine)) {
+            if (!std::getline(in, valueLine)) {
+                error = "the file is cut short";
+                return false;
+            }
+            char* end = nullptr;
+            std::string c = trim(codeLine);
+            long code = std::strtol(c.c_str(), &end, 10);
+            if (c.empty() || *end != '\0') {
+                error = "not a DXF file (bad group code \"" + c + "\")";
+                return false;
+            }
+            Group g{static_cast<int>(code), trim(valueLine)};
+            if (g.code == 0) {
+                records.push_back(Record{g.value, {}});
+                if (g.value == "EOF") sawEof = true;
+            } else if (!records.empty()) {
+                records.back().groups.push_back(g);
+            }
+        }
+        if (!sawEof) {
+            error = records.empty() ? "not a DXF file" : "the file is cut short (no EOF)";
+            return false;
+        }
+        db_.qvBuildTables(true);
+        std::string section;
+        AcDbObjectId block;  // the block being defined, null outside BLOCK/ENDBLK
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const Record& r = records[i];
+            if (r.type == "SECTION") {
+                section = r.text(2);
+                continue;
+            }
+            if (r.type == "ENDSEC") {
+                section.clear();
+                continue;
+            }
+            if (section == "TABLES") {
+                if (r.type == "LAYER") layer(r);
+                else if (r.type == "STYLE") style(r);
+            } else if (section == "BLOCKS") {
+                if (r.type == "BLOCK") block = beginBlock(r);
+                else if (r.type == "ENDBLK") block = AcDbObjectId::kNull;
+                else if (!block.isNull()) i = entity(records, i, block);
+            } else if (section == "ENTITIES") {
+                i = entity(records, i, db_.modelSpaceId());
+            }
+        }
+        for (auto& [ref, name] : pendingInserts_) {
+            AcDbObjectId id;
+            objectAs<AcDbBlockTable>(db_.blockTableId())->getAt(name.c_str(), id);
+            if (!id.isNull()) ref->setBlockTableRecord(id);
+        }
+        for (AcDbEntity* e : made_) e->close();
+        return true;
+    }
+
+private:
+    AcDbObjectId record(AcDbObjectId tableId, AcDbSymbolTableRecord* rec, const std::string& name) {
+        auto* table = objectAs<AcDbSymbolTable>(tableId);
+        AcDbObjectId id;
+        if (name.empty() || rec->setName(name.c_str()) != Acad::eOk || table->has(name.c_str())) {
+            delete rec;
+            if (!name.empty()) table->getAt(name.c_str(), id);
+            return id;
+        }
+        id = db_.qvAdd(rec, tableId);
+        table->qvLink(id);
+        return id;
+    }
+    void layer(const Record& r) {
+        auto* rec = new AcDbLayerTableRecord();
+        int color = r.integer(62, 7);
+        rec->setColorIndex(static_cast<Adesk::UInt16>(std::abs(color) ? std::min(255, std::abs(color)) : 7));
+        rec->setIsOff(color < 0);
+        rec->setIsLocked(r.integer(70) & 4);
+        rec->setIsFrozen(r.integer(70) & 1);
+        AcDbObjectId id = record(db_.layerTableId(), rec, r.text(2));
+        if (auto* o = objectAs<AcDbObject>(id)) o->close();
+    }
+    void style(const Record& r) {
+        auto* rec = new AcDbTextStyleTableRecord();
+        rec->setFileName(r.text(3).c_str());
+        rec->setTextSize(std::max(0.0, r.real(40)));
+        AcDbObjectId id = record(db_.textStyleTableId(), rec, r.text(2));
+        if (auto* o = objectAs<AcDbObject>(id)) o->close();
+    }
+    AcDbObjectId beginBlock(const Record& r) {
+        std::string name = r.text(2);
+        if (name.empty() || name[0] == '*') return AcDbObjectId::kNull;  // layouts have no contents here
+        auto* rec = new AcDbBlockTableRecord();
+        rec->setOrigin(r.point(10));
+        AcDbObjectId id = record(db_.blockTableId(), rec, name);
+        if (auto* o = objectAs<AcDbObject>(id)) o->close();
+        return id;
+    }
+    AcDbObjectId layerNamed(const std::string& name) {
+        AcDbObjectId id;
+        if (auto* t = objectAs<AcDbSymbolTable>(db_.layerTableId())) {
+            if (t->getAt(name.c_str(), id) != Acad::eOk) {
+                auto* rec = new AcDbLayerTableRecord();
+                id = record(db_.layerTableId(), rec, name);
+                if (auto* o = objectAs<AcDbObject>(id)) o->close();
+            }
+        }
+        return id.isNull() ? db_.layerZero() : id;
+    }
+    AcDbObjectId styleNamed(const std::string& name) {
+        AcDbObjectId id;
+        if (auto* t = objectAs<AcDbSymbolTable>(db_.textStyleTableId())) t->getAt(name.c_str(), id);
+        return id;
+    }
+    void common(AcDbEntity* e, const Record& r) {
+        e->setLayer(layerNamed(r.find(8) ? r.text(8) : "0"), false);
+        if (r.find(62)) e->setColorIndex(static_cast<Adesk::UInt16>(std::clamp(r.integer(62), 0, 256)), false);
+    }
+    void fillText(AcDbText* t, const Record& r) {
+        t->setPosition(r.point(10));
+        if (r.real(40) > 0) t->setHeight(r.real(40));
+        t->setTextString(r.text(1).c_str());
+        t->setRotation(r.real(50) * kPi / 180);
+        t->setTextStyle(styleNamed(r.text(7)));
+        int h = r.integer(72), v = r.integer(74, r.integer(73));
+        if (h || v) {
+            t->setHorizontalMode(static_cast<AcDb::TextHorzMode>(std::clamp(h, 0, 5)));
+            t->setVerticalMode(static_cast<AcDb::TextVertMode>(std::clamp(v, 0, 3)));
+            t->setAlignmentPoint(r.point(11));
+        }
+    }
+    void append(AcDbEntity* e, AcDbObjectId owner) {
+        auto* rec = objectAs<AcDbBlockTableRecord>(owner);
+        AcDbObjectId id = db_.qvAdd(e, owner);
+        rec->qvLink(id);
+        made_.push_back(e);
+    }
+    // Reads the entity at records[i] (with its VERTEX/ATTRIB followers); returns the last index
+    // it used.
+    std::size_t entity(const std::vector<Record>& records, std::size_t i, AcDbObjectId owner) {
+        const Record& r = records[i];
+        AcDbEntity* e = nullptr;
+        if (r.type == "LINE") {
+            e = new AcDbLine(r.point(10), r.point(11));
+        } else if (r.type == "CIRCLE") {
+            e = new AcDbCircle(r.point(10), AcGeVector3d::kZAxis, std::max(1e-9, r.real(40)));
+        } else if (r.type == "LWPOLYLINE") {
+            auto* p = new AcDbPolyline();
+            unsigned n = 0;
+            for (std::size_t g = 0; g < r.groups.size(); ++g) {
+                if (r.groups[g].code == 10) {
+                    double x = r.groups[g].real(), y = 0, bulge = 0;
+                    for (std::size_t k = g + 1; k < r.groups.size() && r.groups[k].code != 10; ++k) {
+                        if (r.groups[k].code == 20) y = r.groups[k].real();
+                        if (r.groups[k].code == 42) bulge = r.groups[k].real();
+                    }
+                    p->addVertexAt(n++, AcGePoint2d(x, y), bulge);
+                }
+            }
+            p->setClosed(r.integer(70) & 1);
+            p->setElevation(r.real(38));
+            e = p;
+        } else if (r.type == "POLYLINE") {
+            auto* p = new AcDb2dPolyline();
+            if (r.integer(70) & 1) p->makeClosed();
+            p->setElevation(r.real(30));
+            std::size_t k = i + 1;
+            for (; k < records.size() && records[k].type == "VERTEX"; ++k) {
+                auto* v = new AcDb2dVertex(records[k].point(10), records[k].real(42));
+                int flags = records[k].integer(70);
+                v->qvSetType(flags & 16 ? AcDb::k2dSplineCtlVertex : flags & 8 ? AcDb::k2dSplineFitVertex : AcDb::k2dVertex);
+                p->appendVertex(v);
+            }
+            if (r.integer(70) & 4) p->qvSetPolyType(r.integer(75) == 5 ? AcDb::k2dQuadSplinePoly : AcDb::k2dCubicSplinePoly);
+            if (k < records.size() && records[k].type == "SEQEND") i = k;
+            else i = k - 1;
+            e = p;
+        } else if (r.type == "TEXT") {
+            auto* t = new AcDbText();
+            fillText(t, r);
+            e = t;
+        } else if (r.type == "ATTDEF") {
+            auto* d = new AcDbAttributeDefinition();
+            fillText(d, r);
+            d->setTag(r.text(2).c_str());
+            d->setPrompt(r.text(3).c_str());
+            d->setConstant(r.integer(70) & 2);
+            d->setInvisible(r.integer(70) & 1);
+            e = d;
+        } else if (r.type == "MTEXT") {
+            auto* m = new AcDbMText();
+            std::string contents;
+            for (const auto& g : r.groups) {
+                if (g.code == 3) contents += g.value;
+            }
+            contents += r.text(1);
+            m->setContents(contents.c_str());
+            m->setLocation(r.point(10));
+            if (r.real(40) > 0) m->setTextHeight(r.real(40));
+            m->setWidth(std::max(0.0, r.real(41)));
+            m->setAttachment(static_cast<AcDbMText::AttachmentPoint>(std::clamp(r.integer(71, 1), 1, 9)));
+            m->setRotation(r.real(50));
+            m->setTextStyle(styleNamed(r.text(7)));
+            e = m;
+        } else if (r.type == "LEADER") {
+            auto* l = new AcDbLeader();
+            for (std::size_t g = 0; g < r.groups.size(); ++g) {
+                if (r.groups[g].code == 10 && g + 2 < r.groups.size())
+                    l->appendVertex(AcGePoint3d(r.groups[g].real(), r.groups[g + 1].real(), r.groups[g + 2].real()));
+            }
+            e = l;
+        } else if (r.type == "INSERT") {
+            auto* ref = new AcDbBlockReference();
+            ref->setPosition(r.point(10));
+            ref->setScaleFactors(AcGeScale3d(r.real(41, 1), r.real(42, 1), r.real(43, 1)));
+            ref->setRotation(r.real(50) * kPi / 180);
+            std::size_t k = i + 1;
+            for (; k < records.size() && records[k].type == "ATTRIB"; ++k) {
+                auto* a = new AcDbAttribute();
+                fillText(a, records[k]);
+                a->setTag(records[k].text(2).c_str());
+                common(a, records[k]);
+                ref->appendAttribute(a);
+            }
+            if (k < records.size() && records[k].type == "SEQEND" && k > i + 1) i = k;
+            pendingInserts_.emplace_back(ref, r.text(2));
+            e = ref;
+        }
+        if (e) {
+            common(e, r);
+            append(e, owner);
+        }
+        return i;
+    }
+
+    AcDbDatabase& db_;
+    std::vector<AcDbEntity*> made_;
+    std::vector<std::pair<AcDbBlockReference*, std::string>> pendingInserts_;
+};
+
+}  // namespace
+
+Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int precision) {
+    if (fileName == nullptr || *fileName == '\0') return Acad::eInvalidInput;
+    Exporter exporter(*this, std::clamp(precision, 1, 17));
+    std::string error;
+    if (!qv::db::writeFileAtomically(fileName, exporter.run(), error)) {
+        lastFileError_ = error;
+        return Acad::eFileAccessErr;
+    }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName) {
+    if (fileName == nullptr) return Acad::eInvalidInput;
+    if (!objects_.empty()) return Acad::eNotApplicable;
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        lastFileError_ = std::string(fileName) + ": no such file";
+        return Acad::eFileNotFound;
+    }
+    Importer importer(*this);
+    std::string error;
+    if (!importer.run(in, error)) {
+        qvClear();
+        lastFileError_ = std::string(fileName) + ": " + error;
+        return Acad::eDxfReadAborted;
+    }
+    fileName_ = fileName;
+    return Acad::eOk;
+}

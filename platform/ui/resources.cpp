@@ -24,9 +24,11 @@ struct Registry {
     // Icon handles: one token per icon id, alive for the process.
     std::map<int, std::unique_ptr<QvHandle_>> iconHandles;
 };
+// Never destroyed: a module's registration may be undone after the process's static objects
+// are gone (a module unloaded at exit).
 Registry& registry() {
-    static Registry r;
-    return r;
+    static auto* r = new Registry();
+    return *r;
 }
 
 const std::map<std::string, DWORD>& styleNames() {

@@ -69,22 +69,8 @@ private:
     qv::projectdb::RandomSource previousRandom_;
 };
 
-long lastErrorCode(CProjectDatabase& db) {
-    long code = 0;
-    BSTR text;
-    db.raw_GetLastError(&code, &text);
-    return code;
-}
-
-struct ThingFile {
-    TempDir dir;
-    std::string path = dir.file("qv_elec.qv");
-    CProjectDatabase db;
-    ThingFile() {
-        createThingDatabase(db, path);
-        addThing(db, "keep", 7, 1.5);
-    }
-    ~ThingFile() { db.Close(); }
+struct ThingFile : ThingDatabase {
+    ThingFile() { addThing(db, "keep", 7, 1.5); }
 };
 
 // A write of each kind on the row "keep" (key 1).

@@ -131,4 +131,20 @@ inline long addThing(CProjectDatabase& db, const char* name, long group, double 
     return longOf(field(stored, "ixThing"));
 }
 
+inline long lastErrorCode(CProjectDatabase& db) {
+    long code = 0;
+    BSTR text;
+    db.raw_GetLastError(&code, &text);
+    return code;
+}
+
+// A temporary folder with a new project database holding tblThing, open in db.
+struct ThingDatabase {
+    TempDir dir;
+    std::string path = dir.file("qv_elec.qv");
+    CProjectDatabase db;
+    ThingDatabase() { createThingDatabase(db, path); }
+    ~ThingDatabase() { db.Close(); }
+};
+
 }  // namespace pdbtest

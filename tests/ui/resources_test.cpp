@@ -73,3 +73,27 @@ TEST(DialogResources, LookupPrefersTheCurrentSetAndKeepsParseErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// The module's own resources load without error and hold its 21 dialogs and icon 153.
+TEST(ModuleResources, HoldEveryDialogAndTheIcon) {
+    for (const std::string& error : qv::ui::resourceErrors())
+        EXPECT_EQ(error.find("qvelec"), std::string::npos) << error;
+    const qv::ui::ResourceSet* set = qv::ui::resourcesOf("qvelec");
+    ASSERT_NE(set, nullptr);
+    const int ids[] = {2007, 122, 117, 152, 115, 153, 151, 124, 127, 128, 130,
+                       131,  132, 133, 146, 150, 2006, 2005, 141, 147, 145};
+    EXPECT_EQ(set->dialogs.size(), std::size(ids));
+    for (int id : ids) EXPECT_TRUE(set->dialogs.count(id)) << id;
+    EXPECT_TRUE(set->icons.count(153));
+    // Every control a dialog creates can be created.
+    for (const auto& [id, dialog] : set->dialogs) {
+        for (const auto& c : dialog.controls) {
+            qv::ui::ControlKind kind;
+            EXPECT_TRUE(qv::ui::templateControlKind(c, kind)) << id << " " << c.id;
+        }
+    }
+}
+
+}  // namespace
