@@ -292,6 +292,7 @@ bool ScriptedUser::gridCell(gridkit::CGridCtrl& grid, const std::string& row,
     if (!grid.IsValid(r, c))
         return fail("grid " + std::to_string(grid.GetDlgCtrlID()) + " has no cell " + row + "," + col);
     if (grid.GetRowHeight(r) == 0) return fail("grid row " + row + " is hidden");
+    if (grid.GetColumnWidth(c) == 0) return fail("grid column " + col + " is hidden");
     return true;
 }
 

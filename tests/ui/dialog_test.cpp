@@ -291,15 +291,20 @@ TEST_F(DialogTest, CSlideHasADynamicRuntimeClass) {
 TEST_F(DialogTest, MessageBoxesInsideARunAreAnsweredFromTheQueue) {
     TestDialog d;
     int answer = 0;
+    HWND dialogWindow = nullptr;
     drive([&](ScriptedUser& user) {
+        dialogWindow = d.GetSafeHwnd();
         qv::input::push(Answer::messageBox(IDYES));
-        answer = MessageBox(d.GetSafeHwnd(), "Delete it?", "Quorvane Electrical", MB_YESNO | MB_ICONQUESTION);
+        answer = d.MessageBox("Delete it?", "Quorvane Electrical", MB_YESNO | MB_ICONQUESTION);
+        AfxMessageBox("Done.");  // owned by the active window: the dialog
         user.pressEsc();
     });
     d.DoModal();
     EXPECT_EQ(answer, IDYES);
-    ASSERT_EQ(qv::ui::messageBoxes().size(), 1u);
+    ASSERT_EQ(qv::ui::messageBoxes().size(), 2u);
     EXPECT_EQ(qv::ui::messageBoxes()[0].caption, "Quorvane Electrical");
+    EXPECT_EQ(qv::ui::messageBoxes()[0].owner, dialogWindow);
+    EXPECT_EQ(qv::ui::messageBoxes()[1].owner, dialogWindow);
 }
 
 TEST_F(DialogTest, NestedRunsTakeTheirOwnActions) {
