@@ -284,7 +284,7 @@ void BM_Add_ProjectDatabase(benchmark::State& state) {
     Ours o;
     o.db.OpenTable("tblBench", "ixBench");
     VARIANT row;
-    long i = 0;
+    static long i = 0;  // keys stay unique across the runs of this function
     for (auto _ : state) {
         VARIANT values = qv::projectdb::makeArray(
             {text("sKey"), text("A" + std::to_string(i)), text("iGroup"), number(i % 1000), text("sName"),
@@ -301,7 +301,7 @@ void BM_Add_PlainSqlite(benchmark::State& state) {
     PlainWrite w(p);
     sqlite3_stmt* insert = p.prepare("INSERT INTO tblBench(sKey, iGroup, sName, dValue) VALUES (?,?,?,?)");
     PlainRow r;
-    long i = 0;
+    static long i = 0;
     for (auto _ : state) {
         std::string key = "P" + std::to_string(i);
         w.run([&] {
