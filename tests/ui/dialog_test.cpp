@@ -134,6 +134,27 @@ TEST_F(DialogTest, SelectionsMadeInCodeNotifyOnlyForTheTree) {
     EXPECT_TRUE(d.log.empty() || d.log.front() != "init");
 }
 
+TEST_F(DialogTest, EnterAndEscInAnOpenGridEditEndOnlyTheEdit) {
+    TestDialog d;
+    drive([&](ScriptedUser& user) {
+        d.grid.SetItemText(1, 0, "before");
+        d.grid.SetFocusCell(1, 0);
+        d.grid.EditFocusCell();  // an edit opened by code, as a New button does
+        d.grid.editor()->setTextQuietly("typed");
+        user.pressEsc();
+        EXPECT_TRUE(d.isRunning());
+        EXPECT_EQ(d.grid.GetItemText(1, 0), "before");
+        d.grid.EditFocusCell();
+        d.grid.editor()->setTextQuietly("typed");
+        user.pressEnter();
+        EXPECT_TRUE(d.isRunning());
+        EXPECT_EQ(d.grid.GetItemText(1, 0), "typed");
+        user.pressEnter();
+    });
+    EXPECT_EQ(d.DoModal(), IDOK);
+    EXPECT_TRUE(logged(d, "grid end typed"));
+}
+
 TEST_F(DialogTest, ListsSortComboRowsAndFindWithoutCase) {
     TestDialog d;
     drive([&](ScriptedUser& user) {
