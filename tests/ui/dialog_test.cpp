@@ -368,3 +368,22 @@ TEST_F(DialogTest, EveryRegisteredDialogClassMatchesItsResource) {
 }
 
 }  // namespace
+
+namespace {
+// The generic check reaches a dialog class registered the way the module's dialogs register.
+TEST(DialogRegistry, RegisteredClassesAreListedUntilTheirRegistrationGoes) {
+    registerTestResources();
+    {
+        qv::ui::DialogClassRegistration registration("TestDialog", [] { return std::make_unique<TestDialog>(); });
+        bool found = false;
+        for (const auto& cls : qv::ui::registeredDialogClasses()) {
+            if (cls.name != "TestDialog") continue;
+            found = true;
+            std::unique_ptr<CDialog> dialog = cls.make();
+            EXPECT_TRUE(qv::ui::checkDialogAgainstResources(*dialog).empty());
+        }
+        EXPECT_TRUE(found);
+    }
+    for (const auto& cls : qv::ui::registeredDialogClasses()) EXPECT_NE(cls.name, "TestDialog");
+}
+}  // namespace
