@@ -127,7 +127,7 @@ void CGridCellCombo::copyFrom(const CGridCellBase& other) {
 // --- In-place editors ----------------------------------------------------------------------------------------
 
 CInPlaceEditorBase::CInPlaceEditorBase(CGridCtrl* grid, int row, int col, const CString& text)
-    : grid_(grid), row_(row), col_(col) {
+    : grid_(grid), row_(row), col_(col), initialText_(text) {
     setTextQuietly(text);
 }
 
@@ -767,6 +767,16 @@ void CGridCtrl::setEditor(std::unique_ptr<CInPlaceEditorBase> editor) {
 void CGridCtrl::killEditorFocus() {
     if (editor_ && !editor_->ended()) editor_->OnKillFocus();
     if (editor_ && editor_->ended()) retired_.push_back(std::move(editor_));
+}
+
+void CGridCtrl::userEndEdit(bool cancel) {
+    if (!editing()) return;
+    CInPlaceEditorBase* ending = editor_.get();
+    if (cancel)
+        ending->CancelEdit();
+    else
+        ending->EndEdit();
+    if (editor_.get() == ending) retired_.push_back(std::move(editor_));
 }
 
 void CGridCtrl::closeEditor() {

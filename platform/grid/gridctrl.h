@@ -229,6 +229,8 @@ public:
     CGridCtrl* grid() const { return grid_; }
     // Ends the edit with the editor's text (once).
     virtual void EndEdit();
+    // Esc: ends the edit with the text the cell had when it began (so nothing changes).
+    void CancelEdit() { finish(initialText_); }
     // The editor loses the focus (the user went elsewhere): the edit ends unless the editor says
     // otherwise.
     virtual void OnKillFocus();
@@ -241,6 +243,7 @@ private:
     CGridCtrl* grid_;
     int row_;
     int col_;
+    CString initialText_;
     bool ended_ = false;
 };
 
@@ -477,6 +480,9 @@ public:
     void setEditor(std::unique_ptr<CInPlaceEditorBase> editor);
     // Ends the open edit as focus loss would (see CInPlaceEditorBase::OnKillFocus).
     void killEditorFocus();
+    // Whether an in-place edit is open, and Enter or Esc pressed in it (ends or cancels it).
+    bool editing() const { return editor_ && !editor_->ended(); }
+    void userEndEdit(bool cancel);
     // Ends the open edit (if any) and closes the editor.
     void closeEditor();
     // Frees closed editors (the scripted user calls it when its action is done).

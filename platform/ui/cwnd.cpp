@@ -14,9 +14,10 @@ struct WindowState {
     CWnd* focus = nullptr;
     CWnd* active = nullptr;
 };
+// Never destroyed: windows that are static objects (the host's main frame) go after it.
 WindowState& windows() {
-    static WindowState state;
-    return state;
+    static auto* state = new WindowState();
+    return *state;
 }
 }  // namespace
 

@@ -338,6 +338,8 @@ void CDialog::runModalLoop() {
         } else if (answer.kind == qv::input::AnswerKind::Enter) {
             user.pressEnter();
         } else {
+            // With no input left the user walks away: an open edit is cancelled, then the dialog.
+            if (empty) user.cancelOpenEdit();
             user.pressEsc();
             if (running_ && empty) {
                 qv::cmdline::write("; dialog " + std::to_string(templateId_) +

@@ -3,14 +3,19 @@
 namespace qv::ui {
 
 namespace {
+// Never destroyed: registrations of a module may go after the process's static objects.
 std::vector<RegisteredDialogClass>& classes() {
-    static std::vector<RegisteredDialogClass> c;
-    return c;
+    static auto* c = new std::vector<RegisteredDialogClass>();
+    return *c;
 }
 }  // namespace
 
 void registerDialogClass(std::string name, DialogFactory make) {
     classes().push_back({std::move(name), std::move(make)});
+}
+
+void unregisterDialogClass(const std::string& name) {
+    std::erase_if(classes(), [&](const RegisteredDialogClass& c) { return c.name == name; });
 }
 
 const std::vector<RegisteredDialogClass>& registeredDialogClasses() { return classes(); }

@@ -357,15 +357,26 @@ bool ScriptedUser::toggleGridCheck(const std::string& name, const std::string& r
     return true;
 }
 
+bool ScriptedUser::endEditByKey(bool cancel) {
+    for (CWnd* child : dialog_.children()) {
+        auto* grid = dynamic_cast<gridkit::CGridCtrl*>(child);
+        if (grid && grid->editing()) {
+            grid->userEndEdit(cancel);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ScriptedUser::pressEnter() {
-    endOpenEdits();
-    dialog_.pressEnter();
+    // Enter in an open in-place edit ends that edit only.
+    if (!endEditByKey(false)) dialog_.pressEnter();
     return true;
 }
 
 bool ScriptedUser::pressEsc() {
-    endOpenEdits();
-    dialog_.pressEscape();
+    // Esc in an open in-place edit cancels that edit only.
+    if (!endEditByKey(true)) dialog_.pressEscape();
     return true;
 }
 

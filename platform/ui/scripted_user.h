@@ -17,9 +17,11 @@
 //   grid-choose <grid> <row> <col> <entry>  choose an entry in a combo cell's list
 //   grid-check <grid> <row> <col>         toggle a check-box cell
 //   resize <width> <height>               resize the dialog (its resize rules lay it out)
-//   enter, esc                            press Enter or Esc
+//   enter, esc                            press Enter or Esc (in an open in-place edit of a
+//                                         grid they end or cancel that edit only)
 //   print                                 write the dialog's state on the command line
-// Every action first ends an open in-place edit of the dialog's grids, as moving elsewhere does.
+// Every other action first ends an open in-place edit of the dialog's grids, as moving elsewhere
+// does.
 #pragma once
 
 #include <string>
@@ -56,6 +58,8 @@ public:
     bool toggleGridCheck(const std::string& grid, const std::string& row, const std::string& col);
     bool pressEnter();
     bool pressEsc();
+    // Cancels an open in-place edit of the dialog's grids; false when none was open.
+    bool cancelOpenEdit() { return endEditByKey(true); }
 
     const std::string& lastError() const { return error_; }
 
@@ -67,6 +71,7 @@ private:
     bool gridCell(gridkit::CGridCtrl& grid, const std::string& row, const std::string& col,
                   int& r, int& c);
     void endOpenEdits();
+    bool endEditByKey(bool cancel);
     CDialog& dialog_;
     std::string error_;
 };

@@ -134,6 +134,27 @@ TEST_F(DialogTest, SelectionsMadeInCodeNotifyOnlyForTheTree) {
     EXPECT_TRUE(d.log.empty() || d.log.front() != "init");
 }
 
+TEST_F(DialogTest, EnterAndEscInAnOpenGridEditEndOnlyTheEdit) {
+    TestDialog d;
+    drive([&](ScriptedUser& user) {
+        d.grid.SetItemText(1, 0, "before");
+        d.grid.SetFocusCell(1, 0);
+        d.grid.EditFocusCell();  // an edit opened by code, as a New button does
+        d.grid.editor()->setTextQuietly("typed");
+        user.pressEsc();
+        EXPECT_TRUE(d.isRunning());
+        EXPECT_EQ(d.grid.GetItemText(1, 0), "before");
+        d.grid.EditFocusCell();
+        d.grid.editor()->setTextQuietly("typed");
+        user.pressEnter();
+        EXPECT_TRUE(d.isRunning());
+        EXPECT_EQ(d.grid.GetItemText(1, 0), "typed");
+        user.pressEnter();
+    });
+    EXPECT_EQ(d.DoModal(), IDOK);
+    EXPECT_TRUE(logged(d, "grid end typed"));
+}
+
 TEST_F(DialogTest, ListsSortComboRowsAndFindWithoutCase) {
     TestDialog d;
     drive([&](ScriptedUser& user) {
@@ -346,4 +367,23 @@ TEST_F(DialogTest, EveryRegisteredDialogClassMatchesItsResource) {
     }
 }
 
+}  // namespace
+
+namespace {
+// The generic check reaches a dialog class registered the way the module's dialogs register.
+TEST(DialogRegistry, RegisteredClassesAreListedUntilTheirRegistrationGoes) {
+    registerTestResources();
+    {
+        qv::ui::DialogClassRegistration registration("TestDialog", [] { return std::make_unique<TestDialog>(); });
+        bool found = false;
+        for (const auto& cls : qv::ui::registeredDialogClasses()) {
+            if (cls.name != "TestDialog") continue;
+            found = true;
+            std::unique_ptr<CDialog> dialog = cls.make();
+            EXPECT_TRUE(qv::ui::checkDialogAgainstResources(*dialog).empty());
+        }
+        EXPECT_TRUE(found);
+    }
+    for (const auto& cls : qv::ui::registeredDialogClasses()) EXPECT_NE(cls.name, "TestDialog");
+}
 }  // namespace
