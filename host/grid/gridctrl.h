@@ -199,6 +199,7 @@ public:
     void ClearCellReadOnly(int row, int column);
     void SortTextItemsByName(const CString& name, BOOL ascending, LPARAM data);
     CBtnDataBase* GetButtonDataStore() { return &buttonStore_; }
+    int columnByName(const CString& name) const override { return GetColumnIndex(name); }
 
 protected:
     CGridCellBase* CreateCell(int row, int col) override;

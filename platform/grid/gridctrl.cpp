@@ -770,8 +770,11 @@ void CGridCtrl::killEditorFocus() {
 }
 
 void CGridCtrl::closeEditor() {
-    if (editor_ && !editor_->ended()) editor_->EndEdit();
-    if (editor_) retired_.push_back(std::move(editor_));
+    if (!editor_) return;
+    CInPlaceEditorBase* closing = editor_.get();
+    if (!closing->ended()) closing->EndEdit();
+    // A handler of the end of the edit may have started another edit: that one stays open.
+    if (editor_.get() == closing) retired_.push_back(std::move(editor_));
 }
 
 LRESULT CGridCtrl::SendMessageToParent(int row, int col, int code) {

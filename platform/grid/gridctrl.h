@@ -499,6 +499,12 @@ public:
     // Choose a combo cell's entry: open its list, select the entry, end.
     bool userChoose(int row, int col, const CString& entry, std::string& error);
 
+    // The column a name stands for (the module's grids name their columns); -1 here.
+    virtual int columnByName(const CString& name) const {
+        (void)name;
+        return -1;
+    }
+
     // The grid as text, one line per row (the scripted user prints it).
     std::string describe() const;
 

@@ -436,19 +436,3 @@ void CTreeCtrl::userDoubleClick() {
     NMHDR nm;
     NotifyOwner(nm, NM_DBLCLK);
 }
-
-HTREEITEM CTreeCtrl::itemByPath(const std::vector<std::string>& path) const {
-    const QvTreeItem_* node = root_.get();
-    for (const std::string& part : path) {
-        const QvTreeItem_* next = nullptr;
-        for (const auto& child : node->children) {
-            if (child->text.str() == part) {
-                next = child.get();
-                break;
-            }
-        }
-        if (!next) return nullptr;
-        node = next;
-    }
-    return node == root_.get() ? nullptr : const_cast<HTREEITEM>(node);
-}

@@ -265,8 +265,6 @@ public:
     void userSelect(HTREEITEM item);
     void userExpand(HTREEITEM item, UINT code);
     void userDoubleClick();
-    // The item at a path of texts from the top ("Panels/LP-1"); nullptr when one is missing.
-    HTREEITEM itemByPath(const std::vector<std::string>& path) const;
     // Whether the handle is an item of this tree (actions check before they act).
     bool owns(HTREEITEM item) const;
 

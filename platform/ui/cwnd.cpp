@@ -271,6 +271,10 @@ void CWnd::SetProperty(DISPID dispid, VARTYPE type, ...) {
 
 void CWnd::setControlSite(std::unique_ptr<qv::ui::OleControlSite> site) { site_ = std::move(site); }
 
+int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type) {
+    return ::MessageBox(m_hWnd, text, caption ? caption : qv::ui::applicationName().c_str(), type);
+}
+
 CWnd* AfxGetMainWnd() { return acedGetAcadFrame(); }
 
 COLORREF GetSysColor(int index) {

@@ -117,6 +117,9 @@ public:
     // and returns the owner's answer; 0 when the control has no window or no owner.
     LRESULT NotifyOwner(NMHDR& header, int code);
 
+    // A message box owned by this window (the application's name when caption is NULL).
+    int MessageBox(LPCTSTR text, LPCTSTR caption = nullptr, UINT type = MB_OK);
+
     // --- ActiveX controls -----------------------------------------------------------------------
     // Sets a property of the ActiveX control this window hosts; nothing happens for a window
     // that hosts none (as the real call fails there).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/host/scripted_input.h"
+#include "platform/ui/cwnd.h"
 
 namespace qv::ui {
 
@@ -53,8 +54,9 @@ int answer(UINT type) {
     return id;
 }
 
-int show(const char* text, const char* caption, UINT type) {
+int show(const char* text, const char* caption, UINT type, HWND owner) {
     MessageBoxRecord record;
+    record.owner = owner;
     record.caption = caption ? caption : "";
     record.text = text ? text : "";
     record.icon = iconOf(type);
@@ -100,9 +102,10 @@ MessageBoxObserver setMessageBoxObserver(MessageBoxObserver observer) {
 }  // namespace qv::ui
 
 int AfxMessageBox(LPCTSTR text, UINT type, UINT /*helpId*/) {
-    return qv::ui::show(text, qv::ui::applicationName().c_str(), type);
+    CWnd* active = CWnd::GetActiveWindow();
+    return qv::ui::show(text, qv::ui::applicationName().c_str(), type, active ? active->GetSafeHwnd() : nullptr);
 }
 
-int MessageBox(HWND /*owner*/, LPCTSTR text, LPCTSTR caption, UINT type) {
-    return qv::ui::show(text, caption ? caption : "Error", type);
+int MessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type) {
+    return qv::ui::show(text, caption ? caption : "Error", type, owner);
 }

@@ -71,6 +71,7 @@ struct MessageBoxRecord {
     UINT buttons = MB_OK;  // the MB_TYPEMASK part of the flags
     UINT flags = 0;        // all flags as given
     int result = 0;        // the button that answered
+    HWND owner = nullptr;  // MessageBox's owner; for AfxMessageBox the window active then
 };
 
 // Every box shown since the last clear, oldest first.

@@ -55,6 +55,22 @@ std::vector<std::string> splitPath(const std::string& path) {
 }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// The item a path names. An item whose text holds "/" is found too: at each level the pieces
+// are joined again until a child's text matches.
+HTREEITEM resolveTreePath(const CTreeCtrl& tree, HTREEITEM parent, const std::vector<std::string>& parts,
+                          std::size_t first) {
+    std::string text;
+    for (std::size_t k = first; k < parts.size(); ++k) {
+        text += (k == first ? "" : "/") + parts[k];
+        for (HTREEITEM child = tree.GetChildItem(parent); child; child = tree.GetNextSiblingItem(child)) {
+            if (tree.GetItemText(child).str() != text) continue;
+            if (k + 1 == parts.size()) return child;
+            if (HTREEITEM found = resolveTreePath(tree, child, parts, k + 1)) return found;
+        }
+    }
+    return nullptr;
+}
 }  // namespace
 
 const std::vector<std::string>& actionFailures() { return failures(); }
@@ -153,6 +169,12 @@ bool ScriptedUser::perform(const std::string& action) {
     if (verb == "grid-edit") return need(4) && editGridCell(w[1], w[2], w[3], w[4]);
     if (verb == "grid-choose") return need(4) && chooseGridCell(w[1], w[2], w[3], w[4]);
     if (verb == "grid-check") return need(3) && toggleGridCheck(w[1], w[2], w[3]);
+    if (verb == "resize") {
+        if (!need(2)) return false;
+        if (!isNumber(w[1]) || !isNumber(w[2])) return fail("resize takes a width and a height");
+        dialog_.MoveWindow(0, 0, std::stoi(w[1]), std::stoi(w[2]));
+        return true;
+    }
     if (verb == "enter") return need(0) && pressEnter();
     if (verb == "esc") return need(0) && pressEsc();
     if (verb == "print") {
@@ -253,7 +275,7 @@ bool ScriptedUser::selectTreeItem(const std::string& name, const std::string& pa
     endOpenEdits();
     CTreeCtrl* tree = control<CTreeCtrl>(name, "a tree");
     if (!tree) return false;
-    HTREEITEM item = tree->itemByPath(splitPath(path));
+    HTREEITEM item = resolveTreePath(*tree, TVI_ROOT, splitPath(path), 0);
     if (!item) return fail("tree " + quoted(name) + " has no item " + quoted(path));
     // A person can only pick an item that shows: every parent must be open.
     for (HTREEITEM p = tree->GetParentItem(item); p; p = tree->GetParentItem(p)) {
@@ -269,7 +291,7 @@ bool ScriptedUser::expandTreeItem(const std::string& name, const std::string& pa
     endOpenEdits();
     CTreeCtrl* tree = control<CTreeCtrl>(name, "a tree");
     if (!tree) return false;
-    HTREEITEM item = tree->itemByPath(splitPath(path));
+    HTREEITEM item = resolveTreePath(*tree, TVI_ROOT, splitPath(path), 0);
     if (!item) return fail("tree " + quoted(name) + " has no item " + quoted(path));
     tree->userExpand(item, expand ? TVE_EXPAND : TVE_COLLAPSE);
     return true;
@@ -283,15 +305,16 @@ bool ScriptedUser::gridCell(gridkit::CGridCtrl& grid, const std::string& row,
     if (isNumber(col)) {
         c = std::stoi(col);
     } else {
-        // A column by the text of its header (the first fixed row), else by its name.
-        for (int k = 0; k < grid.GetColumnCount() && grid.GetFixedRowCount() > 0; ++k) {
+        // A column by its name, else by the text of its header (the first fixed row).
+        c = grid.columnByName(col.c_str());
+        for (int k = 0; c < 0 && k < grid.GetColumnCount() && grid.GetFixedRowCount() > 0; ++k) {
             if (grid.GetItemText(0, k).str() == col) c = k;
-            if (c >= 0) break;
         }
     }
     if (!grid.IsValid(r, c))
         return fail("grid " + std::to_string(grid.GetDlgCtrlID()) + " has no cell " + row + "," + col);
     if (grid.GetRowHeight(r) == 0) return fail("grid row " + row + " is hidden");
+    if (grid.GetColumnWidth(c) == 0) return fail("grid column " + col + " is hidden");
     return true;
 }
 

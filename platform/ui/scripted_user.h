@@ -10,11 +10,13 @@
 //   choose <combo> <entry text | #index>  choose a combo-box entry
 //   type <edit|combo> <text>              type into an edit or an editable combo
 //   select-tree <tree> <path>             choose a tree item; a path is texts joined by "/"
+//                                         (an item whose text holds "/" is found as well)
 //   expand <tree> <path>, collapse <tree> <path>
 //   grid-click <grid> <row> <col>         click a cell (moves the focus; a tree row toggles)
 //   grid-edit <grid> <row> <col> <text>   edit a cell's text
 //   grid-choose <grid> <row> <col> <entry>  choose an entry in a combo cell's list
 //   grid-check <grid> <row> <col>         toggle a check-box cell
+//   resize <width> <height>               resize the dialog (its resize rules lay it out)
 //   enter, esc                            press Enter or Esc
 //   print                                 write the dialog's state on the command line
 // Every action first ends an open in-place edit of the dialog's grids, as moving elsewhere does.

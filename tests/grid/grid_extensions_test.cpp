@@ -288,6 +288,29 @@ TEST(GridEdits, EditItemTextFollowsTheEditNotifications) {
     EXPECT_EQ(g.grid.GetItemText(2, 1), "x");
 }
 
+TEST(GridEdits, AnEndOfEditHandlerMayStartTheEditAgain) {
+    OwnedGrid g(2, 2, 1, 0);
+    g.grid.SetItemText(1, 1, "10");
+    g.grid.SetFocusCell(1, 1);
+    // A refusing handler shows its message, puts the focus back and opens the edit again.
+    g.owner.answers[GVN_ENDLABELEDIT] = -1;
+    g.owner.onEvent = [&](const GridEvent& e) {
+        if (e.code != GVN_ENDLABELEDIT) return;
+        g.grid.SetFocusCell(e.row, e.col);
+        g.grid.EditFocusCell();
+    };
+    std::string error;
+    ASSERT_TRUE(g.grid.userEditText(1, 1, "duplicate", error)) << error;
+    EXPECT_EQ(g.grid.GetItemText(1, 1), "10");
+    ASSERT_NE(g.grid.editor(), nullptr);
+    EXPECT_FALSE(g.grid.editor()->ended());  // the new edit stays open
+    g.owner.onEvent = nullptr;
+    g.owner.answers[GVN_ENDLABELEDIT] = 0;
+    ASSERT_TRUE(g.grid.userEditText(1, 1, "11", error)) << error;
+    EXPECT_EQ(g.grid.GetItemText(1, 1), "11");
+    EXPECT_EQ(g.grid.editor(), nullptr);
+}
+
 TEST(GridEdits, ClickingACheckCellTogglesItAsAnEdit) {
     OwnedGrid g(1, 2, 1, 0);
     g.grid.SetCheckBoxColumn(1);

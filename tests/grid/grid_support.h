@@ -23,6 +23,8 @@ public:
     std::vector<GridEvent> events;
     std::map<int, LRESULT> answers;
     std::function<void(const NM_GRIDVIEWTEXT&)> onChoice;
+    // Runs for every notification after it is recorded (the answer already set).
+    std::function<void(const GridEvent&)> onEvent;
     CGridCtrl* grid = nullptr;
 
     std::vector<int> codes() const {
@@ -51,6 +53,7 @@ protected:
         *result = it == answers.end() ? 0 : it->second;
         if (header->code == GVN_COMBOCHOICE && onChoice)
             onChoice(*reinterpret_cast<NM_GRIDVIEWTEXT*>(lParam));
+        if (onEvent) onEvent(e);
         return TRUE;
     }
 };

@@ -99,7 +99,7 @@ TEST_F(DialogTest, AnEmptyQueueCancelsAndScriptedActionsComeFromTheQueue) {
     qv::input::push(Answer::dialog("select-tree 1008 Panels/LP-2"));
     qv::input::push(Answer::dialog("double-click 1005 two"));
     qv::input::push(Answer::dialog("grid-check 1009 1 1"));
-    qv::input::push(Answer::dialog("grid-choose 1009 1 2 B"));
+    qv::input::push(Answer::dialog("grid-choose 1009 1 sChoice B"));
     qv::input::push(Answer::dialog("grid-edit 1009 1 Field abc"));
     qv::input::push(Answer::dialog("print"));
     qv::input::push(Answer::enter());
@@ -169,6 +169,8 @@ TEST_F(DialogTest, TreeVisibleOrderAndUserExpansion) {
         EXPECT_EQ(d.tree.GetNextVisibleItem(d.panels), nullptr);
         EXPECT_FALSE(user.selectTreeItem("1008", "Panels/LP-2"));  // hidden in a collapsed item
         EXPECT_TRUE(user.expandTreeItem("1008", "Panels"));
+        EXPECT_TRUE(user.selectTreeItem("1008", "Panels/MCC 1/2"));
+        EXPECT_EQ(d.log.back(), "tree MCC 1/2");
         EXPECT_TRUE(user.doubleClick("1008", {"Panels/LP-2"}));
         EXPECT_EQ(d.log.back(), "tree double-click");
         EXPECT_TRUE(user.pressEsc());
@@ -250,7 +252,7 @@ TEST_F(DialogTest, ResizeRulesMoveAndStretchControls) {
         EXPECT_EQ(ok, CRect(150, 240, 190, 254));
         EXPECT_EQ(list, CRect(150, 35, 240, 75));
         EXPECT_EQ(edit, CRect(50, 5, 150, 17));
-        d.MoveWindow(0, 0, 50, 50);  // never below the template's size
+        EXPECT_TRUE(user.perform("resize 50 50"));  // never below the template's size
         d.GetDlgItem(kGrid)->GetWindowRect(&grid);
         EXPECT_EQ(grid, CRect(100, 95, 190, 135));
         user.pressEsc();
@@ -291,15 +293,20 @@ TEST_F(DialogTest, CSlideHasADynamicRuntimeClass) {
 TEST_F(DialogTest, MessageBoxesInsideARunAreAnsweredFromTheQueue) {
     TestDialog d;
     int answer = 0;
+    HWND dialogWindow = nullptr;
     drive([&](ScriptedUser& user) {
+        dialogWindow = d.GetSafeHwnd();
         qv::input::push(Answer::messageBox(IDYES));
-        answer = MessageBox(d.GetSafeHwnd(), "Delete it?", "Quorvane Electrical", MB_YESNO | MB_ICONQUESTION);
+        answer = d.MessageBox("Delete it?", "Quorvane Electrical", MB_YESNO | MB_ICONQUESTION);
+        AfxMessageBox("Done.");  // owned by the active window: the dialog
         user.pressEsc();
     });
     d.DoModal();
     EXPECT_EQ(answer, IDYES);
-    ASSERT_EQ(qv::ui::messageBoxes().size(), 1u);
+    ASSERT_EQ(qv::ui::messageBoxes().size(), 2u);
     EXPECT_EQ(qv::ui::messageBoxes()[0].caption, "Quorvane Electrical");
+    EXPECT_EQ(qv::ui::messageBoxes()[0].owner, dialogWindow);
+    EXPECT_EQ(qv::ui::messageBoxes()[1].owner, dialogWindow);
 }
 
 TEST_F(DialogTest, NestedRunsTakeTheirOwnActions) {

@@ -95,12 +95,14 @@ BOOL TestDialog::OnInitDialog() {
     lp1 = tree.InsertItem("LP-1", panels);
     tree.SetItemData(lp1, 12);
     tree.InsertItem("LP-2", panels);
+    tree.InsertItem("MCC 1/2", panels);
     tree.Expand(panels, TVE_EXPAND);
     if (treeSelectionInInit) tree.SelectItem(lp1);  // made in code: notifies
     grid.SetColumnCount(3);
     grid.SetFixedRowCount(1);
     grid.SetCheckBoxColumn(1);
     grid.SetComboColumnOptions(2, "A|B");
+    grid.SetColumnName(2, "sChoice");
     grid.AppendRow();
     grid.SetItemText(0, 0, "Field");
     return TRUE;
