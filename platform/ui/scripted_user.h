@@ -17,9 +17,11 @@
 //   grid-choose <grid> <row> <col> <entry>  choose an entry in a combo cell's list
 //   grid-check <grid> <row> <col>         toggle a check-box cell
 //   resize <width> <height>               resize the dialog (its resize rules lay it out)
-//   enter, esc                            press Enter or Esc
+//   enter, esc                            press Enter or Esc (in an open in-place edit of a
+//                                         grid they end or cancel that edit only)
 //   print                                 write the dialog's state on the command line
-// Every action first ends an open in-place edit of the dialog's grids, as moving elsewhere does.
+// Every other action first ends an open in-place edit of the dialog's grids, as moving elsewhere
+// does.
 #pragma once
 
 #include <string>
@@ -34,7 +36,7 @@ class CGridCtrl;
 namespace qv::ui {
 
 class ScriptedUser {
-public:
+  public:
     explicit ScriptedUser(CDialog& dialog) : dialog_(dialog) {}
     CDialog& dialog() const { return dialog_; }
 
@@ -56,17 +58,20 @@ public:
     bool toggleGridCheck(const std::string& grid, const std::string& row, const std::string& col);
     bool pressEnter();
     bool pressEsc();
+    // Cancels an open in-place edit of the dialog's grids; false when none was open.
+    bool cancelOpenEdit() { return endEditByKey(true); }
 
     const std::string& lastError() const { return error_; }
 
-private:
+  private:
     bool fail(const std::string& message);
     CWnd* findControl(const std::string& name);
     template <class T>
     T* control(const std::string& name, const char* kindText);
-    bool gridCell(gridkit::CGridCtrl& grid, const std::string& row, const std::string& col,
-                  int& r, int& c);
+    bool gridCell(gridkit::CGridCtrl& grid, const std::string& row, const std::string& col, int& r,
+                  int& c);
     void endOpenEdits();
+    bool endEditByKey(bool cancel);
     CDialog& dialog_;
     std::string error_;
 };
