@@ -1,92 +1,98 @@
 #include "database/project.h"
 
 #include <cmath>
+#include <new>
 #include <string>
 
+#include "database/ProjectDatabase.h"
+#include "database/tables/tblBreaker.h"
+#include "database/tables/tblCircuit.h"
+#include "database/tables/tblDwgOneLine.h"
+#include "database/tables/tblEquL.h"
+#include "database/tables/tblFloor.h"
+#include "database/tables/tblGlobal.h"
+#include "database/tables/tblLayer.h"
+#include "database/tables/tblLayerKey.h"
+#include "database/tables/tblLayerSystem.h"
+#include "database/tables/tblLtgGroup.h"
+#include "database/tables/tblLtgGroupBoundary.h"
+#include "database/tables/tblLtgL.h"
+#include "database/tables/tblLtgS.h"
+#include "database/tables/tblPanel.h"
+#include "database/tables/tblRoomL.h"
+#include "database/tables/tblRoomS.h"
+#include "database/tables/tblTextStyle.h"
 #include "host/application.h"
-#include "host/registry_settings.h"
 #include "platform/host/cmdline.h"
-
-// The project database object and the table-row classes are not part of the module yet: no
-// project can hold a database object or a table object, so a project is never connected and
-// every connection attempt ends at "not connected". The pointers stay NULL throughout.
+#include "platform/host/dbdatabase.h"
+#include "platform/host/dbents.h"
+#include "platform/host/dbsymtb.h"
+#include "platform/host/docman.h"
 
 namespace {
 
-// The word that names a product's database in messages; NULL for an unknown product.
-const char* databaseWord(const char* product) {
-    std::string key = product ? product : "";
-    if (key == "qv_elec") return "electrical";
-    if (key == "qv_hvac") return "HVAC";
-    if (key == "qv_plumb") return "plumbing";
-    return nullptr;
+template <typename T>
+void deleteAndClear(T*& object) {
+    delete object;
+    object = nullptr;
 }
 
-DrawingConnector g_connector = connectElecDrawing;
+// Creates a row object when the holder has none yet; an allocation failure leaves it NULL.
+template <typename T, typename... Args>
+void createMissing(T*& object, Args... args) {
+    if (object == nullptr) object = new (std::nothrow) T(args...);
+}
 
 }  // namespace
 
-// --- CProject ------------------------------------------------------------------------------------
+// --- CProject: caches ------------------------------------------------------------------------
 
-CProject::~CProject() { CloseDatabase(); }
-
-bool CProject::IsConnected() const { return false; }
-
-bool CProject::Open(const CString& folder, const char* product, bool bPrint) {
-    if (!OpenDatabase(folder, product, bPrint)) return false;
-    return CreateCaches(bPrint);
-}
-
-bool CProject::Reopen(const char* product, bool bPrint) {
-    return OpenDatabase(folderKey_, product, bPrint);
-}
-
-bool CProject::OpenDatabase(const CString& folder, const char* product, bool bPrint) {
-    if (database_ != nullptr && IsConnected()) return false;
-    CString key = folder;
-    key.TrimRight();
-    if (key.IsEmpty()) return false;
-    folderKey_ = key;
-    CString separator = (key.str().back() == '/' || key.str().back() == '\\') ? "" : "/";
-    CString file = findProjectDatabaseFile(key + separator + product);
-    if (file.IsEmpty()) {
-        if (bPrint) {
-            if (const char* word = databaseWord(product))
-                acutPrintf("\nError finding the %s database.", word);
-        }
-        CloseDatabase();
-        return false;
-    }
-    // The file exists, but no database engine is there to open it.
-    return false;
-}
-
-bool CProject::CreateCaches(bool /*bPrint*/) { return database_ != nullptr && IsConnected(); }
-
-void CProject::Disconnect() {
-    tblGlobal_ = nullptr;
-    tblLayer_ = nullptr;
-    tblLayerKey_ = nullptr;
-    tblLayerSystem_ = nullptr;
-    tblTextStyle_ = nullptr;
-    DeleteProductTables(this);
+CProject::~CProject() {
+    deleteCaches();
     CloseDatabase();
 }
 
-void CProject::CloseDatabase() { database_ = nullptr; }
+bool CProject::IsConnected() const { return database_ != nullptr && database_->IsConnected(); }
+
+bool CProject::CreateCaches(bool /*bPrint*/) {
+    if (!IsConnected()) return false;
+    createMissing(tblGlobal_, database_);
+    createMissing(tblLayer_, true, database_);
+    createMissing(tblLayerKey_, true, database_);
+    createMissing(tblLayerSystem_, true, database_);
+    createMissing(tblTextStyle_, true, database_);
+    return true;
+}
+
+void CProject::deleteCaches() {
+    deleteAndClear(tblGlobal_);
+    deleteAndClear(tblLayer_);
+    deleteAndClear(tblLayerKey_);
+    deleteAndClear(tblLayerSystem_);
+    deleteAndClear(tblTextStyle_);
+}
+
+void CProject::releaseWorkingObjects() {
+    deleteCaches();
+    DeleteProductTables(this);
+}
 
 void CProject::DeleteProductTables(CProject* project) {
-    if (project) static_cast<CElecProject*>(project)->DeleteTables();
+    if (project && project->elecProject_) project->elecProject_->DeleteTables();
 }
 
 // --- CElecProject --------------------------------------------------------------------------------
 
 CElecProject::CElecProject(const CString& folder) {
+    elecProject_ = this;
     ClearTables();
     Open(folder, kElecProductKey, false);
 }
 
-CElecProject::~CElecProject() { DeleteTables(); }
+CElecProject::~CElecProject() {
+    DeleteTables();
+    elecProject_ = nullptr;
+}
 
 void CElecProject::ClearTables() {
     m_pTblDwgOneLine = nullptr;
@@ -104,11 +110,39 @@ void CElecProject::ClearTables() {
 }
 
 bool CElecProject::CreateTables(bool /*bPrint*/) {
-    if (getApplication() == nullptr || GetDatabase() == nullptr) return false;
-    return true;  // an unconnected database gets no table objects
+    CProjectDatabase* database = GetDatabase();
+    if (getApplication() == nullptr || database == nullptr) return false;
+    if (!database->IsConnected()) return true;  // an unconnected database gets no table objects
+    createMissing(m_pTblRoomL, database);
+    createMissing(m_pTblRoomS, false, database);
+    createMissing(m_pTblFloor, database);
+    createMissing(m_pTblLtgS, false, database);
+    createMissing(m_pTblLtgL, database);
+    createMissing(m_pTblPanel, database);
+    createMissing(m_pTblCircuit, database);
+    createMissing(m_pTblEquL, database);
+    createMissing(m_pTblLtgGroup, database);
+    createMissing(m_pTblLtgGroupBoundary, database);
+    createMissing(m_pTblBreaker, false, database);
+    createMissing(m_pTblDwgOneLine, false, database);
+    return true;
 }
 
-void CElecProject::DeleteTables() { ClearTables(); }
+void CElecProject::DeleteTables() {
+    deleteAndClear(m_pTblFloor);
+    deleteAndClear(m_pTblRoomL);
+    deleteAndClear(m_pTblRoomS);
+    deleteAndClear(m_pTblLtgS);
+    deleteAndClear(m_pTblLtgL);
+    deleteAndClear(m_pTblPanel);
+    deleteAndClear(m_pTblCircuit);
+    deleteAndClear(m_pTblEquL);
+    deleteAndClear(m_pTblLtgGroup);
+    deleteAndClear(m_pTblLtgGroupBoundary);
+    deleteAndClear(m_pTblBreaker);
+    deleteAndClear(m_pTblDwgOneLine);
+    if (CProjectDatabase* database = GetDatabase()) database->CloseAllTables();
+}
 
 // --- CDrawingData --------------------------------------------------------------------------------
 
@@ -131,6 +165,48 @@ bool CDrawingData::IsAlignmentPointSet(bool bPrint) const {
     if (alignment_.set) return true;
     if (bPrint) acutPrintf("%s", "\nAlignment point not set yet!\nIt must be set before ducts can be inserted.");
     return false;
+}
+
+bool CDrawingData::FindAlignmentBlock(const CString& blockName) {
+    alignment_.set = false;
+    AcApDocument* document = acDocManager->curDocument();
+    AcDbDatabase* database = document ? document->database() : nullptr;
+    if (database == nullptr) return false;
+    AcDbBlockTable* table = nullptr;
+    if (database->getBlockTable(table, AcDb::kForRead) != Acad::eOk) return false;
+    AcDbBlockTableRecord* modelSpace = nullptr;
+    Acad::ErrorStatus es = table->getAt(ACDB_MODEL_SPACE, modelSpace, AcDb::kForRead);
+    table->close();
+    if (es != Acad::eOk) return false;
+
+    CString wanted = blockName;
+    wanted.MakeUpper();
+    bool found = false;
+    AcDbBlockTableRecordIterator* it = nullptr;
+    if (modelSpace->newIterator(it) == Acad::eOk) {
+        for (; !found && !it->done(); it->step()) {
+            AcDbEntity* entity = nullptr;
+            if (it->getEntity(entity, AcDb::kForRead) != Acad::eOk) continue;
+            if (AcDbBlockReference* reference = AcDbBlockReference::cast(entity)) {
+                AcDbBlockTableRecord* block = nullptr;
+                if (acdbOpenObject(block, reference->blockTableRecord(), AcDb::kForRead) ==
+                    Acad::eOk) {
+                    CString name = block->getName();
+                    name.MakeUpper();
+                    block->close();
+                    if (name == wanted) {
+                        SetAlignmentPoint(reference->position().x, reference->position().y,
+                                          reference->rotation());
+                        found = true;
+                    }
+                }
+            }
+            entity->close();
+        }
+        delete it;
+    }
+    modelSpace->close();
+    return found;
 }
 
 AcGePoint2d CDrawingData::ProjectToDrawing2d(const AcGePoint2d& point) const {
@@ -162,25 +238,6 @@ AcGePoint3d CDrawingData::DrawingToProject(const AcGePoint3d& point) const {
     return AcGePoint3d(p.x, p.y, 0.0);
 }
 
-bool CDrawingData::Connect(bool bPrint) { return g_connector(*this, bPrint); }
-
-bool CDrawingData::ConnectProject(bool bPrint, const char* product) {
-    if (project_ == nullptr) return false;
-    if (project_->GetDatabase() == nullptr || !project_->IsConnected()) {
-        project_->Reopen(product, bPrint);
-        if (project_->GetDatabase() == nullptr || !project_->IsConnected()) {
-            if (bPrint) {
-                if (const char* word = databaseWord(product))
-                    acutPrintf("\nCannot connect to the %s database (Connection Error Code 1).",
-                               word);
-            }
-            return false;
-        }
-    }
-    project_->CreateCaches(bPrint);
-    return true;
-}
-
 // --- CElecDrawingData ----------------------------------------------------------------------------
 
 CElecDrawingData::CElecDrawingData(const CString& fileName, AcDbDatabase* database,
@@ -189,17 +246,19 @@ CElecDrawingData::CElecDrawingData(const CString& fileName, AcDbDatabase* databa
 
 CElecDrawingData::~CElecDrawingData() { elecProject_ = nullptr; }
 
-bool connectElecDrawing(CDrawingData& drawing, bool bPrint) {
-    if (!drawing.ConnectProject(bPrint, kElecProductKey)) return false;
-    CElecProject* project = static_cast<CElecDrawingData&>(drawing).GetElecProject();
-    return project != nullptr && project->CreateTables(bPrint);
+bool CElecDrawingData::FindAlignmentPoint() {
+    if (FindAlignmentBlock("QV_QV-ALIGNMENTPOINT")) return true;
+    return FindAlignmentBlock("QV_ELEC-ALIGNMENTPOINT");
 }
 
-DrawingConnector setDrawingConnector(DrawingConnector connector) {
-    DrawingConnector previous = g_connector;
-    g_connector = connector ? connector : connectElecDrawing;
-    return previous;
+// The lighting groups read their rows through the project's table objects, which the first
+// drawing of a folder does not have yet: the drawing is connected first. A project whose
+// database did not open when it was made has nothing to reload from and is not tried again here
+// (the next command does). No lighting-group entity class is part of the module yet, so a
+// drawing holds none to reload.
+void reloadLightingGroups() {
+    CApplicationElec* application = getApplication();
+    CDrawingData* drawing = application ? application->GetCurrentDrawing() : nullptr;
+    if (drawing == nullptr || drawing->GetProject() == nullptr) return;
+    if (drawing->GetProject()->IsConnected()) drawing->Connect(false);
 }
-
-// No lighting-group entity class is registered yet, so a drawing holds none to reload.
-void reloadLightingGroups() {}

@@ -35,6 +35,8 @@ class tblLtgGroupBoundary;
 // The product key of the electrical product: its project database files start with it.
 constexpr const char* kElecProductKey = "qv_elec";
 
+class CElecProject;
+
 class CProject {
 public:
     CProject() = default;
@@ -72,6 +74,14 @@ public:
 
 private:
     friend class CDrawingData;
+    friend class CElecProject;
+    // Deletes the caches and the product's table objects: every object that works on the
+    // database object. Runs before the database object is closed, replaced or destroyed, so
+    // that none of them is left with a pointer to a closed database.
+    void releaseWorkingObjects();
+    void deleteCaches();
+    // The database object of a successful open replaces the current one.
+    void adoptDatabase(CProjectDatabase* database);
     CProjectDatabase* database_ = nullptr;
     int drawingCount_ = 0;
     CString folderKey_;
@@ -80,6 +90,8 @@ private:
     tblLayerKey* tblLayerKey_ = nullptr;
     tblLayerSystem* tblLayerSystem_ = nullptr;
     tblTextStyle* tblTextStyle_ = nullptr;
+    // The electrical form of this project, when it is one: the product tables belong to it.
+    CElecProject* elecProject_ = nullptr;
 };
 
 class CElecProject : public CProject {
@@ -146,6 +158,11 @@ public:
     AcGePoint2d ProjectToDrawing2d(const AcGePoint2d& point) const;
     AcGePoint2d DrawingToProject2d(const AcGePoint2d& point) const;
 
+    // Sets the alignment point from the first reference of the named block in model space of
+    // the current document (names compared upper-cased); false, with the point unset, when
+    // there is none or the block table cannot be opened.
+    bool FindAlignmentBlock(const CString& blockName);
+
     // Makes sure the drawing's project is connected and its table objects exist. Runs the
     // drawing connector (connectElecDrawing unless replaced).
     bool Connect(bool bPrint);
@@ -161,16 +178,28 @@ private:
     AcDbDatabase* database_;
 };
 
-class CElecDrawingData : public CDrawingData {
+class CElecDrawingData final : public CDrawingData {
 public:
     CElecDrawingData(const CString& fileName, AcDbDatabase* database, CElecProject* project);
     ~CElecDrawingData();
 
     CElecProject* GetElecProject() const { return elecProject_; }
 
+    // The alignment point from a "QV_QV-ALIGNMENTPOINT" reference, else from a
+    // "QV_ELEC-ALIGNMENTPOINT" one. Nothing calls it when a drawing is attached: the point stays
+    // unset and the conversions are the identity unless it is called.
+    virtual bool FindAlignmentPoint();
+
 private:
     CElecProject* elecProject_ = nullptr;
 };
+
+// The one form in which a folder is a project's key: the folder text without trailing white
+// space. Projects are stored and looked up under it.
+CString projectFolderKey(const CString& folder);
+
+// Closes the database object when it is connected, then destroys it. NULL is accepted.
+void deleteProjectDatabase(CProjectDatabase* database);
 
 // The electrical form of CDrawingData::Connect: connects the project, then creates the shared
 // table objects.
@@ -181,5 +210,6 @@ bool connectElecDrawing(CDrawingData& drawing, bool bPrint);
 using DrawingConnector = bool (*)(CDrawingData& drawing, bool bPrint);
 DrawingConnector setDrawingConnector(DrawingConnector connector);
 
-// Reloads every lighting group of the working drawing from the project database.
+// Connects the working drawing's project (without messages), then reloads every lighting group
+// of the working drawing from the project database.
 void reloadLightingGroups();

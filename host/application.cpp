@@ -96,7 +96,7 @@ bool CApplication::AttachDrawing(const CString& fileName, AcDbDatabase* database
         std::iter_swap(found, drawings_.begin());
         return true;
     }
-    CString folderKey = getPathFolder(fileName);
+    CString folderKey = projectFolderKey(getPathFolder(fileName));
     ProjectPosition projectAt;
     CProject* project = nullptr;
     if (FindProject(folderKey, projectAt)) {

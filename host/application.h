@@ -7,6 +7,7 @@
 #include <list>
 
 #include "database/project.h"
+#include "platform/host/dbid.h"
 #include "platform/ui/cstring.h"
 
 class AcApDocument;
@@ -39,6 +40,22 @@ public:
     tblLayer* GetTblLayer() const;
     tblLayerKey* GetTblLayerKey() const;
     tblTextStyle* GetTblTextStyle() const;
+
+    // Layers and text styles by key, from the current project's layer and text-style tables;
+    // a layer or text style that the current document lacks is created from its definition
+    // (host/layers.cpp).
+    //
+    // The layer of the key within the layer system (ixLayerSystem counts only with
+    // useLayerSystem; 0 is no layer system), else of the system's "DEFAULT" key. An existing
+    // layer is unlocked each time it is resolved. Prints only when the key or its layer
+    // definition is missing.
+    bool GetLayerId(const CString& key, AcDbObjectId& layerId, bool useLayerSystem,
+                    int ixLayerSystem);
+    // The text style of the key; height is the caller's default on entry and the resolved
+    // height in drawing units (scaled by the drawing scale) on return.
+    bool GetTextStyleId(const CString& key, AcDbObjectId& styleId, double& height);
+    // "qv_elec-getLayer": (key layerSystem-or-nil) gives the layer's name, or nil.
+    void GetLayerForLisp();
 
     // File names and folder keys compare exactly (letter case counts).
     bool FindDrawing(const CString& fileName, DrawingPosition& position);
@@ -73,6 +90,10 @@ public:
 
     // The full drawing data of the current drawing; NULL when there is none.
     CElecDrawingData* GetCurrentDrawingElec() const;
+
+    // Saves every lighting group of the working drawing to the project database again, in
+    // project coordinates (after the alignment point changed).
+    void ResetAlignment();
 
     // The shared table objects of the current drawing's project, as the project holds them
     // (NULL before the project's table objects are created, and without a current drawing).

@@ -8,41 +8,28 @@
 
 namespace {
 
-// Holds the write lock of one document for the run of a worker, and releases exactly that
-// document's lock, also when the working database changed meanwhile or an exception passes.
-// A document that went away while locked has no lock left to release.
-class WorkerDocumentLock {
-public:
-    WorkerDocumentLock() {
-        AcDbDatabase* working = acdbHostApplicationServices()->workingDatabase();
-        document_ = acDocManager->document(working);
-        locked_ = acDocManager->lockDocument(document_, AcAp::kWrite, nullptr, nullptr, true) ==
-                  Acad::eOk;
-    }
-    ~WorkerDocumentLock() { release(); }
-    WorkerDocumentLock(const WorkerDocumentLock&) = delete;
-    WorkerDocumentLock& operator=(const WorkerDocumentLock&) = delete;
-
-    void release() {
-        if (!locked_) return;
-        locked_ = false;
-        if (stillOpen()) acDocManager->unlockDocument(document_);
-    }
-
-private:
-    bool stillOpen() const {
-        AcApDocumentIterator* it = acDocManager->newAcApDocumentIterator();
-        bool found = false;
-        for (; !it->done() && !found; it->step()) found = it->document() == document_;
-        delete it;
-        return found;
-    }
-
-    AcApDocument* document_ = nullptr;
-    bool locked_ = false;
-};
+bool isOpenDocument(const AcApDocument* document) {
+    AcApDocumentIterator* it = acDocManager->newAcApDocumentIterator();
+    bool found = false;
+    for (; !it->done() && !found; it->step()) found = it->document() == document;
+    delete it;
+    return found;
+}
 
 }  // namespace
+
+WorkingDocumentLock::WorkingDocumentLock() {
+    AcDbDatabase* working = acdbHostApplicationServices()->workingDatabase();
+    document_ = acDocManager->document(working);
+    locked_ = acDocManager->lockDocument(document_, AcAp::kWrite, nullptr, nullptr, true) ==
+              Acad::eOk;
+}
+
+void WorkingDocumentLock::release() {
+    if (!locked_) return;
+    locked_ = false;
+    if (isOpenDocument(document_)) acDocManager->unlockDocument(document_);
+}
 
 int reportLispWorkerStatus(int status) {
     switch (status) {
@@ -66,7 +53,7 @@ int reportLispWorkerStatus(int status) {
 int runLispWorker(LispWorker worker, CApplication* application) {
     if (application != nullptr && application->GetCurrentDrawing() == nullptr) return RSRSLT;
 
-    WorkerDocumentLock lock;
+    WorkingDocumentLock lock;
     try {
         if (application != nullptr && !application->GetCurrentDrawing()->Connect(true)) {
             return RSRSLT;

@@ -4,7 +4,27 @@
 // code into the host's result code.
 #pragma once
 
+class AcApDocument;
 class CApplication;
+
+// Holds the write lock of the working database's document (no command names, prompting
+// allowed) for its lifetime, and releases exactly that document's lock, also when the working
+// database changed meanwhile or an exception passes. Locks nest: the command wrapper holds one,
+// a worker may take another. A document that went away while locked has no lock to release.
+class WorkingDocumentLock {
+public:
+    WorkingDocumentLock();
+    ~WorkingDocumentLock() { release(); }
+    WorkingDocumentLock(const WorkingDocumentLock&) = delete;
+    WorkingDocumentLock& operator=(const WorkingDocumentLock&) = delete;
+
+    bool locked() const { return locked_; }
+    void release();
+
+private:
+    AcApDocument* document_ = nullptr;
+    bool locked_ = false;
+};
 
 // A worker reads its own arguments (acedGetArgs), sets its own LISP result and returns one of
 // the status codes below. Any other value counts as done.

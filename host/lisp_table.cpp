@@ -3,6 +3,7 @@
 #include "database/tables/room_lisp.h"
 #include "host/application.h"
 #include "host/lisp_args.h"
+#include "host/module_state.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ constexpr bool kNone = false;  // the stub passes none
 
 // The row index is the function code. Workers are filled in as they are built.
 constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
-    {"qv_elec-disconnect", nullptr, kNone},
+    {"qv_elec-disconnect", lispDisconnect, kNone},
     {"qv_elec-customizeDwgLtg", nullptr, kNone},
     {"qv_elec-customizeDwgRec", nullptr, kNone},
     {"qv_elec-customizeDwgEqu", nullptr, kNone},
@@ -25,13 +26,13 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-customizeDwgLvd", nullptr, kNone},
     {"qv_elec-customizeConduit3dGroup", nullptr, kNone},
     {"qv_elec-customizeCableTrayGroup", nullptr, kNone},
-    {"qv_elec-clearRoomList", nullptr, kApp},
-    {"qv_elec-resetAlign", nullptr, kApp},
+    {"qv_elec-clearRoomList", lispClearRoomList, kApp},
+    {"qv_elec-resetAlign", lispResetAlign, kApp},
     {"qv_elec-drawRoom", nullptr, kApp},
     {"qv_elec-findRoom", nullptr, kApp},
     {"qv_elec-redrawRoom", nullptr, kApp},
     {"qv_elec-insertOneLineDeviceDialog", nullptr, kApp},
-    {"qv_elec-getLayer", nullptr, kApp},
+    {"qv_elec-getLayer", lispGetLayer, kApp},
     {"qv_elec-getRoomRCR", lispGetRoomRCR, kApp},
     {"qv_elec-getRoomInfo", nullptr, kApp},
     {"qv_elec-updateRoomAttributes", nullptr, kApp},
@@ -67,8 +68,8 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-setCableTrayInfo", nullptr, kNone},
     {"qv_elec-conduit-getHangerList", nullptr, kNone},
     {"qv_elec-cableTray-getHangerList", nullptr, kNone},
-    {"ssgetx-oneLineConnection", nullptr, kNone},
-    {"ssgetx-oneLineDevice", nullptr, kNone},
+    {"ssgetx-oneLineConnection", lispSsgetxOneLineConnection, kNone},
+    {"ssgetx-oneLineDevice", lispSsgetxOneLineDevice, kNone},
     {"qv_elec-setDoDocumentActivated", lispSetDoDocumentActivated, kNone},
 }};
 
@@ -101,12 +102,3 @@ int getMainLispTableSize() { return static_cast<int>(kMainLispRows.size()); }
 
 // The one-line functions join under the codes 59 and up as their workers are built.
 void registerOneLineLispTable() {}
-
-int lispSetDoDocumentActivated() {
-    resbuf* args = acedGetArgs();
-    resbuf* cursor = args;
-    bool value = false;
-    if (getLispBool(cursor, value)) setDoDocumentActivated(value);
-    acutRelRb(args);
-    return kLispDone;
-}

@@ -57,7 +57,3 @@ int getMainLispTableSize();
 
 // The one-line functions under the codes that follow the main table's.
 void registerOneLineLispTable();
-
-// "qv_elec-setDoDocumentActivated": one value read as a flag turns the document-activation
-// callback on or off; a list, or no argument at all, leaves it as it is. Result nil.
-int lispSetDoDocumentActivated();

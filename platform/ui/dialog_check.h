@@ -19,13 +19,21 @@ struct RegisteredDialogClass {
     DialogFactory make;
 };
 void registerDialogClass(std::string name, DialogFactory make);
+void unregisterDialogClass(const std::string& name);
 const std::vector<RegisteredDialogClass>& registeredDialogClasses();
 
 class DialogClassRegistration {
-public:
-    DialogClassRegistration(std::string name, DialogFactory make) {
+  public:
+    DialogClassRegistration(std::string name, DialogFactory make) : name_(name) {
         registerDialogClass(std::move(name), std::move(make));
     }
+    // The factory is code of the module: it goes when the module unloads.
+    ~DialogClassRegistration() { unregisterDialogClass(name_); }
+    DialogClassRegistration(const DialogClassRegistration&) = delete;
+    DialogClassRegistration& operator=(const DialogClassRegistration&) = delete;
+
+  private:
+    std::string name_;
 };
 
 // The problems of one dialog object against the resources registered now; empty when none.

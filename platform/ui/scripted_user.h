@@ -10,14 +10,18 @@
 //   choose <combo> <entry text | #index>  choose a combo-box entry
 //   type <edit|combo> <text>              type into an edit or an editable combo
 //   select-tree <tree> <path>             choose a tree item; a path is texts joined by "/"
+//                                         (an item whose text holds "/" is found as well)
 //   expand <tree> <path>, collapse <tree> <path>
 //   grid-click <grid> <row> <col>         click a cell (moves the focus; a tree row toggles)
 //   grid-edit <grid> <row> <col> <text>   edit a cell's text
 //   grid-choose <grid> <row> <col> <entry>  choose an entry in a combo cell's list
 //   grid-check <grid> <row> <col>         toggle a check-box cell
-//   enter, esc                            press Enter or Esc
+//   resize <width> <height>               resize the dialog (its resize rules lay it out)
+//   enter, esc                            press Enter or Esc (in an open in-place edit of a
+//                                         grid they end or cancel that edit only)
 //   print                                 write the dialog's state on the command line
-// Every action first ends an open in-place edit of the dialog's grids, as moving elsewhere does.
+// Every other action first ends an open in-place edit of the dialog's grids, as moving elsewhere
+// does.
 #pragma once
 
 #include <string>
@@ -32,7 +36,7 @@ class CGridCtrl;
 namespace qv::ui {
 
 class ScriptedUser {
-public:
+  public:
     explicit ScriptedUser(CDialog& dialog) : dialog_(dialog) {}
     CDialog& dialog() const { return dialog_; }
 
@@ -54,17 +58,20 @@ public:
     bool toggleGridCheck(const std::string& grid, const std::string& row, const std::string& col);
     bool pressEnter();
     bool pressEsc();
+    // Cancels an open in-place edit of the dialog's grids; false when none was open.
+    bool cancelOpenEdit() { return endEditByKey(true); }
 
     const std::string& lastError() const { return error_; }
 
-private:
+  private:
     bool fail(const std::string& message);
     CWnd* findControl(const std::string& name);
     template <class T>
     T* control(const std::string& name, const char* kindText);
-    bool gridCell(gridkit::CGridCtrl& grid, const std::string& row, const std::string& col,
-                  int& r, int& c);
+    bool gridCell(gridkit::CGridCtrl& grid, const std::string& row, const std::string& col, int& r,
+                  int& c);
     void endOpenEdits();
+    bool endEditByKey(bool cancel);
     CDialog& dialog_;
     std::string error_;
 };

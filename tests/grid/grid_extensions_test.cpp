@@ -85,7 +85,7 @@ TEST(GridColumns, ColumnsPastTheCountAreIgnored) {
     grid.SetTreeColumn(7);
     grid.SetComboColumnOptions(5, "A|B");
     grid.SetEditableComboColumn(5, "A|B");
-    grid.SetColumnOptions(3, new CStringArray());          // freed, not kept
+    grid.SetColumnOptions(3, new CStringArray());         // freed, not kept
     grid.SetColumnItemData(3, new CGridItemDataArray());  // freed, not kept
     grid.SetColumnName(9, "far");
     EXPECT_EQ(grid.GetColumnType(2), GRID_COLUMN_ORDINARY);
@@ -240,7 +240,8 @@ TEST(GridComboCells, AResultTextSetByTheHandlerIsTheFinalText) {
     g.grid.SetComboCell(1, 1, "|Browse. . .", true)->SetText("old");
     g.owner.onChoice = [&](const NM_GRIDVIEWTEXT& nm) {
         auto* list = dynamic_cast<CInPlaceList*>(g.grid.editor());
-        if (list && nm.text == "Browse. . .") list->SetResultText("picked");
+        if (list && nm.text == "Browse. . .")
+            list->SetResultText("picked");
     };
     std::string error;
     ASSERT_TRUE(g.grid.userChoose(1, 1, "Browse. . .", error)) << error;
@@ -286,6 +287,30 @@ TEST(GridEdits, EditItemTextFollowsTheEditNotifications) {
     g.grid.ClearCellReadOnly(2, 1);
     g.grid.EditItemText(2, 1, "x");
     EXPECT_EQ(g.grid.GetItemText(2, 1), "x");
+}
+
+TEST(GridEdits, AnEndOfEditHandlerMayStartTheEditAgain) {
+    OwnedGrid g(2, 2, 1, 0);
+    g.grid.SetItemText(1, 1, "10");
+    g.grid.SetFocusCell(1, 1);
+    // A refusing handler shows its message, puts the focus back and opens the edit again.
+    g.owner.answers[GVN_ENDLABELEDIT] = -1;
+    g.owner.onEvent = [&](const GridEvent& e) {
+        if (e.code != GVN_ENDLABELEDIT)
+            return;
+        g.grid.SetFocusCell(e.row, e.col);
+        g.grid.EditFocusCell();
+    };
+    std::string error;
+    ASSERT_TRUE(g.grid.userEditText(1, 1, "duplicate", error)) << error;
+    EXPECT_EQ(g.grid.GetItemText(1, 1), "10");
+    ASSERT_NE(g.grid.editor(), nullptr);
+    EXPECT_FALSE(g.grid.editor()->ended());  // the new edit stays open
+    g.owner.onEvent = nullptr;
+    g.owner.answers[GVN_ENDLABELEDIT] = 0;
+    ASSERT_TRUE(g.grid.userEditText(1, 1, "11", error)) << error;
+    EXPECT_EQ(g.grid.GetItemText(1, 1), "11");
+    EXPECT_EQ(g.grid.editor(), nullptr);
 }
 
 TEST(GridEdits, ClickingACheckCellTogglesItAsAnEdit) {

@@ -18,7 +18,7 @@ using qv::input::Answer;
 using qv::ui::ScriptedUser;
 
 class DialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registerTestResources();
         qv::input::clear();
@@ -56,7 +56,8 @@ TEST_F(DialogTest, LifeCycleOfARunEndedByOK) {
     EXPECT_EQ(d.GetSafeHwnd(), nullptr);
     EXPECT_FALSE(d.isRunning());
     EXPECT_NE(CWnd::GetActiveWindow(), &d);
-    EXPECT_NE(stateDuringRun.find("name qv_elec:TestDialog icon 153"), std::string::npos) << stateDuringRun;
+    EXPECT_NE(stateDuringRun.find("name qv_elec:TestDialog icon 153"), std::string::npos)
+        << stateDuringRun;
     EXPECT_NE(stateDuringRun.find("    LP-1 (12) *\n"), std::string::npos) << stateDuringRun;
     EXPECT_NE(stateDuringRun.find("edit 1001 focus\n"), std::string::npos) << stateDuringRun;
 }
@@ -99,17 +100,16 @@ TEST_F(DialogTest, AnEmptyQueueCancelsAndScriptedActionsComeFromTheQueue) {
     qv::input::push(Answer::dialog("select-tree 1008 Panels/LP-2"));
     qv::input::push(Answer::dialog("double-click 1005 two"));
     qv::input::push(Answer::dialog("grid-check 1009 1 1"));
-    qv::input::push(Answer::dialog("grid-choose 1009 1 2 B"));
+    qv::input::push(Answer::dialog("grid-choose 1009 1 sChoice B"));
     qv::input::push(Answer::dialog("grid-edit 1009 1 Field abc"));
     qv::input::push(Answer::dialog("print"));
     qv::input::push(Answer::enter());
     EXPECT_EQ(d.DoModal(), IDOK);
     EXPECT_TRUE(qv::ui::actionFailures().empty());
-    std::vector<std::string> expected = {"name Panel A",  "sorted fig",      "show all on",
-                                         "colour Green",  "tree LP-2",       "plain 1",
-                                         "plain double-click", "grid end -1", "grid choice B",
-                                         "grid choice B", "grid end B",      "grid end abc",
-                                         "own OK work"};
+    std::vector<std::string> expected = {
+        "name Panel A", "sorted fig",         "show all on", "colour Green",  "tree LP-2",
+        "plain 1",      "plain double-click", "grid end -1", "grid choice B", "grid choice B",
+        "grid end B",   "grid end abc",       "own OK work"};
     std::vector<std::string> got(d.log.begin() + 2, d.log.end() - 1);  // after init and its tree
     EXPECT_EQ(got, expected);
     EXPECT_NE(qv::cmdline::text().find("dialog 900 \"Test Dialog\""), std::string::npos);
@@ -132,6 +132,27 @@ TEST_F(DialogTest, SelectionsMadeInCodeNotifyOnlyForTheTree) {
     d.DoModal();
     // The selection made in OnInitDialog was notified too.
     EXPECT_TRUE(d.log.empty() || d.log.front() != "init");
+}
+
+TEST_F(DialogTest, EnterAndEscInAnOpenGridEditEndOnlyTheEdit) {
+    TestDialog d;
+    drive([&](ScriptedUser& user) {
+        d.grid.SetItemText(1, 0, "before");
+        d.grid.SetFocusCell(1, 0);
+        d.grid.EditFocusCell();  // an edit opened by code, as a New button does
+        d.grid.editor()->setTextQuietly("typed");
+        user.pressEsc();
+        EXPECT_TRUE(d.isRunning());
+        EXPECT_EQ(d.grid.GetItemText(1, 0), "before");
+        d.grid.EditFocusCell();
+        d.grid.editor()->setTextQuietly("typed");
+        user.pressEnter();
+        EXPECT_TRUE(d.isRunning());
+        EXPECT_EQ(d.grid.GetItemText(1, 0), "typed");
+        user.pressEnter();
+    });
+    EXPECT_EQ(d.DoModal(), IDOK);
+    EXPECT_TRUE(logged(d, "grid end typed"));
 }
 
 TEST_F(DialogTest, ListsSortComboRowsAndFindWithoutCase) {
@@ -169,6 +190,8 @@ TEST_F(DialogTest, TreeVisibleOrderAndUserExpansion) {
         EXPECT_EQ(d.tree.GetNextVisibleItem(d.panels), nullptr);
         EXPECT_FALSE(user.selectTreeItem("1008", "Panels/LP-2"));  // hidden in a collapsed item
         EXPECT_TRUE(user.expandTreeItem("1008", "Panels"));
+        EXPECT_TRUE(user.selectTreeItem("1008", "Panels/MCC 1/2"));
+        EXPECT_EQ(d.log.back(), "tree MCC 1/2");
         EXPECT_TRUE(user.doubleClick("1008", {"Panels/LP-2"}));
         EXPECT_EQ(d.log.back(), "tree double-click");
         EXPECT_TRUE(user.pressEsc());
@@ -250,7 +273,7 @@ TEST_F(DialogTest, ResizeRulesMoveAndStretchControls) {
         EXPECT_EQ(ok, CRect(150, 240, 190, 254));
         EXPECT_EQ(list, CRect(150, 35, 240, 75));
         EXPECT_EQ(edit, CRect(50, 5, 150, 17));
-        d.MoveWindow(0, 0, 50, 50);  // never below the template's size
+        EXPECT_TRUE(user.perform("resize 50 50"));  // never below the template's size
         d.GetDlgItem(kGrid)->GetWindowRect(&grid);
         EXPECT_EQ(grid, CRect(100, 95, 190, 135));
         user.pressEsc();
@@ -267,7 +290,8 @@ TEST_F(DialogTest, ThePreviewRecordsWhatItShows) {
         EXPECT_FALSE(d.preview.IsWindowVisible());
         d.preview.SetSlideFile("");
         EXPECT_EQ(d.preview.controlSite()->shownPaths().size(), 2u);
-        EXPECT_NE(qv::ui::describeDialog(d).find("preview 1010 hidden shows \"\""), std::string::npos);
+        EXPECT_NE(qv::ui::describeDialog(d).find("preview 1010 hidden shows \"\""),
+                  std::string::npos);
         user.pressEsc();
     });
     d.DoModal();
@@ -312,12 +336,18 @@ TEST_F(DialogTest, NestedRunsTakeTheirOwnActions) {
     INT_PTR inner = 0;
     drive([&](ScriptedUser& user) {
         TestDialog second;
+        qv::ui::pushModalDriver([&](ScriptedUser& inner) {
+            EXPECT_EQ(second.GetOwner(), &outer);  // no parent: the active window owns it
+            EXPECT_TRUE(inner.click("Apply"));
+        });
         qv::input::push(Answer::dialog("click Apply"));
         qv::input::push(Answer::enter());  // the focused Apply button takes Enter
         qv::input::push(Answer::dialog("click OK"));
         inner = second.DoModal();
-        EXPECT_EQ(std::count(second.log.begin(), second.log.end(), "apply"), 2);
+        EXPECT_EQ(std::count(second.log.begin(), second.log.end(), "apply"), 3);
         EXPECT_EQ(CWnd::GetActiveWindow(), &outer);
+        EXPECT_EQ(second.GetOwner(), nullptr);  // the run is over
+        EXPECT_EQ(qv::ui::describeDialog(outer).find("Test Dialog\"\n  window"), std::string::npos);
         user.pressEsc();
     });
     EXPECT_EQ(outer.DoModal(), IDCANCEL);
@@ -330,7 +360,8 @@ TEST_F(DialogTest, TheTestDialogMatchesItsResource) {
     MisboundDialog misbound;
     auto problems = qv::ui::checkDialogAgainstResources(misbound);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0].find("bound control 1001 is a edit, expected a listbox"), std::string::npos)
+    EXPECT_NE(problems[0].find("bound control 1001 is a edit, expected a listbox"),
+              std::string::npos)
         << problems[0];
 }
 
@@ -344,4 +375,25 @@ TEST_F(DialogTest, EveryRegisteredDialogClassMatchesItsResource) {
     }
 }
 
+}  // namespace
+
+namespace {
+// The generic check reaches a dialog class registered the way the module's dialogs register.
+TEST(DialogRegistry, RegisteredClassesAreListedUntilTheirRegistrationGoes) {
+    registerTestResources();
+    {
+        qv::ui::DialogClassRegistration registration("TestDialog",
+                                                     [] { return std::make_unique<TestDialog>(); });
+        bool found = false;
+        for (const auto& cls : qv::ui::registeredDialogClasses()) {
+            if (cls.name != "TestDialog")
+                continue;
+            found = true;
+            std::unique_ptr<CDialog> dialog = cls.make();
+            EXPECT_TRUE(qv::ui::checkDialogAgainstResources(*dialog).empty());
+        }
+        EXPECT_TRUE(found);
+    }
+    for (const auto& cls : qv::ui::registeredDialogClasses()) EXPECT_NE(cls.name, "TestDialog");
+}
 }  // namespace

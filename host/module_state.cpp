@@ -1,0 +1,70 @@
+#include "host/module_state.h"
+
+#include "host/application.h"
+#include "host/command_wrapper.h"
+#include "host/lisp_args.h"
+#include "host/modelspace.h"
+#include "platform/host/adslisp.h"
+#include "platform/host/rxobject.h"
+
+namespace {
+
+// Looked up by name, so that an entity counts only once its class is registered with the host.
+bool isKindOfClassNamed(AcDbObject* entity, const char* className) {
+    if (entity == nullptr) return false;
+    AcRxClass* cls = acrxClassDictionary->classAt(className);
+    return cls != nullptr && entity->isKindOf(cls);
+}
+
+}  // namespace
+
+bool isOneLineConnection(AcDbObject* entity) {
+    return isKindOfClassNamed(entity, "oneLineConnection");
+}
+
+bool isOneLineDevice(AcDbObject* entity) { return isKindOfClassNamed(entity, "oneLineDevice"); }
+
+int lispSetDoDocumentActivated() {
+    resbuf* args = acedGetArgs();
+    resbuf* cursor = args;
+    bool value = false;
+    if (getLispBool(cursor, value)) setDoDocumentActivated(value);
+    acutRelRb(args);
+    return kLispDone;
+}
+
+int lispSsgetxOneLineConnection() {
+    returnLispModelSpaceEntities(isOneLineConnection);
+    return kLispDone;
+}
+
+int lispSsgetxOneLineDevice() {
+    returnLispModelSpaceEntities(isOneLineDevice);
+    return kLispDone;
+}
+
+int lispClearRoomList() {
+    if (CApplicationElec* application = getApplication()) application->ClearRoomList();
+    return kLispDone;
+}
+
+int lispGetLayer() {
+    if (CApplicationElec* application = getApplication()) application->GetLayerForLisp();
+    return kLispDone;
+}
+
+int lispDisconnect() {
+    CApplicationElec* application = getApplication();
+    CDrawingData* drawing = application ? application->GetCurrentDrawing() : nullptr;
+    if (drawing && drawing->GetProject()) drawing->GetProject()->Disconnect();
+    return kLispDone;
+}
+
+int lispResetAlign() {
+    if (CApplicationElec* application = getApplication()) application->ResetAlignment();
+    return kLispDone;
+}
+
+// No lighting-group entity class is part of the module yet: model space holds no lighting
+// group to save.
+void CApplicationElec::ResetAlignment() {}
