@@ -78,17 +78,21 @@ void CProject::releaseWorkingObjects() {
 }
 
 void CProject::DeleteProductTables(CProject* project) {
-    if (project) static_cast<CElecProject*>(project)->DeleteTables();
+    if (project && project->elecProject_) project->elecProject_->DeleteTables();
 }
 
 // --- CElecProject --------------------------------------------------------------------------------
 
 CElecProject::CElecProject(const CString& folder) {
+    elecProject_ = this;
     ClearTables();
     Open(folder, kElecProductKey, false);
 }
 
-CElecProject::~CElecProject() { DeleteTables(); }
+CElecProject::~CElecProject() {
+    DeleteTables();
+    elecProject_ = nullptr;
+}
 
 void CElecProject::ClearTables() {
     m_pTblDwgOneLine = nullptr;

@@ -35,6 +35,8 @@ class tblLtgGroupBoundary;
 // The product key of the electrical product: its project database files start with it.
 constexpr const char* kElecProductKey = "qv_elec";
 
+class CElecProject;
+
 class CProject {
 public:
     CProject() = default;
@@ -72,6 +74,7 @@ public:
 
 private:
     friend class CDrawingData;
+    friend class CElecProject;
     // Deletes the caches and the product's table objects: every object that works on the
     // database object. Runs before the database object is closed, replaced or destroyed, so
     // that none of them is left with a pointer to a closed database.
@@ -87,6 +90,8 @@ private:
     tblLayerKey* tblLayerKey_ = nullptr;
     tblLayerSystem* tblLayerSystem_ = nullptr;
     tblTextStyle* tblTextStyle_ = nullptr;
+    // The electrical form of this project, when it is one: the product tables belong to it.
+    CElecProject* elecProject_ = nullptr;
 };
 
 class CElecProject : public CProject {

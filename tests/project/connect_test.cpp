@@ -302,3 +302,49 @@ TEST_F(Connect, ReadOnlyFileConnectsReadOnlyWithoutMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The framework chooses its messages by the product key; an unknown key prints none.
+TEST_F(Connect, MessagesFollowTheProductKey) {
+    struct Case {
+        const char* product;
+        const char* printed;
+    } cases[] = {
+        {"qv_elec", "\nError finding the electrical database."
+                    "\nCannot connect to the electrical database (Connection Error Code 1)."},
+        {"qv_hvac", "\nError finding the HVAC database."
+                    "\nCannot connect to the HVAC database (Connection Error Code 1)."},
+        {"qv_plumb", "\nError finding the plumbing database."
+                     "\nCannot connect to the plumbing database (Connection Error Code 1)."},
+        {"qv_other", ""},
+    };
+    createDatabase("other/qv_elec.qv");  // another folder's file is no candidate
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        qv::cmdline::clear();
+        CProject project;
+        CDrawingData drawing(path("plan.qvd").c_str(), nullptr, &project);
+        EXPECT_FALSE(project.Open(folder_.string().c_str(), c.product, false)) << "no messages";
+        EXPECT_EQ(project.GetFolderKey(), folder_.string().c_str());
+        EXPECT_FALSE(drawing.ConnectProject(true, c.product));
+        EXPECT_EQ(qv::cmdline::text(), c.printed);
+        EXPECT_EQ(project.GetDrawingCount(), 1);
+    }
+}
+
+TEST_F(Connect, TableObjectsNeedAConnectedDatabase) {
+    createDatabase("qv_elec.qv");
+    CElecProject orphan(folder_.string().c_str());
+    EXPECT_FALSE(orphan.CreateTables(true)) << "no application object";
+    createApplication();
+    CElecProject project(folder_.string().c_str());
+    ASSERT_NE(project.GetDatabase(), nullptr);
+    project.GetDatabase()->Close();
+    EXPECT_TRUE(project.CreateTables(true));
+    EXPECT_EQ(project.m_pTblPanel, nullptr);
+    EXPECT_EQ(project.m_pTblDwgOneLine, nullptr);
+    EXPECT_FALSE(project.CreateCaches(true));
+}
+
+}  // namespace

@@ -34,13 +34,32 @@ protected:
 
     std::string path(const std::string& name) const { return (folder_ / name).string(); }
 
-    // A new, empty project database file in the folder (or in a folder below it).
+    // A new, empty project database file in the folder (or in a folder below it): a copy of
+    // one made from the schema once per test program (making one takes a while).
     std::string createDatabase(const std::string& fileName) {
         std::string file = path(fileName);
         std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        CString error;
-        EXPECT_TRUE(qv::schema::createProjectDatabase(file.c_str(), error)) << error.GetString();
+        std::filesystem::copy_file(emptyDatabase(), file);
         return file;
+    }
+    static const std::filesystem::path& emptyDatabase() {
+        static const std::filesystem::path made = [] {
+            std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                        ("qv-project-schema-" + std::to_string(::getpid()));
+            std::filesystem::create_directories(dir);
+            std::filesystem::path file = dir / "qv_elec.qv";
+            std::filesystem::remove(file);
+            CString error;
+            EXPECT_TRUE(qv::schema::createProjectDatabase(file.c_str(), error)) << error.GetString();
+            std::atexit([] {
+                std::error_code ec;
+                std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                                ("qv-project-schema-" + std::to_string(::getpid())),
+                                            ec);
+            });
+            return file;
+        }();
+        return made;
     }
 
     // Runs statements on a database file through a connection of its own.
