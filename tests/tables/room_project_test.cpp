@@ -57,6 +57,7 @@ protected:
         ASSERT_NE(getApplication()->GetCurrentDrawingElec(), nullptr);
         project = getApplication()->GetCurrentDrawingElec()->GetElecProject();
         ASSERT_NE(project, nullptr);
+        project->DeleteTables();  // the objects of the connect at document creation give way
         project->m_pTblRoomL = &rooms;
         project->m_pTblRoomS = &roomTypes;
         project->m_pTblFloor = &floors;
