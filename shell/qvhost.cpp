@@ -3,6 +3,7 @@
 //
 //   qvhost [--drawing FILE] SCRIPT ...
 //   qvhost create-project FOLDER [NAME]
+//   qvhost plot DRAWING PICTURE.svg
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/host/module_loader.h"
 #include "platform/lisp/evaluator.h"
 #include "shell/create_project.h"
+#include "shell/host_graphics.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +29,10 @@ constexpr const char* kUsage =
     "  named after the first script, with the extension .qvd), loads the module and runs the\n"
     "  LISP scripts in order. Exits 0 when every script ran to its end.\n"
     "usage: qvhost create-project FOLDER [NAME]\n"
-    "  Creates the new project database FOLDER/qv_elecNAME.qv (NAME defaults to Project).\n";
+    "  Creates the new project database FOLDER/qv_elecNAME.qv (NAME defaults to Project).\n"
+    "usage: qvhost plot DRAWING PICTURE.svg\n"
+    "  Plots the model space of the saved DRAWING to an SVG picture. A script plots its\n"
+    "  drawing with (qv:plot \"PICTURE.svg\").\n";
 
 struct Options {
     std::string drawing;
@@ -101,6 +106,7 @@ std::unique_ptr<AcDbDatabase> openDrawing(const fs::path& path) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "create-project") == 0)
         return runCreateProject(argc - 1, argv + 1);
+    if (argc > 1 && std::strcmp(argv[1], "plot") == 0) return runPlot(argc - 1, argv + 1);
     Options options;
     std::string error;
     if (!parse(argc, argv, options, error)) {

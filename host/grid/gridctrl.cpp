@@ -4,8 +4,8 @@
 #include <new>
 
 namespace {
-constexpr UINT kCheckBoxOff = DFCS_FLAT;                 // 0x4000
-constexpr UINT kCheckBoxOn = DFCS_FLAT | DFCS_CHECKED;   // 0x4400
+constexpr UINT kCheckBoxOff = DFCS_FLAT;                // 0x4000
+constexpr UINT kCheckBoxOn = DFCS_FLAT | DFCS_CHECKED;  // 0x4400
 }  // namespace
 
 const CRuntimeClass CGridBtnCell::runtimeClass =
@@ -21,8 +21,10 @@ bool parseGridOptions(const CString& options, CStringArray& choices) {
     while (start <= s.size()) {
         std::size_t bar = s.find('|', start);
         std::size_t end = bar == std::string::npos ? s.size() : bar;
-        if (end > start) choices.Add(CString(s.substr(start, end - start)));
-        if (bar == std::string::npos) break;
+        if (end > start)
+            choices.Add(CString(s.substr(start, end - start)));
+        if (bar == std::string::npos)
+            break;
         start = bar + 1;
     }
     return !s.empty() && s[0] == '|';
@@ -32,19 +34,26 @@ bool isCheckedText(const CString& text) {
     const char* s = text.GetString();
     char* end = nullptr;
     double value = std::strtod(s, &end);
-    if (end == s) return false;
+    if (end == s)
+        return false;
     while (*end == ' ') ++end;
     return *end == 0 && value != 0.0;
 }
 
-// --- Cells -------------------------------------------------------------------------------------------
+// --- Cells
+// -------------------------------------------------------------------------------------------
 
-bool CGridBtnCell::isChecked() const { return (GetDrawCtlState(0) & DFCS_CHECKED) != 0; }
+bool CGridBtnCell::isChecked() const {
+    return (GetDrawCtlState(0) & DFCS_CHECKED) != 0;
+}
 
-CString CGridBtnCell::GetText() const { return isChecked() ? "-1" : "0"; }
+CString CGridBtnCell::GetText() const {
+    return isChecked() ? "-1" : "0";
+}
 
 void CGridBtnCell::SetText(LPCTSTR text) {
-    if (GetDrawCtlNbr() == 0) setUpCheckBox();
+    if (GetDrawCtlNbr() == 0)
+        setUpCheckBox();
     SetDrawCtlState(0, isCheckedText(text ? text : "") ? kCheckBoxOn : kCheckBoxOff);
 }
 
@@ -67,7 +76,8 @@ bool CGridCellCombo::FindItemDataOfText(const CString& text, int& data) const {
     const CStringArray& choices = GetOptions();
     for (INT_PTR i = 0; i < choices.GetSize(); ++i) {
         if (choices[i] == text) {
-            if (i >= itemData_.GetSize()) return false;
+            if (i >= itemData_.GetSize())
+                return false;
             data = itemData_[i];
             return true;
         }
@@ -86,7 +96,8 @@ BOOL CGridCellCombo::Edit(int row, int col, CRect rect, CPoint point, UINT id, U
     const CString text = GetText();
     INT_PTR at = -1;
     for (INT_PTR i = 0; i < options_.GetSize() && at < 0; ++i) {
-        if (options_[i] == text) at = i;
+        if (options_[i] == text)
+            at = i;
     }
     if (GetStyle() == CBS_DROPDOWNLIST && at < 0 && !text.IsEmpty())
         options_.InsertAt(0, text);
@@ -99,7 +110,8 @@ BOOL CGridCellCombo::Edit(int row, int col, CRect rect, CPoint point, UINT id, U
 
 void CGridCellCombo::copyFrom(const CGridCellBase& other) {
     gridkit::CGridCellCombo::copyFrom(other);
-    if (auto* c = dynamic_cast<const CGridCellCombo*>(&other)) itemData_.Copy(c->itemData_);
+    if (auto* c = dynamic_cast<const CGridCellCombo*>(&other))
+        itemData_.Copy(c->itemData_);
 }
 
 std::unique_ptr<gridkit::CInPlaceList> CGridCellCombo::createList(int row, int col,
@@ -113,29 +125,36 @@ CInPlaceList::CInPlaceList(gridkit::CGridCtrl* grid, int row, int col, const CSt
     : gridkit::CInPlaceList(grid, row, col, items, style, text), cell_(cell) {}
 
 void CInPlaceList::notifyChoice(const CString& text) {
-    if (!cell_) return;
+    if (!cell_)
+        return;
     notifying_ = true;
     cell_->NotifyParentWithText(row(), col(), text, GVN_COMBOCHOICE);
     notifying_ = false;
 }
 
-void CInPlaceList::OnSelChange() { notifyChoice(GetItem(GetCurSel())); }
+void CInPlaceList::OnSelChange() {
+    notifyChoice(GetItem(GetCurSel()));
+}
 
 void CInPlaceList::OnKillFocus() {
-    if (!notifying_) EndEdit();
+    if (!notifying_)
+        EndEdit();
 }
 
 void CInPlaceList::EndEdit() {
-    if (ended()) return;
+    if (ended())
+        return;
     if (!resultSet_) {
         notifyChoice(GetWindowTextString());
         // A handler may have ended the edit itself (a browse that set the result text).
-        if (ended()) return;
+        if (ended())
+            return;
     }
     finish(resultSet_ ? result_ : GetWindowTextString());
 }
 
-// --- The grid ----------------------------------------------------------------------------------------
+// --- The grid
+// ----------------------------------------------------------------------------------------
 
 CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols)
     : gridkit::CGridCtrl(rows, cols, fixedRows, fixedCols) {
@@ -146,8 +165,10 @@ CGridCtrl::~CGridCtrl() = default;
 
 BOOL CGridCtrl::SetColumnCount(int count) {
     // The types grow first, so that CreateCell of the new columns reads them.
-    if (count >= 0) types_.resize(static_cast<std::size_t>(count), GRID_COLUMN_ORDINARY);
-    if (!gridkit::CGridCtrl::SetColumnCount(count)) return FALSE;
+    if (count >= 0)
+        types_.resize(static_cast<std::size_t>(count), GRID_COLUMN_ORDINARY);
+    if (!gridkit::CGridCtrl::SetColumnCount(count))
+        return FALSE;
     std::erase_if(options_, [&](const auto& entry) { return entry.first >= count; });
     std::erase_if(itemData_, [&](const auto& entry) { return entry.first >= count; });
     std::erase_if(names_, [&](const auto& entry) { return entry.second >= count; });
@@ -164,7 +185,8 @@ BOOL CGridCtrl::DeleteAllItems() {
 }
 
 void CGridCtrl::SetColumnName(int column, const CString& name) {
-    if (validColumn(column)) names_[name] = column;
+    if (validColumn(column))
+        names_[name] = column;
 }
 
 int CGridCtrl::GetColumnIndex(const CString& name) const {
@@ -174,13 +196,15 @@ int CGridCtrl::GetColumnIndex(const CString& name) const {
 
 CString CGridCtrl::GetColumnName(int column) const {
     for (const auto& [name, col] : names_) {
-        if (col == column) return name;
+        if (col == column)
+            return name;
     }
     return CString();
 }
 
 void CGridCtrl::SetCheckBoxColumn(int column) {
-    if (validColumn(column)) types_[static_cast<std::size_t>(column)] = GRID_COLUMN_CHECKBOX;
+    if (validColumn(column))
+        types_[static_cast<std::size_t>(column)] = GRID_COLUMN_CHECKBOX;
 }
 
 void CGridCtrl::SetComboColumn(int column, bool editable) {
@@ -190,23 +214,27 @@ void CGridCtrl::SetComboColumn(int column, bool editable) {
 }
 
 void CGridCtrl::SetTreeColumn(int column) {
-    if (!validColumn(column)) return;
+    if (!validColumn(column))
+        return;
     types_[static_cast<std::size_t>(column)] = GRID_COLUMN_TREE;
     treeColumn().TreeSetup(this, column, 0, GetFixedRowCount(), nullptr, TRUE, FALSE);
 }
 
 void CGridCtrl::SetColumnOptions(int column, CStringArray* options) {
     std::unique_ptr<CStringArray> owned(options);
-    if (validColumn(column) && owned) options_[column] = std::move(owned);
+    if (validColumn(column) && owned)
+        options_[column] = std::move(owned);
 }
 
 void CGridCtrl::SetColumnItemData(int column, CGridItemDataArray* data) {
     std::unique_ptr<CGridItemDataArray> owned(data);
-    if (validColumn(column) && owned) itemData_[column] = std::move(owned);
+    if (validColumn(column) && owned)
+        itemData_[column] = std::move(owned);
 }
 
 void CGridCtrl::SetComboColumnOptions(int column, const CString& options) {
-    if (!validColumn(column)) return;
+    if (!validColumn(column))
+        return;
     auto choices = std::make_unique<CStringArray>();
     bool editable = parseGridOptions(options, *choices);
     SetComboColumn(column, editable);
@@ -217,12 +245,14 @@ void CGridCtrl::SetComboColumnOptions(int column, const CString& options) {
 }
 
 void CGridCtrl::SetEditableComboColumn(int column, const CString& options) {
-    if (!validColumn(column)) return;
+    if (!validColumn(column))
+        return;
     auto choices = std::make_unique<CStringArray>();
     parseGridOptions(options, *choices);
     SetComboColumn(column, true);
     for (int row = GetFixedRowCount(); row < GetRowCount(); ++row) {
-        if (auto* combo = dynamic_cast<CGridCellCombo*>(GetCell(row, column))) combo->SetOptions(*choices);
+        if (auto* combo = dynamic_cast<CGridCellCombo*>(GetCell(row, column)))
+            combo->SetOptions(*choices);
     }
     options_[column] = std::move(choices);
     itemData_.erase(column);
@@ -249,20 +279,26 @@ CGridCellBase* CGridCtrl::CreateCell(int row, int col) {
     if (row < GetFixedRowCount() || type == GRID_COLUMN_ORDINARY || type == GRID_COLUMN_TREE)
         return gridkit::CGridCtrl::CreateCell(row, col);
     if (type == GRID_COLUMN_CHECKBOX) {
-        auto* cell = static_cast<CGridBtnCell*>(createCellOf(&CGridBtnCell::runtimeClass, row, col));
+        auto* cell =
+            static_cast<CGridBtnCell*>(createCellOf(&CGridBtnCell::runtimeClass, row, col));
         cell->SetBtnDataBase(&buttonStore_);
         cell->setUpCheckBox();
         return cell;
     }
-    auto* cell = static_cast<CGridCellCombo*>(createCellOf(&CGridCellCombo::runtimeClass, row, col));
-    if (const CStringArray* choices = GetColumnOptions(col)) cell->SetOptions(*choices);
-    if (const CGridItemDataArray* data = GetColumnItemData(col)) cell->SetItemDataArray(*data);
+    auto* cell =
+        static_cast<CGridCellCombo*>(createCellOf(&CGridCellCombo::runtimeClass, row, col));
+    if (const CStringArray* choices = GetColumnOptions(col))
+        cell->SetOptions(*choices);
+    if (const CGridItemDataArray* data = GetColumnItemData(col))
+        cell->SetItemDataArray(*data);
     cell->SetStyle(type == GRID_COLUMN_EDITABLE_COMBO ? CBS_DROPDOWN : CBS_DROPDOWNLIST);
     return cell;
 }
 
-CGridCellCombo* CGridCtrl::SetComboCell(int row, int column, const CString& options, bool editable) {
-    if (!SetCellType(row, column, &CGridCellCombo::runtimeClass)) return nullptr;
+CGridCellCombo* CGridCtrl::SetComboCell(int row, int column, const CString& options,
+                                        bool editable) {
+    if (!SetCellType(row, column, &CGridCellCombo::runtimeClass))
+        return nullptr;
     auto* cell = dynamic_cast<CGridCellCombo*>(GetCell(row, column));
     CStringArray choices;
     parseGridOptions(options, choices);
@@ -272,7 +308,8 @@ CGridCellCombo* CGridCtrl::SetComboCell(int row, int column, const CString& opti
 }
 
 void CGridCtrl::SetCheckBoxCell(int row, int column) {
-    if (!SetCellType(row, column, &CGridBtnCell::runtimeClass)) return;
+    if (!SetCellType(row, column, &CGridBtnCell::runtimeClass))
+        return;
     auto* cell = static_cast<CGridBtnCell*>(GetCell(row, column));
     cell->SetBtnDataBase(&buttonStore_);
     cell->setUpCheckBox();
@@ -283,9 +320,11 @@ CString CGridCtrl::GetItemText(int row, int col) const {
 }
 
 BOOL CGridCtrl::SetItemText(int row, int col, LPCTSTR text) {
-    if (GetVirtualMode()) return FALSE;
+    if (GetVirtualMode())
+        return FALSE;
     CGridCellBase* cell = GetCell(row, col);
-    if (!cell) return FALSE;
+    if (!cell)
+        return FALSE;
     cell->SetText(text);
     SetModified(TRUE, row, col);
     return TRUE;
@@ -302,17 +341,21 @@ BOOL CGridCtrl::SetItemTextByName(int row, const CString& name, LPCTSTR text) {
 }
 
 void CGridCtrl::EditItemText(int row, int col, const CString& text) {
-    if (!IsCellEditable(row, col)) return;
-    if (SendMessageToParent(row, col, GVN_BEGINLABELEDIT) < 0) return;
+    if (!IsCellEditable(row, col))
+        return;
+    if (SendMessageToParent(row, col, GVN_BEGINLABELEDIT) < 0)
+        return;
     OnEndEditCell(row, col, text);
 }
 
 void CGridCtrl::SwapRows(int row1, int row2) {
     auto& rows = rowData();
     const int n = GetRowCount();
-    if (row1 < 0 || row2 < 0 || row1 >= n || row2 >= n || row1 == row2) return;
+    if (row1 < 0 || row2 < 0 || row1 >= n || row2 >= n || row1 == row2)
+        return;
     closeEditor();
-    std::swap(rows[static_cast<std::size_t>(row1)].cells, rows[static_cast<std::size_t>(row2)].cells);
+    std::swap(rows[static_cast<std::size_t>(row1)].cells,
+              rows[static_cast<std::size_t>(row2)].cells);
     for (int r : {row1, row2}) {
         auto& cells = rows[static_cast<std::size_t>(r)].cells;
         for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -331,7 +374,8 @@ void CGridCtrl::SwapRows(int row1, int row2) {
 
 int CGridCtrl::AppendRow() {
     try {
-        if (InsertRow(nullptr, -1) < 0) return 0;
+        if (InsertRow(nullptr, -1) < 0)
+            return 0;
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -346,13 +390,16 @@ void CGridCtrl::SetFocusRow(int row) {
     SetFocusCell(row, col >= 0 ? col : GetFixedColumnCount());
 }
 
-void CGridCtrl::SetFocusColumn(int column) { SetFocusCell(GetFocusRow(), column); }
+void CGridCtrl::SetFocusColumn(int column) {
+    SetFocusCell(GetFocusRow(), column);
+}
 
 void CGridCtrl::EditFocusCell() {
     CCellID focus = GetFocusCell();
     CGridCellBase* cell = GetCell(focus.row, focus.col);
     CRect rect;
-    if (!cell || !GetCellRect(focus.row, focus.col, &rect)) return;
+    if (!cell || !GetCellRect(focus.row, focus.col, &rect))
+        return;
     SendMessageToParent(focus.row, focus.col, GVN_BEGINLABELEDIT);
     cell->Edit(focus.row, focus.col, rect, CPoint(), 0, 0);
 }
@@ -370,14 +417,17 @@ void CGridCtrl::GetSelectedRange(int& minRow, int& minColumn, int& maxRow, int& 
 }
 
 void CGridCtrl::SetCellReadOnly(int row, int column) {
-    if (CGridCellBase* cell = GetCell(row, column)) cell->SetState(cell->GetState() | GVIS_READONLY);
+    if (CGridCellBase* cell = GetCell(row, column))
+        cell->SetState(cell->GetState() | GVIS_READONLY);
 }
 
 void CGridCtrl::ClearCellReadOnly(int row, int column) {
-    if (CGridCellBase* cell = GetCell(row, column)) cell->SetState(cell->GetState() & ~GVIS_READONLY);
+    if (CGridCellBase* cell = GetCell(row, column))
+        cell->SetState(cell->GetState() & ~GVIS_READONLY);
 }
 
 void CGridCtrl::SortTextItemsByName(const CString& name, BOOL ascending, LPARAM data) {
     int col = GetColumnIndex(name);
-    if (col >= 0) SortTextItems(col, ascending, data);
+    if (col >= 0)
+        SortTextItems(col, ascending, data);
 }

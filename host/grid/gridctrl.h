@@ -22,10 +22,8 @@ using gridkit::CGridBtnCellBase;
 using gridkit::CGridCell;
 using gridkit::CGridCellBase;
 using gridkit::CInPlaceEdit;
-using gridkit::CTreeColumn;
-using gridkit::NM_GRIDVIEW;
-using gridkit::NM_GRIDVIEWTEXT;
 using gridkit::CLR_DEFAULT;
+using gridkit::CTreeColumn;
 using gridkit::DFC_BUTTON;
 using gridkit::DFCS_CHECKED;
 using gridkit::DFCS_FLAT;
@@ -38,6 +36,8 @@ using gridkit::GVN_BEGINLABELEDIT;
 using gridkit::GVN_ENDLABELEDIT;
 using gridkit::GVN_SELCHANGED;
 using gridkit::GVN_SELCHANGING;
+using gridkit::NM_GRIDVIEW;
+using gridkit::NM_GRIDVIEWTEXT;
 
 // The notification code of a choice made in a combo cell's list (NM_GRIDVIEWTEXT).
 constexpr int GVN_COMBOCHOICE = 1;
@@ -63,7 +63,7 @@ bool isCheckedText(const CString& text);
 // DFCS_CHECKED) and no text of its own. Its text is "-1" when checked and "0" when not; setting
 // a text checks the box exactly when isCheckedText.
 class CGridBtnCell : public gridkit::CGridBtnCell {
-public:
+  public:
     static const CRuntimeClass runtimeClass;
     const CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
     CString GetText() const override;
@@ -75,7 +75,7 @@ public:
 
 // A combo cell with item data parallel to its choices.
 class CGridCellCombo : public gridkit::CGridCellCombo {
-public:
+  public:
     static const CRuntimeClass runtimeClass;
     const CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
     void SetItemDataArray(const CGridItemDataArray& data) { itemData_.Copy(data); }
@@ -94,11 +94,11 @@ public:
     BOOL Edit(int row, int col, CRect rect, CPoint point, UINT id, UINT firstChar) override;
     void copyFrom(const CGridCellBase& other) override;
 
-protected:
+  protected:
     std::unique_ptr<gridkit::CInPlaceList> createList(int row, int col, const CStringArray& items,
                                                       const CString& text) override;
 
-private:
+  private:
     CGridItemDataArray itemData_;
 };
 
@@ -107,9 +107,9 @@ private:
 // edit the result text, else the window text (sent once more as a code-1 notification and read
 // again), is the final text, and GVN_ENDLABELEDIT follows.
 class CInPlaceList : public gridkit::CInPlaceList {
-public:
-    CInPlaceList(gridkit::CGridCtrl* grid, int row, int col, const CStringArray& items,
-                 DWORD style, const CString& text, CGridCellBase* cell);
+  public:
+    CInPlaceList(gridkit::CGridCtrl* grid, int row, int col, const CStringArray& items, DWORD style,
+                 const CString& text, CGridCellBase* cell);
     void SetResultText(const CString& text) {
         result_ = text;
         resultSet_ = true;
@@ -123,7 +123,7 @@ public:
     // not end the edit.
     void OnKillFocus() override;
 
-private:
+  private:
     void notifyChoice(const CString& text);
     CGridCellBase* cell_;
     CString result_;
@@ -132,7 +132,7 @@ private:
 };
 
 class CGridCtrl : public gridkit::CGridCtrl {
-public:
+  public:
     CGridCtrl(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0);
     ~CGridCtrl() override;
     static const CRuntimeClass runtimeClass;
@@ -171,7 +171,9 @@ public:
     CString GetItemText(int row, int col) const override;
     CString GetCellText(int row, int col) const { return GetItemText(row, col); }
     CString GetItemTextByName(int row, const CString& name) const;
-    CString GetCellTextByName(int row, const CString& name) const { return GetItemTextByName(row, name); }
+    CString GetCellTextByName(int row, const CString& name) const {
+        return GetItemTextByName(row, name);
+    }
     BOOL SetItemText(int row, int col, LPCTSTR text) override;
     BOOL SetCellText(int row, int col, LPCTSTR text) { return SetItemText(row, col, text); }
     BOOL SetItemTextByName(int row, const CString& name, LPCTSTR text);
@@ -201,10 +203,10 @@ public:
     CBtnDataBase* GetButtonDataStore() { return &buttonStore_; }
     int columnByName(const CString& name) const override { return GetColumnIndex(name); }
 
-protected:
+  protected:
     CGridCellBase* CreateCell(int row, int col) override;
 
-private:
+  private:
     bool validColumn(int column) const { return column >= 0 && column < GetColumnCount(); }
     std::vector<int> types_;
     std::map<int, std::unique_ptr<CStringArray>> options_;

@@ -6,7 +6,7 @@
 #include "platform/ui/cwnd.h"
 
 class CSlide : public CWnd {
-public:
+  public:
     static const CRuntimeClass runtimeClass;  // "CSlide", schema 0xFFFF, dynamic creation
     const CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
     qv::ui::ControlKind controlKind() const override { return qv::ui::ControlKind::Preview; }

@@ -19,24 +19,28 @@ const CRuntimeClass CGridCellCombo::runtimeClass =
 const CRuntimeClass CGridCtrl::runtimeClass =
     CRuntimeClass::make<CGridCtrl>("CGridCtrl", &CWnd::runtimeClass, true);
 
-// --- Cells ------------------------------------------------------------------------------------------------
+// --- Cells
+// ------------------------------------------------------------------------------------------------
 
 void CGridCellBase::SetFont(const LOGFONT* font) {
     font_ = font ? std::make_unique<LOGFONT>(*font) : nullptr;
 }
 
 const LOGFONT* CGridCellBase::GetFont() const {
-    if (font_) return font_.get();
+    if (font_)
+        return font_.get();
     if (grid_) {
         const CGridCellBase* def = grid_->GetDefaultCell(FALSE, FALSE);
-        if (def && def != this) return def->GetFont();
+        if (def && def != this)
+            return def->GetFont();
     }
     return nullptr;
 }
 
 void CGridCellBase::SetBold(bool bold) {
     LOGFONT font;
-    if (const LOGFONT* current = GetFont()) font = *current;
+    if (const LOGFONT* current = GetFont())
+        font = *current;
     font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     SetFont(&font);
 }
@@ -46,7 +50,8 @@ int CGridCellBase::NotifyParentWithText(int row, int col, const CString& text, i
 }
 
 BOOL CGridCellBase::Edit(int row, int col, CRect, CPoint, UINT, UINT) {
-    if (!grid_) return FALSE;
+    if (!grid_)
+        return FALSE;
     grid_->setEditor(std::make_unique<CInPlaceEdit>(grid_, row, col, GetText()));
     return TRUE;
 }
@@ -63,8 +68,10 @@ void CGridCellBase::copyFrom(const CGridCellBase& other) {
 
 void CGridBtnCellBase::SetupBtns(int which, UINT type, UINT state, int, int, BOOL clickable,
                                  LPCTSTR text) {
-    if (which < 0) return;
-    if (static_cast<std::size_t>(which) >= buttons_.size()) buttons_.resize(static_cast<std::size_t>(which) + 1);
+    if (which < 0)
+        return;
+    if (static_cast<std::size_t>(which) >= buttons_.size())
+        buttons_.resize(static_cast<std::size_t>(which) + 1);
     Button& b = buttons_[static_cast<std::size_t>(which)];
     b.type = type;
     b.state = state;
@@ -73,15 +80,18 @@ void CGridBtnCellBase::SetupBtns(int which, UINT type, UINT state, int, int, BOO
 }
 
 UINT CGridBtnCellBase::GetDrawCtlType(int which) const {
-    return which >= 0 && which < GetDrawCtlNbr() ? buttons_[static_cast<std::size_t>(which)].type : 0;
+    return which >= 0 && which < GetDrawCtlNbr() ? buttons_[static_cast<std::size_t>(which)].type
+                                                 : 0;
 }
 
 UINT CGridBtnCellBase::GetDrawCtlState(int which) const {
-    return which >= 0 && which < GetDrawCtlNbr() ? buttons_[static_cast<std::size_t>(which)].state : 0;
+    return which >= 0 && which < GetDrawCtlNbr() ? buttons_[static_cast<std::size_t>(which)].state
+                                                 : 0;
 }
 
 void CGridBtnCellBase::SetDrawCtlState(int which, UINT state) {
-    if (which >= 0 && which < GetDrawCtlNbr()) buttons_[static_cast<std::size_t>(which)].state = state;
+    if (which >= 0 && which < GetDrawCtlNbr())
+        buttons_[static_cast<std::size_t>(which)].state = state;
 }
 
 BOOL CGridBtnCellBase::OnClick(int, int) {
@@ -105,7 +115,8 @@ void CGridBtnCellBase::copyFrom(const CGridCellBase& other) {
 
 BOOL CGridCellCombo::Edit(int row, int col, CRect, CPoint, UINT, UINT) {
     CGridCtrl* grid = GetGrid();
-    if (!grid) return FALSE;
+    if (!grid)
+        return FALSE;
     grid->setEditor(createList(row, col, options_, GetText()));
     return TRUE;
 }
@@ -124,7 +135,8 @@ void CGridCellCombo::copyFrom(const CGridCellBase& other) {
     }
 }
 
-// --- In-place editors ----------------------------------------------------------------------------------------
+// --- In-place editors
+// ----------------------------------------------------------------------------------------
 
 CInPlaceEditorBase::CInPlaceEditorBase(CGridCtrl* grid, int row, int col, const CString& text)
     : grid_(grid), row_(row), col_(col), initialText_(text) {
@@ -132,14 +144,20 @@ CInPlaceEditorBase::CInPlaceEditorBase(CGridCtrl* grid, int row, int col, const 
 }
 
 void CInPlaceEditorBase::finish(const CString& text) {
-    if (ended_) return;
+    if (ended_)
+        return;
     ended_ = true;
-    if (grid_) grid_->OnEndEditCell(row_, col_, text);
+    if (grid_)
+        grid_->OnEndEditCell(row_, col_, text);
 }
 
-void CInPlaceEditorBase::EndEdit() { finish(GetWindowTextString()); }
+void CInPlaceEditorBase::EndEdit() {
+    finish(GetWindowTextString());
+}
 
-void CInPlaceEditorBase::OnKillFocus() { EndEdit(); }
+void CInPlaceEditorBase::OnKillFocus() {
+    EndEdit();
+}
 
 CInPlaceList::CInPlaceList(CGridCtrl* grid, int row, int col, const CStringArray& items,
                            DWORD style, const CString& text)
@@ -158,42 +176,53 @@ CString CInPlaceList::GetItem(int index) const {
 }
 
 void CInPlaceList::userSelect(int index) {
-    if (index < 0 || index >= GetCount()) return;
+    if (index < 0 || index >= GetCount())
+        return;
     selection_ = index;
     setTextQuietly(items_[index]);
     OnSelChange();
 }
 
-// --- The tree column -------------------------------------------------------------------------------------------
+// --- The tree column
+// -------------------------------------------------------------------------------------------
 
 BOOL CTreeColumn::TreeSetup(CGridCtrl* grid, int column, int rowCount, int fixedRowCount,
                             const unsigned char* levels, BOOL showLines, BOOL) {
-    if (!grid || column < 0 || column >= grid->GetColumnCount()) return FALSE;
+    if (!grid || column < 0 || column >= grid->GetColumnCount())
+        return FALSE;
     grid_ = grid;
     column_ = column;
     lines_ = showLines != FALSE;
-    if (grid->GetRowCount() < fixedRowCount + rowCount) grid->SetRowCount(fixedRowCount + rowCount);
+    if (grid->GetRowCount() < fixedRowCount + rowCount)
+        grid->SetRowCount(fixedRowCount + rowCount);
     auto& rows = grid->rowData();
-    for (int i = 0; i < rowCount && levels; ++i) rows[static_cast<std::size_t>(fixedRowCount + i)].level = levels[i];
+    for (int i = 0; i < rowCount && levels; ++i)
+        rows[static_cast<std::size_t>(fixedRowCount + i)].level = levels[i];
     return TRUE;
 }
 
-void CTreeColumn::InsertTreeBranch(const unsigned char* levels, int count, int insertAt, BOOL redraw) {
-    if (!grid_ || !levels) return;
+void CTreeColumn::InsertTreeBranch(const unsigned char* levels, int count, int insertAt,
+                                   BOOL redraw) {
+    if (!grid_ || !levels)
+        return;
     for (int i = 0; i < count; ++i) {
         int at = insertAt < 0 ? -1 : insertAt + i;
         int row = grid_->InsertRow(nullptr, at);
-        if (row < 0) return;
+        if (row < 0)
+            return;
         grid_->rowData()[static_cast<std::size_t>(row)].level = levels[i];
     }
-    if (redraw) grid_->Refresh();
+    if (redraw)
+        grid_->Refresh();
 }
 
 int CTreeColumn::branchEnd(int row) const {
-    if (!grid_) return row + 1;
+    if (!grid_)
+        return row + 1;
     const auto& rows = grid_->rowData();
     int n = static_cast<int>(rows.size());
-    if (row < 0 || row >= n) return row + 1;
+    if (row < 0 || row >= n)
+        return row + 1;
     unsigned char level = rows[static_cast<std::size_t>(row)].level;
     int end = row + 1;
     while (end < n && rows[static_cast<std::size_t>(end)].level > level) ++end;
@@ -201,14 +230,17 @@ int CTreeColumn::branchEnd(int row) const {
 }
 
 void CTreeColumn::DeleteTreeBranch(int row, BOOL redraw) {
-    if (!grid_ || row < grid_->GetFixedRowCount() || row >= grid_->GetRowCount()) return;
+    if (!grid_ || row < grid_->GetFixedRowCount() || row >= grid_->GetRowCount())
+        return;
     int end = branchEnd(row);
     for (int r = end - 1; r >= row; --r) grid_->DeleteRow(r);
-    if (redraw) grid_->Refresh();
+    if (redraw)
+        grid_->Refresh();
 }
 
 unsigned char CTreeColumn::GetLevel(int row) const {
-    if (!grid_ || row < 0 || row >= grid_->GetRowCount()) return 0;
+    if (!grid_ || row < 0 || row >= grid_->GetRowCount())
+        return 0;
     return grid_->rowData()[static_cast<std::size_t>(row)].level;
 }
 
@@ -218,7 +250,8 @@ void CTreeColumn::SetLevel(int row, unsigned char level) {
 }
 
 BOOL CTreeColumn::IsHidden(int row) const {
-    if (!grid_ || row < 0 || row >= grid_->GetRowCount()) return FALSE;
+    if (!grid_ || row < 0 || row >= grid_->GetRowCount())
+        return FALSE;
     return grid_->rowData()[static_cast<std::size_t>(row)].hidden ? TRUE : FALSE;
 }
 
@@ -227,13 +260,17 @@ void CTreeColumn::SetHidden(int row, BOOL hidden) {
         grid_->rowData()[static_cast<std::size_t>(row)].hidden = hidden != FALSE;
 }
 
-BOOL CTreeColumn::HasChildren(int row) const { return branchEnd(row) > row + 1 ? TRUE : FALSE; }
+BOOL CTreeColumn::HasChildren(int row) const {
+    return branchEnd(row) > row + 1 ? TRUE : FALSE;
+}
 
 BOOL CTreeColumn::ChildrenShown(int row) const {
-    if (!HasChildren(row)) return FALSE;
+    if (!HasChildren(row))
+        return FALSE;
     unsigned char level = GetLevel(row);
     for (int r = row + 1; r < branchEnd(row); ++r) {
-        if (GetLevel(r) == level + 1 && IsHidden(r)) return FALSE;
+        if (GetLevel(r) == level + 1 && IsHidden(r))
+            return FALSE;
     }
     return TRUE;
 }
@@ -245,12 +282,14 @@ void CTreeColumn::Collapse(int row) {
 void CTreeColumn::ExpandOneLevel(int row) {
     unsigned char level = GetLevel(row);
     for (int r = row + 1; r < branchEnd(row); ++r) {
-        if (GetLevel(r) == level + 1) SetHidden(r, FALSE);
+        if (GetLevel(r) == level + 1)
+            SetHidden(r, FALSE);
     }
 }
 
 void CTreeColumn::Toggle(int row) {
-    if (!HasChildren(row)) return;
+    if (!HasChildren(row))
+        return;
     if (ChildrenShown(row))
         Collapse(row);
     else
@@ -259,7 +298,8 @@ void CTreeColumn::Toggle(int row) {
 }
 
 void CTreeColumn::RefreshRows() {
-    if (!grid_) return;
+    if (!grid_)
+        return;
     auto& rows = grid_->rowData();
     for (std::size_t r = static_cast<std::size_t>(grid_->GetFixedRowCount()); r < rows.size(); ++r)
         rows[r].height = rows[r].hidden ? 0 : grid_->GetDefCellHeight();
@@ -268,25 +308,31 @@ void CTreeColumn::RefreshRows() {
 
 int CTreeColumn::GetParentRow(int row) const {
     unsigned char level = GetLevel(row);
-    if (!grid_ || level <= 1) return -1;
+    if (!grid_ || level <= 1)
+        return -1;
     for (int r = row - 1; r >= grid_->GetFixedRowCount(); --r) {
-        if (GetLevel(r) < level) return r;
+        if (GetLevel(r) < level)
+            return r;
     }
     return -1;
 }
 
 int CTreeColumn::GetNextSibling(int row) const {
-    if (!grid_) return -1;
+    if (!grid_)
+        return -1;
     int next = branchEnd(row);
     return next < grid_->GetRowCount() && GetLevel(next) == GetLevel(row) ? next : -1;
 }
 
 int CTreeColumn::GetPrevSibling(int row) const {
-    if (!grid_) return -1;
+    if (!grid_)
+        return -1;
     unsigned char level = GetLevel(row);
     for (int r = row - 1; r >= grid_->GetFixedRowCount(); --r) {
-        if (GetLevel(r) == level) return r;
-        if (GetLevel(r) < level) return -1;
+        if (GetLevel(r) == level)
+            return r;
+        if (GetLevel(r) < level)
+            return -1;
     }
     return -1;
 }
@@ -295,12 +341,14 @@ int CTreeColumn::GetLastChild(int row) const {
     unsigned char level = GetLevel(row);
     int last = -1;
     for (int r = row + 1; r < branchEnd(row); ++r) {
-        if (GetLevel(r) == level + 1) last = r;
+        if (GetLevel(r) == level + 1)
+            last = r;
     }
     return last;
 }
 
-// --- The grid -----------------------------------------------------------------------------------------------------
+// --- The grid
+// -----------------------------------------------------------------------------------------------------
 
 CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols) {
     for (int i = 0; i < 4; ++i) {
@@ -310,7 +358,8 @@ CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols) {
         defaults_[i]->SetTextClr(GetSysColor(COLOR_WINDOWTEXT));
         LOGFONT font;
         defaults_[i]->SetFont(&font);
-        defaults_[i]->SetFormat(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        defaults_[i]->SetFormat(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX |
+                                DT_END_ELLIPSIS);
     }
     defaultClass_ = &CGridCell::runtimeClass;
     SetColumnCount(cols);
@@ -335,12 +384,15 @@ CGridCellBase* CGridCtrl::CreateCell(int row, int col) {
 
 CGridCellBase* CGridCtrl::createCellOf(const CRuntimeClass* cls, int row, int col) {
     auto* cell = dynamic_cast<CGridCellBase*>(cls->CreateObject());
-    if (!cell) cell = new CGridCell();
+    if (!cell)
+        cell = new CGridCell();
     cell->SetGrid(this);
     cell->SetCoords(row, col);
     UINT state = 0;
-    if (row < fixedRows_) state |= GVIS_FIXED | GVIS_FIXEDROW;
-    if (col < fixedCols_) state |= GVIS_FIXED | GVIS_FIXEDCOL;
+    if (row < fixedRows_)
+        state |= GVIS_FIXED | GVIS_FIXEDROW;
+    if (col < fixedCols_)
+        state |= GVIS_FIXED | GVIS_FIXEDCOL;
     cell->SetState(state);
     cell->SetFormat(GetDefaultCell(row < fixedRows_, col < fixedCols_)->GetFormat());
     return cell;
@@ -366,21 +418,28 @@ void CGridCtrl::applyFixedStates() {
         for (std::size_t c = 0; c < rows_[r].cells.size(); ++c) {
             CGridCellBase* cell = rows_[r].cells[c].get();
             UINT state = cell->GetState() & ~(GVIS_FIXED | GVIS_FIXEDROW | GVIS_FIXEDCOL);
-            if (static_cast<int>(r) < fixedRows_) state |= GVIS_FIXED | GVIS_FIXEDROW;
-            if (static_cast<int>(c) < fixedCols_) state |= GVIS_FIXED | GVIS_FIXEDCOL;
+            if (static_cast<int>(r) < fixedRows_)
+                state |= GVIS_FIXED | GVIS_FIXEDROW;
+            if (static_cast<int>(c) < fixedCols_)
+                state |= GVIS_FIXED | GVIS_FIXEDCOL;
             cell->SetState(state);
         }
     }
 }
 
 BOOL CGridCtrl::SetRowCount(int rows) {
-    if (rows < 0) return FALSE;
-    if (editor_) closeEditor();
+    if (rows < 0)
+        return FALSE;
+    if (editor_)
+        closeEditor();
     while (GetRowCount() > rows) rows_.pop_back();
     while (GetRowCount() < rows) rows_.push_back(makeRow(GetRowCount()));
-    if (fixedRows_ > rows) fixedRows_ = rows;
-    if (focus_.row >= rows) focus_ = CCellID();
-    if (selection_.maxRow >= rows) selection_ = CCellRange();
+    if (fixedRows_ > rows)
+        fixedRows_ = rows;
+    if (focus_.row >= rows)
+        focus_ = CCellID();
+    if (selection_.maxRow >= rows)
+        selection_ = CCellRange();
     merged_.erase(std::remove_if(merged_.begin(), merged_.end(),
                                  [&](const CCellRange& m) { return m.maxRow >= rows; }),
                   merged_.end());
@@ -388,19 +447,25 @@ BOOL CGridCtrl::SetRowCount(int rows) {
 }
 
 BOOL CGridCtrl::SetColumnCount(int cols) {
-    if (cols < 0) return FALSE;
-    if (editor_) closeEditor();
+    if (cols < 0)
+        return FALSE;
+    if (editor_)
+        closeEditor();
     int old = columns_;
     columns_ = cols;
     widths_.resize(static_cast<std::size_t>(cols), defWidth_);
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         auto& cells = rows_[r].cells;
-        if (cols < old) cells.resize(static_cast<std::size_t>(cols));
+        if (cols < old)
+            cells.resize(static_cast<std::size_t>(cols));
         for (int c = old; c < cols; ++c) cells.emplace_back(CreateCell(static_cast<int>(r), c));
     }
-    if (fixedCols_ > cols) fixedCols_ = cols;
-    if (focus_.col >= cols) focus_ = CCellID();
-    if (selection_.maxCol >= cols) selection_ = CCellRange();
+    if (fixedCols_ > cols)
+        fixedCols_ = cols;
+    if (focus_.col >= cols)
+        focus_ = CCellID();
+    if (selection_.maxCol >= cols)
+        selection_ = CCellRange();
     merged_.erase(std::remove_if(merged_.begin(), merged_.end(),
                                  [&](const CCellRange& m) { return m.maxCol >= cols; }),
                   merged_.end());
@@ -408,31 +473,40 @@ BOOL CGridCtrl::SetColumnCount(int cols) {
 }
 
 BOOL CGridCtrl::SetFixedRowCount(int rows) {
-    if (rows < 0) return FALSE;
-    if (GetRowCount() < rows) SetRowCount(rows);
+    if (rows < 0)
+        return FALSE;
+    if (GetRowCount() < rows)
+        SetRowCount(rows);
     fixedRows_ = rows;
     applyFixedStates();
     return TRUE;
 }
 
 BOOL CGridCtrl::SetFixedColumnCount(int cols) {
-    if (cols < 0) return FALSE;
-    if (columns_ < cols) SetColumnCount(cols);
+    if (cols < 0)
+        return FALSE;
+    if (columns_ < cols)
+        SetColumnCount(cols);
     fixedCols_ = cols;
     applyFixedStates();
     return TRUE;
 }
 
 int CGridCtrl::InsertRow(LPCTSTR heading, int row) {
-    if (row >= GetRowCount()) row = -1;
-    if (row < -1) return -1;
-    if (editor_) closeEditor();
+    if (row >= GetRowCount())
+        row = -1;
+    if (row < -1)
+        return -1;
+    if (editor_)
+        closeEditor();
     int at = row == -1 ? GetRowCount() : row;
     rows_.insert(rows_.begin() + at, makeRow(at));
     renumber();
     applyFixedStates();
-    if (heading && columns_ > 0) rows_[static_cast<std::size_t>(at)].cells[0]->SetText(heading);
-    if (focus_.row >= at && row != -1) ++focus_.row;
+    if (heading && columns_ > 0)
+        rows_[static_cast<std::size_t>(at)].cells[0]->SetText(heading);
+    if (focus_.row >= at && row != -1)
+        ++focus_.row;
     if (selection_.IsValid() && row != -1 && selection_.minRow >= at) {
         ++selection_.minRow;
         ++selection_.maxRow;
@@ -447,18 +521,22 @@ int CGridCtrl::InsertRow(LPCTSTR heading, int row) {
 }
 
 BOOL CGridCtrl::DeleteRow(int row) {
-    if (row < 0 || row >= GetRowCount()) return FALSE;
-    if (editor_) closeEditor();
+    if (row < 0 || row >= GetRowCount())
+        return FALSE;
+    if (editor_)
+        closeEditor();
     rows_.erase(rows_.begin() + row);
     renumber();
-    if (row < fixedRows_) --fixedRows_;
+    if (row < fixedRows_)
+        --fixedRows_;
     if (focus_.row == row)
         focus_ = CCellID();
     else if (focus_.row > row)
         --focus_.row;
     selection_ = CCellRange();
     for (CGridCtrl::Row& r : rows_) {
-        for (auto& cell : r.cells) cell->SetState(cell->GetState() & ~(GVIS_SELECTED | GVIS_FOCUSED));
+        for (auto& cell : r.cells)
+            cell->SetState(cell->GetState() & ~(GVIS_SELECTED | GVIS_FOCUSED));
     }
     if (focus_.IsValid()) {
         CGridCellBase* c = GetCell(focus_.row, focus_.col);
@@ -466,7 +544,8 @@ BOOL CGridCtrl::DeleteRow(int row) {
     }
     std::vector<CCellRange> kept;
     for (CCellRange m : merged_) {
-        if (row >= m.minRow && row <= m.maxRow) continue;
+        if (row >= m.minRow && row <= m.maxRow)
+            continue;
         if (m.minRow > row) {
             --m.minRow;
             --m.maxRow;
@@ -478,7 +557,8 @@ BOOL CGridCtrl::DeleteRow(int row) {
 }
 
 BOOL CGridCtrl::DeleteAllItems() {
-    if (editor_) closeEditor();
+    if (editor_)
+        closeEditor();
     rows_.clear();
     widths_.clear();
     columns_ = 0;
@@ -490,14 +570,17 @@ BOOL CGridCtrl::DeleteAllItems() {
     return TRUE;
 }
 
-BOOL CGridCtrl::DeleteNonFixedRows() { return SetRowCount(fixedRows_); }
+BOOL CGridCtrl::DeleteNonFixedRows() {
+    return SetRowCount(fixedRows_);
+}
 
 int CGridCtrl::GetRowHeight(int row) const {
     return row >= 0 && row < GetRowCount() ? rows_[static_cast<std::size_t>(row)].height : -1;
 }
 
 BOOL CGridCtrl::SetRowHeight(int row, int height) {
-    if (row < 0 || row >= GetRowCount()) return FALSE;
+    if (row < 0 || row >= GetRowCount())
+        return FALSE;
     rows_[static_cast<std::size_t>(row)].height = height;
     return TRUE;
 }
@@ -507,15 +590,18 @@ int CGridCtrl::GetColumnWidth(int col) const {
 }
 
 BOOL CGridCtrl::SetColumnWidth(int col, int width) {
-    if (col < 0 || col >= columns_) return FALSE;
+    if (col < 0 || col >= columns_)
+        return FALSE;
     widths_[static_cast<std::size_t>(col)] = width;
     return TRUE;
 }
 
 void CGridCtrl::AutoSizeColumn(int col) {
-    if (col < 0 || col >= columns_ || widths_[static_cast<std::size_t>(col)] == 0) return;
+    if (col < 0 || col >= columns_ || widths_[static_cast<std::size_t>(col)] == 0)
+        return;
     int longest = 0;
-    for (int r = 0; r < GetRowCount(); ++r) longest = std::max(longest, GetItemText(r, col).GetLength());
+    for (int r = 0; r < GetRowCount(); ++r)
+        longest = std::max(longest, GetItemText(r, col).GetLength());
     widths_[static_cast<std::size_t>(col)] = 7 * longest + 10;
 }
 
@@ -524,16 +610,20 @@ void CGridCtrl::AutoSizeColumns() {
 }
 
 CGridCellBase* CGridCtrl::GetCell(int row, int col) const {
-    if (!IsValid(row, col) || virtual_) return nullptr;
+    if (!IsValid(row, col) || virtual_)
+        return nullptr;
     return rows_[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(col)].get();
 }
 
 BOOL CGridCtrl::SetCellType(int row, int col, const CRuntimeClass* cellClass) {
     CGridCellBase* old = GetCell(row, col);
-    if (!old || !cellClass || !cellClass->IsDerivedFrom(&CGridCellBase::runtimeClass)) return FALSE;
+    if (!old || !cellClass || !cellClass->IsDerivedFrom(&CGridCellBase::runtimeClass))
+        return FALSE;
     auto* cell = dynamic_cast<CGridCellBase*>(cellClass->CreateObject());
-    if (!cell) return FALSE;
-    if (editor_ && editor_->row() == row && editor_->col() == col) closeEditor();
+    if (!cell)
+        return FALSE;
+    if (editor_ && editor_->row() == row && editor_->col() == col)
+        closeEditor();
     cell->copyFrom(*old);
     cell->SetGrid(this);
     cell->SetCoords(row, col);
@@ -548,7 +638,8 @@ CString CGridCtrl::GetItemText(int row, int col) const {
 
 BOOL CGridCtrl::SetItemText(int row, int col, LPCTSTR text) {
     CGridCellBase* cell = GetCell(row, col);
-    if (!cell) return FALSE;
+    if (!cell)
+        return FALSE;
     cell->SetText(text);
     return TRUE;
 }
@@ -557,7 +648,8 @@ namespace {
 // Applies a change to a cell; FALSE for a cell that does not exist.
 template <class Change>
 BOOL changeCell(CGridCellBase* cell, Change change) {
-    if (!cell) return FALSE;
+    if (!cell)
+        return FALSE;
     change(*cell);
     return TRUE;
 }
@@ -577,13 +669,15 @@ BOOL CGridCtrl::SetItemBkColour(int row, int col, COLORREF colour) {
     return changeCell(GetCell(row, col), [&](CGridCellBase& c) { c.SetBackClr(colour); });
 }
 COLORREF CGridCtrl::GetItemBkColour(int row, int col) const {
-    return readCell(GetCell(row, col), CLR_DEFAULT, [](const CGridCellBase& c) { return c.GetBackClr(); });
+    return readCell(GetCell(row, col), CLR_DEFAULT,
+                    [](const CGridCellBase& c) { return c.GetBackClr(); });
 }
 BOOL CGridCtrl::SetItemFgColour(int row, int col, COLORREF colour) {
     return changeCell(GetCell(row, col), [&](CGridCellBase& c) { c.SetTextClr(colour); });
 }
 COLORREF CGridCtrl::GetItemFgColour(int row, int col) const {
-    return readCell(GetCell(row, col), CLR_DEFAULT, [](const CGridCellBase& c) { return c.GetTextClr(); });
+    return readCell(GetCell(row, col), CLR_DEFAULT,
+                    [](const CGridCellBase& c) { return c.GetTextClr(); });
 }
 BOOL CGridCtrl::SetItemFont(int row, int col, const LOGFONT* font) {
     return changeCell(GetCell(row, col), [&](CGridCellBase& c) { c.SetFont(font); });
@@ -596,13 +690,15 @@ BOOL CGridCtrl::SetItemFormat(int row, int col, UINT format) {
     return changeCell(GetCell(row, col), [&](CGridCellBase& c) { c.SetFormat(format); });
 }
 UINT CGridCtrl::GetItemFormat(int row, int col) const {
-    return readCell(GetCell(row, col), 0u, [](const CGridCellBase& c) { return static_cast<UINT>(c.GetFormat()); });
+    return readCell(GetCell(row, col), 0u,
+                    [](const CGridCellBase& c) { return static_cast<UINT>(c.GetFormat()); });
 }
 BOOL CGridCtrl::SetItemData(int row, int col, LPARAM data) {
     return changeCell(GetCell(row, col), [&](CGridCellBase& c) { c.SetData(data); });
 }
 LPARAM CGridCtrl::GetItemData(int row, int col) const {
-    return readCell(GetCell(row, col), static_cast<LPARAM>(0), [](const CGridCellBase& c) { return c.GetData(); });
+    return readCell(GetCell(row, col), static_cast<LPARAM>(0),
+                    [](const CGridCellBase& c) { return c.GetData(); });
 }
 
 BOOL CGridCtrl::IsCellEditable(int row, int col) const {
@@ -621,19 +717,24 @@ void CGridCtrl::SetModified(BOOL modified, int row, int col) {
         return;
     }
     CGridCellBase* cell = GetCell(row, col);
-    if (!cell) return;
+    if (!cell)
+        return;
     cell->SetState(modified ? cell->GetState() | GVIS_MODIFIED : cell->GetState() & ~GVIS_MODIFIED);
-    if (modified) modified_ = true;
+    if (modified)
+        modified_ = true;
 }
 
 BOOL CGridCtrl::GetModified(int row, int col) const {
-    if (row < 0 || col < 0) return modified_ ? TRUE : FALSE;
+    if (row < 0 || col < 0)
+        return modified_ ? TRUE : FALSE;
     return (GetItemState(row, col) & GVIS_MODIFIED) ? TRUE : FALSE;
 }
 
 BOOL CGridCtrl::GetCellRect(int row, int col, LPRECT rect) const {
-    if (!IsValid(row, col) || !rect) return FALSE;
-    if (GetRowHeight(row) == 0 || GetColumnWidth(col) == 0) return FALSE;
+    if (!IsValid(row, col) || !rect)
+        return FALSE;
+    if (GetRowHeight(row) == 0 || GetColumnWidth(col) == 0)
+        return FALSE;
     int top = 0;
     for (int r = 0; r < row; ++r) top += GetRowHeight(r);
     int left = 0;
@@ -644,18 +745,23 @@ BOOL CGridCtrl::GetCellRect(int row, int col, LPRECT rect) const {
 
 CCellID CGridCtrl::SetFocusCell(int row, int col) {
     CCellID previous = focus_;
-    if (CGridCellBase* old = GetCell(focus_.row, focus_.col)) old->SetState(old->GetState() & ~GVIS_FOCUSED);
+    if (CGridCellBase* old = GetCell(focus_.row, focus_.col))
+        old->SetState(old->GetState() & ~GVIS_FOCUSED);
     focus_ = IsValid(row, col) ? CCellID(row, col) : CCellID();
-    if (CGridCellBase* now = GetCell(focus_.row, focus_.col)) now->SetState(now->GetState() | GVIS_FOCUSED);
+    if (CGridCellBase* now = GetCell(focus_.row, focus_.col))
+        now->SetState(now->GetState() | GVIS_FOCUSED);
     return previous;
 }
 
-void CGridCtrl::SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol, BOOL, BOOL selectCells) {
+void CGridCtrl::SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol, BOOL,
+                                 BOOL selectCells) {
     ResetSelectedRange();
     CCellRange range(minRow, minCol, maxRow, maxCol);
-    if (!selectionEnabled_ || !range.IsValid() || !IsValid(maxRow, maxCol)) return;
+    if (!selectionEnabled_ || !range.IsValid() || !IsValid(maxRow, maxCol))
+        return;
     selection_ = range;
-    if (!selectCells) return;
+    if (!selectCells)
+        return;
     for (int r = minRow; r <= maxRow; ++r) {
         for (int c = minCol; c <= maxCol; ++c) {
             CGridCellBase* cell = GetCell(r, c);
@@ -668,7 +774,8 @@ void CGridCtrl::ResetSelectedRange() {
     if (selection_.IsValid()) {
         for (int r = selection_.minRow; r <= selection_.maxRow; ++r) {
             for (int c = selection_.minCol; c <= selection_.maxCol; ++c) {
-                if (CGridCellBase* cell = GetCell(r, c)) cell->SetState(cell->GetState() & ~GVIS_SELECTED);
+                if (CGridCellBase* cell = GetCell(r, c))
+                    cell->SetState(cell->GetState() & ~GVIS_SELECTED);
             }
         }
     }
@@ -676,14 +783,17 @@ void CGridCtrl::ResetSelectedRange() {
 }
 
 BOOL CGridCtrl::EnsureVisible(int row, int col) {
-    if (!IsValid(row, col)) return FALSE;
+    if (!IsValid(row, col))
+        return FALSE;
     ensured_ = CCellID(row, col);
     return TRUE;
 }
 
 BOOL CGridCtrl::SortTextItems(int col, BOOL ascending, LPARAM) {
-    if (col < 0 || col >= columns_) return FALSE;
-    if (editor_) closeEditor();
+    if (col < 0 || col >= columns_)
+        return FALSE;
+    if (editor_)
+        closeEditor();
     auto first = rows_.begin() + fixedRows_;
     std::stable_sort(first, rows_.end(), [&](const Row& a, const Row& b) {
         int cmp = std::strcmp(a.cells[static_cast<std::size_t>(col)]->GetText().GetString(),
@@ -697,11 +807,13 @@ BOOL CGridCtrl::SortTextItems(int col, BOOL ascending, LPARAM) {
 }
 
 BOOL CGridCtrl::SortItems(CompareFunction compare, int col, BOOL ascending, LPARAM data) {
-    if (!compare || col < 0 || col >= columns_) return FALSE;
+    if (!compare || col < 0 || col >= columns_)
+        return FALSE;
     auto first = rows_.begin() + fixedRows_;
     std::stable_sort(first, rows_.end(), [&](const Row& a, const Row& b) {
-        int cmp = compare(reinterpret_cast<LPARAM>(a.cells[static_cast<std::size_t>(col)].get()),
-                          reinterpret_cast<LPARAM>(b.cells[static_cast<std::size_t>(col)].get()), data);
+        int cmp =
+            compare(reinterpret_cast<LPARAM>(a.cells[static_cast<std::size_t>(col)].get()),
+                    reinterpret_cast<LPARAM>(b.cells[static_cast<std::size_t>(col)].get()), data);
         return ascending ? cmp < 0 : cmp > 0;
     });
     renumber();
@@ -710,10 +822,13 @@ BOOL CGridCtrl::SortItems(CompareFunction compare, int col, BOOL ascending, LPAR
 
 BOOL CGridCtrl::MergeCells(int minRow, int minCol, int maxRow, int maxCol) {
     CCellRange range(minRow, minCol, maxRow, maxCol);
-    if (!range.IsValid() || !IsValid(maxRow, maxCol)) return FALSE;
+    if (!range.IsValid() || !IsValid(maxRow, maxCol))
+        return FALSE;
     for (const CCellRange& m : merged_) {
-        bool overlap = !(m.maxRow < minRow || m.minRow > maxRow || m.maxCol < minCol || m.minCol > maxCol);
-        if (overlap) return FALSE;
+        bool overlap =
+            !(m.maxRow < minRow || m.minRow > maxRow || m.maxCol < minCol || m.minCol > maxCol);
+        if (overlap)
+            return FALSE;
     }
     merged_.push_back(range);
     return TRUE;
@@ -721,35 +836,44 @@ BOOL CGridCtrl::MergeCells(int minRow, int minCol, int maxRow, int maxCol) {
 
 BOOL CGridCtrl::UnMergeCells(int minRow, int minCol, int maxRow, int maxCol) {
     auto before = merged_.size();
-    merged_.erase(std::remove_if(merged_.begin(), merged_.end(), [&](const CCellRange& m) {
-                      return m.minRow == minRow && m.minCol == minCol && m.maxRow == maxRow &&
-                             m.maxCol == maxCol;
-                  }),
+    merged_.erase(std::remove_if(merged_.begin(), merged_.end(),
+                                 [&](const CCellRange& m) {
+                                     return m.minRow == minRow && m.minCol == minCol &&
+                                            m.maxRow == maxRow && m.maxCol == maxCol;
+                                 }),
                   merged_.end());
     return merged_.size() != before ? TRUE : FALSE;
 }
 
 CCellRange CGridCtrl::GetMergedCellRange(int row, int col) const {
     for (const CCellRange& m : merged_) {
-        if (m.InRange(row, col)) return m;
+        if (m.InRange(row, col))
+            return m;
     }
     return CCellRange();
 }
 
-BOOL CGridCtrl::ValidateEdit(int, int, LPCTSTR) { return TRUE; }
+BOOL CGridCtrl::ValidateEdit(int, int, LPCTSTR) {
+    return TRUE;
+}
 
 void CGridCtrl::OnEditCell(int row, int col, CPoint point, UINT firstChar) {
-    if (!IsCellEditable(row, col)) return;
+    if (!IsCellEditable(row, col))
+        return;
     EnsureVisible(row, col);
     CRect rect;
-    if (!GetCellRect(row, col, &rect)) return;
-    if (SendMessageToParent(row, col, GVN_BEGINLABELEDIT) < 0) return;
-    if (CGridCellBase* cell = GetCell(row, col)) cell->Edit(row, col, rect, point, 0, firstChar);
+    if (!GetCellRect(row, col, &rect))
+        return;
+    if (SendMessageToParent(row, col, GVN_BEGINLABELEDIT) < 0)
+        return;
+    if (CGridCellBase* cell = GetCell(row, col))
+        cell->Edit(row, col, rect, point, 0, firstChar);
 }
 
 void CGridCtrl::OnEndEditCell(int row, int col, const CString& text) {
     CString current = GetItemText(row, col);
-    if (current == text) return;
+    if (current == text)
+        return;
     SetItemText(row, col, text);
     if (ValidateEdit(row, col, text) && SendMessageToParent(row, col, GVN_ENDLABELEDIT) >= 0) {
         SetModified(TRUE, row, col);
@@ -765,26 +889,33 @@ void CGridCtrl::setEditor(std::unique_ptr<CInPlaceEditorBase> editor) {
 }
 
 void CGridCtrl::killEditorFocus() {
-    if (editor_ && !editor_->ended()) editor_->OnKillFocus();
-    if (editor_ && editor_->ended()) retired_.push_back(std::move(editor_));
+    if (editor_ && !editor_->ended())
+        editor_->OnKillFocus();
+    if (editor_ && editor_->ended())
+        retired_.push_back(std::move(editor_));
 }
 
 void CGridCtrl::userEndEdit(bool cancel) {
-    if (!editing()) return;
+    if (!editing())
+        return;
     CInPlaceEditorBase* ending = editor_.get();
     if (cancel)
         ending->CancelEdit();
     else
         ending->EndEdit();
-    if (editor_.get() == ending) retired_.push_back(std::move(editor_));
+    if (editor_.get() == ending)
+        retired_.push_back(std::move(editor_));
 }
 
 void CGridCtrl::closeEditor() {
-    if (!editor_) return;
+    if (!editor_)
+        return;
     CInPlaceEditorBase* closing = editor_.get();
-    if (!closing->ended()) closing->EndEdit();
+    if (!closing->ended())
+        closing->EndEdit();
     // A handler of the end of the edit may have started another edit: that one stays open.
-    if (editor_.get() == closing) retired_.push_back(std::move(editor_));
+    if (editor_.get() == closing)
+        retired_.push_back(std::move(editor_));
 }
 
 LRESULT CGridCtrl::SendMessageToParent(int row, int col, int code) {
@@ -804,7 +935,8 @@ int CGridCtrl::NotifyParentWithText(int row, int col, const CString& text, int c
 
 void CGridCtrl::userClick(int row, int col) {
     killEditorFocus();
-    if (!IsValid(row, col)) return;
+    if (!IsValid(row, col))
+        return;
     if (!(focus_ == CCellID(row, col)) && row >= fixedRows_) {
         SendMessageToParent(row, col, GVN_SELCHANGING);
         SetFocusCell(row, col);
@@ -814,7 +946,8 @@ void CGridCtrl::userClick(int row, int col) {
             SetSelectedRange(row, col, row, col);
         SendMessageToParent(row, col, GVN_SELCHANGED);
     }
-    if (tree_.grid() == this && col == tree_.GetColumn() && row >= fixedRows_) tree_.Toggle(row);
+    if (tree_.grid() == this && col == tree_.GetColumn() && row >= fixedRows_)
+        tree_.Toggle(row);
     CGridCellBase* cell = GetCell(row, col);
     if (cell && IsCellEditable(row, col)) {
         CString before = cell->GetText();
@@ -842,13 +975,15 @@ bool CGridCtrl::userEditText(int row, int col, const CString& text, std::string&
     }
     if (!(editor_ && !editor_->ended() && editor_->row() == row && editor_->col() == col)) {
         killEditorFocus();
-        if (!(focus_ == CCellID(row, col))) userClick(row, col);
+        if (!(focus_ == CCellID(row, col)))
+            userClick(row, col);
         if (!IsCellEditable(row, col)) {
             error = "cell " + std::to_string(row) + "," + std::to_string(col) + " is not editable";
             return false;
         }
         OnEditCell(row, col, CPoint(), 0);
-        if (!editor_ || editor_->ended()) return true;  // the owner refused the edit
+        if (!editor_ || editor_->ended())
+            return true;  // the owner refused the edit
     }
     if (auto* list = dynamic_cast<CInPlaceList*>(editor_.get());
         list && list->comboStyle() == CBS_DROPDOWNLIST) {
@@ -872,13 +1007,15 @@ bool CGridCtrl::userChoose(int row, int col, const CString& entry, std::string& 
         return false;
     }
     killEditorFocus();
-    if (!(focus_ == CCellID(row, col))) userClick(row, col);
+    if (!(focus_ == CCellID(row, col)))
+        userClick(row, col);
     if (!IsCellEditable(row, col)) {
         error = "cell " + std::to_string(row) + "," + std::to_string(col) + " is not editable";
         return false;
     }
     OnEditCell(row, col, CPoint(), 0);
-    if (!editor_ || editor_->ended()) return true;  // refused
+    if (!editor_ || editor_->ended())
+        return true;  // refused
     auto* list = dynamic_cast<CInPlaceList*>(editor_.get());
     if (!list) {
         error = "cell " + std::to_string(row) + "," + std::to_string(col) + " is not a combo cell";
@@ -887,8 +1024,10 @@ bool CGridCtrl::userChoose(int row, int col, const CString& entry, std::string& 
     }
     int index = -1;
     for (int i = 0; i < list->GetCount(); ++i) {
-        if (list->GetItem(i) == entry) index = i;
-        if (index >= 0) break;
+        if (list->GetItem(i) == entry)
+            index = i;
+        if (index >= 0)
+            break;
     }
     if (index < 0) {
         error = "the list of cell " + std::to_string(row) + "," + std::to_string(col) +
@@ -905,17 +1044,22 @@ std::string CGridCtrl::describe() const {
     std::ostringstream out;
     out << GetRowCount() << " rows, " << columns_ << " columns, fixed " << fixedRows_ << "/"
         << fixedCols_;
-    if (focus_.IsValid()) out << ", focus " << focus_.row << "," << focus_.col;
+    if (focus_.IsValid())
+        out << ", focus " << focus_.row << "," << focus_.col;
     out << "\n";
     for (int r = 0; r < GetRowCount(); ++r) {
-        if (rows_[static_cast<std::size_t>(r)].height == 0) continue;
+        if (rows_[static_cast<std::size_t>(r)].height == 0)
+            continue;
         out << "    " << r << ":";
-        if (tree_.grid() == this && r >= fixedRows_) out << std::string(rows_[static_cast<std::size_t>(r)].level, '>');
+        if (tree_.grid() == this && r >= fixedRows_)
+            out << std::string(rows_[static_cast<std::size_t>(r)].level, '>');
         for (int c = 0; c < columns_; ++c) {
-            if (widths_[static_cast<std::size_t>(c)] == 0) continue;
+            if (widths_[static_cast<std::size_t>(c)] == 0)
+                continue;
             out << " | " << GetItemText(r, c).str();
         }
-        if (selection_.IsValid() && r >= selection_.minRow && r <= selection_.maxRow) out << "  *";
+        if (selection_.IsValid() && r >= selection_.minRow && r <= selection_.maxRow)
+            out << "  *";
         out << "\n";
     }
     return out.str();

@@ -108,7 +108,7 @@ class CGridCtrl;
 
 // The cell: text, state, format, colours, font and data, and its part in editing.
 class CGridCellBase : public CObject {
-public:
+  public:
     CGridCellBase() = default;
     ~CGridCellBase() override = default;
     static const CRuntimeClass runtimeClass;
@@ -159,7 +159,7 @@ public:
     // class changes keeps them.
     virtual void copyFrom(const CGridCellBase& other);
 
-private:
+  private:
     CString text_;
     UINT state_ = 0;
     DWORD format_ = 0;
@@ -173,20 +173,20 @@ private:
 };
 
 class CGridCell : public CGridCellBase {
-public:
+  public:
     static const CRuntimeClass runtimeClass;
     const CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
 };
 
 // The store of the button cells' shared data (one per grid).
 class CBtnDataBase {
-public:
+  public:
     int cellCount = 0;
 };
 
 // A cell holding frame-control buttons (here: check boxes and push buttons) and a text.
 class CGridBtnCellBase : public CGridCell {
-public:
+  public:
     static const CRuntimeClass runtimeClass;
     const CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
     void SetBtnDataBase(CBtnDataBase* store) { store_ = store; }
@@ -201,7 +201,7 @@ public:
     BOOL OnClick(int row, int col) override;
     void copyFrom(const CGridCellBase& other) override;
 
-private:
+  private:
     struct Button {
         UINT type = DFC_BUTTON;
         UINT state = 0;
@@ -213,16 +213,17 @@ private:
 };
 
 class CGridBtnCell : public CGridBtnCellBase {
-public:
+  public:
     static const CRuntimeClass runtimeClass;
     const CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
 };
 
-// --- In-place editors ---------------------------------------------------------------------------------
-// The editor of a cell while an edit is open: a text field (CInPlaceEdit) or a drop-down list
-// (CInPlaceList). EndEdit hands the final text to the grid (CGridCtrl::OnEndEditCell).
+// --- In-place editors
+// --------------------------------------------------------------------------------- The editor of a
+// cell while an edit is open: a text field (CInPlaceEdit) or a drop-down list (CInPlaceList).
+// EndEdit hands the final text to the grid (CGridCtrl::OnEndEditCell).
 class CInPlaceEditorBase : public CWnd {
-public:
+  public:
     CInPlaceEditorBase(CGridCtrl* grid, int row, int col, const CString& text);
     int row() const { return row_; }
     int col() const { return col_; }
@@ -236,10 +237,10 @@ public:
     virtual void OnKillFocus();
     bool ended() const { return ended_; }
 
-protected:
+  protected:
     void finish(const CString& text);
 
-private:
+  private:
     CGridCtrl* grid_;
     int row_;
     int col_;
@@ -248,12 +249,12 @@ private:
 };
 
 class CInPlaceEdit : public CInPlaceEditorBase {
-public:
+  public:
     using CInPlaceEditorBase::CInPlaceEditorBase;
 };
 
 class CInPlaceList : public CInPlaceEditorBase {
-public:
+  public:
     CInPlaceList(CGridCtrl* grid, int row, int col, const CStringArray& items, DWORD style,
                  const CString& text);
     int GetCount() const { return static_cast<int>(items_.GetSize()); }
@@ -267,7 +268,7 @@ public:
     void userType(const CString& text) { SetWindowText(text); }
     virtual void OnSelChange() {}
 
-private:
+  private:
     CStringArray items_;
     DWORD style_;
     int selection_ = -1;
@@ -275,7 +276,7 @@ private:
 
 // A combo cell: its choices and combo style; its editor is an in-place list.
 class CGridCellCombo : public CGridCell {
-public:
+  public:
     static const CRuntimeClass runtimeClass;
     const CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
     void SetOptions(const CStringArray& options) { options_.Copy(options); }
@@ -285,7 +286,7 @@ public:
     BOOL Edit(int row, int col, CRect rect, CPoint point, UINT id, UINT firstChar) override;
     void copyFrom(const CGridCellBase& other) override;
 
-protected:
+  protected:
     // The list the cell opens (the module's cells make their own kind).
     virtual std::unique_ptr<CInPlaceList> createList(int row, int col, const CStringArray& items,
                                                      const CString& text);
@@ -293,12 +294,12 @@ protected:
     DWORD style_ = CBS_DROPDOWN;
 };
 
-// --- The tree column -------------------------------------------------------------------------------------
-// Rows below the fixed rows carry a tree level (1 = top) and a hidden flag; a hidden row has
-// height 0 once the rows are refreshed. Children of a row are the rows that follow it with a
-// deeper level.
+// --- The tree column
+// ------------------------------------------------------------------------------------- Rows below
+// the fixed rows carry a tree level (1 = top) and a hidden flag; a hidden row has height 0 once the
+// rows are refreshed. Children of a row are the rows that follow it with a deeper level.
 class CTreeColumn {
-public:
+  public:
     // Binds the tree to a column of the grid; levels (count entries) are given to rows from the
     // first row after the fixed rows.
     BOOL TreeSetup(CGridCtrl* grid, int column, int rowCount, int fixedRowCount,
@@ -332,15 +333,16 @@ public:
     // One past the last descendant of a row.
     int branchEnd(int row) const;
 
-private:
+  private:
     CGridCtrl* grid_ = nullptr;
     int column_ = -1;
     bool lines_ = true;
 };
 
-// --- The grid ------------------------------------------------------------------------------------------------
+// --- The grid
+// ------------------------------------------------------------------------------------------------
 class CGridCtrl : public CWnd {
-public:
+  public:
     CGridCtrl(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0);
     ~CGridCtrl() override;
     static const CRuntimeClass runtimeClass;
@@ -429,8 +431,8 @@ public:
     CCellID SetFocusCell(int row, int col);
     CCellID SetFocusCell(CCellID cell) { return SetFocusCell(cell.row, cell.col); }
     CCellRange GetSelectedCellRange() const { return selection_; }
-    void SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol,
-                          BOOL forceRepaint = FALSE, BOOL selectCells = TRUE);
+    void SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol, BOOL forceRepaint = FALSE,
+                          BOOL selectCells = TRUE);
     void SetSelectedRange(const CCellRange& range, BOOL forceRepaint = FALSE) {
         SetSelectedRange(range.minRow, range.minCol, range.maxRow, range.maxCol, forceRepaint);
     }
@@ -524,7 +526,7 @@ public:
     std::vector<Row>& rowData() { return rows_; }
     const std::vector<Row>& rowData() const { return rows_; }
 
-protected:
+  protected:
     // Makes the cell of (row, col): the default class, grid, coordinates, fixed states, format.
     virtual CGridCellBase* CreateCell(int row, int col);
     // A cell of a given class with the set-up CreateCell gives every cell.
@@ -532,7 +534,7 @@ protected:
     Row makeRow(int row);
     void renumber();
 
-private:
+  private:
     void applyFixedStates();
     std::vector<Row> rows_;
     std::vector<int> widths_;

@@ -32,7 +32,7 @@ Adesk::Boolean RecordingWorldDraw::polyline(Adesk::UInt32 count, const AcGePoint
         p.normal = AcGeVector3d(*normal).transformBy(current());
     }
     if (marker != -1) p.marker = marker;
-    primitives_.push_back(std::move(p));
+    keep(std::move(p));
     return false;
 }
 
@@ -47,7 +47,7 @@ Adesk::Boolean RecordingWorldDraw::circle(const AcGePoint3d& center, double radi
     r *= radius;
     p.radius = AcGeVector3d(r).transformBy(current()).length();
     p.normal = n.isZeroLength() ? AcGeVector3d::kZAxis : n.normal();
-    primitives_.push_back(std::move(p));
+    keep(std::move(p));
     return false;
 }
 
@@ -64,8 +64,21 @@ Adesk::Boolean RecordingWorldDraw::text(const AcGePoint3d& position, const AcGeV
     p.height = height * scale;
     p.widthFactor = widthFactor;
     p.text = text ? text : "";
-    primitives_.push_back(std::move(p));
+    keep(std::move(p));
     return false;
+}
+
+void RecordingWorldDraw::keep(Primitive&& primitive) {
+    if (sink_) sink_(primitive);
+    else primitives_.push_back(std::move(primitive));
+}
+
+void RecordingWorldDraw::drawEntity(AcGiDrawable* entity, AcDbObjectId layerId, Adesk::UInt16 colorIndex) {
+    if (entity == nullptr) return;
+    layer_ = layerId;
+    color_ = colorIndex;
+    marker_ = -1;
+    entity->worldDraw(this);
 }
 
 Adesk::Boolean RecordingWorldDraw::draw(AcGiDrawable* drawable) {

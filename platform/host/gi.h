@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,12 @@ public:
 
     const std::vector<Primitive>& primitives() const { return primitives_; }
     void clear() { primitives_.clear(); }
+    // While a sink is set, each primitive goes to it as it is drawn and is not kept (plotting
+    // a large drawing needs no memory for its primitives).
+    void setSink(std::function<void(const Primitive&)> sink) { sink_ = std::move(sink); }
+    // Sets the traits an entity is drawn with (its layer and colour), as the host does
+    // before it asks an entity to draw itself, and draws it.
+    void drawEntity(AcGiDrawable* entity, AcDbObjectId layerId, Adesk::UInt16 colorIndex);
     // The depth of the model-transform stack now (0 when balanced).
     int transformDepth() const { return static_cast<int>(transforms_.size()) - 1; }
 
@@ -118,6 +125,7 @@ private:
     void setSelectionMarker(Adesk::LongPtr marker) override { marker_ = marker; }
 
     Primitive start(Primitive::Kind kind) const;
+    void keep(Primitive&& primitive);
     const AcGeMatrix3d& current() const { return transforms_.back(); }
 
     std::vector<Primitive> primitives_;
@@ -126,6 +134,7 @@ private:
     AcDbObjectId layer_;
     Adesk::LongPtr marker_ = -1;
     int depth_ = 0;
+    std::function<void(const Primitive&)> sink_;
 };
 
 // Everything a drawable draws, recorded with no traits set beforehand.

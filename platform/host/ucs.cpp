@@ -35,5 +35,16 @@ int acedTrans(const ads_point point, const resbuf* from, const resbuf* to, int d
 namespace qv::ucs {
 const AcGeMatrix3d& current() { return g_ucsToWorld; }
 void setCurrent(const AcGeMatrix3d& ucsToWorld) { g_ucsToWorld = ucsToWorld; }
+bool setFromAxes(const AcGePoint3d& origin, const AcGeVector3d& xAxis, const AcGeVector3d& yAxis) {
+    AcGeVector3d z = xAxis.crossProduct(yAxis);
+    if (xAxis.isZeroLength() || yAxis.isZeroLength() || z.isZeroLength()) return false;
+    AcGeVector3d x = xAxis.normal();
+    z = z.normal();
+    AcGeVector3d y = z.crossProduct(x);
+    AcGeMatrix3d m;
+    m.setCoordSystem(origin, x, y, z);
+    g_ucsToWorld = m;
+    return true;
+}
 void setRefused(bool refused) { g_refused = refused; }
 }  // namespace qv::ucs

@@ -1,6 +1,6 @@
 // The host's coordinate transformation between the world and the current user coordinate
 // system. The current UCS is one matrix for the process (UCS to WCS), the identity until a test or
-// the editor sets another.
+// a script (qv:ucs) sets another. Typed points (scripted input) are in the current UCS.
 #pragma once
 
 #include "platform/geom/matrix3d.h"
@@ -16,6 +16,10 @@ namespace qv::ucs {
 // The current UCS as the matrix from UCS to world coordinates.
 const AcGeMatrix3d& current();
 void setCurrent(const AcGeMatrix3d& ucsToWorld);
+// The UCS of an origin and its x axis, with the y axis in the plane of xAxis and yAxis (made
+// square to x, as the host's UCS command does). False, and no change, when the axes are zero or
+// parallel.
+bool setFromAxes(const AcGePoint3d& origin, const AcGeVector3d& xAxis, const AcGeVector3d& yAxis);
 // While set, every acedTrans answers RTERROR (to exercise callers' failure paths).
 void setRefused(bool refused);
 }  // namespace qv::ucs

@@ -9,7 +9,7 @@
 
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CArray {
-public:
+  public:
     CArray() = default;
     CArray(const CArray&) = default;
     CArray& operator=(const CArray&) = default;
@@ -30,7 +30,8 @@ public:
     void SetAt(INT_PTR index, ARG_TYPE value) { items_.at(check(index)) = value; }
     // Sets an element, growing the array when index is past the end.
     void SetAtGrow(INT_PTR index, ARG_TYPE value) {
-        if (index >= GetSize()) SetSize(index + 1);
+        if (index >= GetSize())
+            SetSize(index + 1);
         SetAt(index, value);
     }
     INT_PTR Add(ARG_TYPE value) {
@@ -44,8 +45,10 @@ public:
     }
     void Copy(const CArray& other) { items_ = other.items_; }
     void InsertAt(INT_PTR index, ARG_TYPE value, INT_PTR count = 1) {
-        if (index < 0) throw std::out_of_range("CArray::InsertAt");
-        if (index > GetSize()) SetSize(index);
+        if (index < 0)
+            throw std::out_of_range("CArray::InsertAt");
+        if (index > GetSize())
+            SetSize(index);
         items_.insert(items_.begin() + index, static_cast<std::size_t>(count), value);
     }
     void RemoveAt(INT_PTR index, INT_PTR count = 1) {
@@ -59,16 +62,17 @@ public:
     // For code of our own: the elements as a vector.
     const std::vector<TYPE>& items() const { return items_; }
 
-private:
+  private:
     std::size_t check(INT_PTR index) const {
-        if (index < 0 || index >= GetSize()) throw std::out_of_range("CArray index");
+        if (index < 0 || index >= GetSize())
+            throw std::out_of_range("CArray index");
         return static_cast<std::size_t>(index);
     }
     std::vector<TYPE> items_;
 };
 
 class CStringArray : public CArray<CString, const CString&> {
-public:
+  public:
     INT_PTR Add(const char* text) { return CArray::Add(CString(text)); }
     INT_PTR Add(const CString& text) { return CArray::Add(text); }
 };

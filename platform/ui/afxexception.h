@@ -8,7 +8,7 @@
 #include "platform/win/wintypes.h"
 
 class CException {
-public:
+  public:
     CException() = default;
     explicit CException(std::string message) : message_(std::move(message)) {}
     virtual ~CException() = default;
@@ -18,8 +18,10 @@ public:
     // Copies the message into buffer (at most maxChars - 1 characters and a terminating zero).
     // Returns FALSE, with an empty buffer, when the exception has no message.
     virtual BOOL GetErrorMessage(char* buffer, UINT maxChars, UINT* helpContext = nullptr) const {
-        if (helpContext) *helpContext = 0;
-        if (buffer == nullptr || maxChars == 0) return FALSE;
+        if (helpContext)
+            *helpContext = 0;
+        if (buffer == nullptr || maxChars == 0)
+            return FALSE;
         std::size_t n = message_.size() < maxChars - 1 ? message_.size() : maxChars - 1;
         std::memcpy(buffer, message_.data(), n);
         buffer[n] = '\0';
@@ -29,6 +31,6 @@ public:
     // Frees the exception (it was allocated with new).
     void Delete() { delete this; }
 
-protected:
+  protected:
     std::string message_;
 };

@@ -18,9 +18,11 @@ const CRuntimeClass CObject::classCObject = [] {
 }();
 
 BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
-    if (!base) return FALSE;
+    if (!base)
+        return FALSE;
     for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass) {
-        if (c == base || std::strcmp(c->m_lpszClassName, base->m_lpszClassName) == 0) return TRUE;
+        if (c == base || std::strcmp(c->m_lpszClassName, base->m_lpszClassName) == 0)
+            return TRUE;
     }
     // Every record derives from CObject.
     return std::strcmp(base->m_lpszClassName, "CObject") == 0 ? TRUE : FALSE;
@@ -35,7 +37,8 @@ void CRuntimeClass::registerClass(const CRuntimeClass& rc) {
 }
 
 const CRuntimeClass* CRuntimeClass::FromName(const char* className) {
-    if (!className) return nullptr;
+    if (!className)
+        return nullptr;
     auto it = registry().find(className);
     return it == registry().end() ? nullptr : it->second;
 }

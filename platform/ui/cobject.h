@@ -32,19 +32,20 @@ struct CRuntimeClass {
         rc.m_nObjectSize = static_cast<int>(sizeof(T));
         rc.m_wSchema = schema;
         if constexpr (std::is_default_constructible_v<T>) {
-            if (withCreation) rc.m_pfnCreateObject = []() -> CObject* { return new T(); };
+            if (withCreation)
+                rc.m_pfnCreateObject = []() -> CObject* { return new T(); };
         }
         rc.m_pBaseClass = base;
         registerClass(rc);
         return rc;
     }
 
-private:
+  private:
     static void registerClass(const CRuntimeClass& rc);
 };
 
 class CObject {
-public:
+  public:
     virtual ~CObject() = default;
     static const CRuntimeClass classCObject;
     virtual const CRuntimeClass* GetRuntimeClass() const { return &classCObject; }

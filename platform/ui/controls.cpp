@@ -1,8 +1,8 @@
 #include "platform/ui/controls.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <functional>
-#include <strings.h>
 
 struct QvTreeItem_ {
     CString text;
@@ -12,7 +12,8 @@ struct QvTreeItem_ {
     std::vector<std::unique_ptr<QvTreeItem_>> children;
 };
 
-// --- Buttons and edits -----------------------------------------------------------------------------
+// --- Buttons and edits
+// -----------------------------------------------------------------------------
 
 bool CButton::isCheckBox() const {
     UINT type = GetButtonStyle();
@@ -22,43 +23,53 @@ bool CButton::isCheckBox() const {
 void CButton::click() {
     if (GetButtonStyle() == BS_AUTOCHECKBOX)
         check_ = check_ == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
-    if (GetButtonStyle() == BS_AUTORADIOBUTTON) check_ = BST_CHECKED;
+    if (GetButtonStyle() == BS_AUTORADIOBUTTON)
+        check_ = BST_CHECKED;
     NotifyOwnerCommand(BN_CLICKED);
 }
 
 void CEdit::type(const CString& text) {
     CString t = text;
-    if (limit_ > 0 && t.GetLength() > limit_) t = t.Left(limit_);
+    if (limit_ > 0 && t.GetLength() > limit_)
+        t = t.Left(limit_);
     SetWindowText(t);
 }
 
-void CEdit::windowTextChanged() { NotifyOwnerCommand(EN_CHANGE); }
+void CEdit::windowTextChanged() {
+    NotifyOwnerCommand(EN_CHANGE);
+}
 
-// --- Rows of list boxes and combo boxes ---------------------------------------------------------------
+// --- Rows of list boxes and combo boxes
+// ---------------------------------------------------------------
 
 int CListRows::add(const CString& text, bool sorted) {
     std::size_t at = rows_.size();
     if (sorted) {
-        auto it = std::upper_bound(rows_.begin(), rows_.end(), text, [](const CString& t, const Row& r) {
-            return strcasecmp(t.GetString(), r.text.GetString()) < 0;
-        });
+        auto it =
+            std::upper_bound(rows_.begin(), rows_.end(), text, [](const CString& t, const Row& r) {
+                return strcasecmp(t.GetString(), r.text.GetString()) < 0;
+            });
         at = static_cast<std::size_t>(it - rows_.begin());
     }
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), Row{text, 0});
-    if (selection_ >= static_cast<int>(at)) ++selection_;
+    if (selection_ >= static_cast<int>(at))
+        ++selection_;
     return static_cast<int>(at);
 }
 
 int CListRows::insert(int index, const CString& text) {
-    if (index < -1 || index > count()) return -1;
+    if (index < -1 || index > count())
+        return -1;
     int at = index == -1 ? count() : index;
     rows_.insert(rows_.begin() + at, Row{text, 0});
-    if (selection_ >= at) ++selection_;
+    if (selection_ >= at)
+        ++selection_;
     return at;
 }
 
 int CListRows::remove(int index) {
-    if (!valid(index)) return -1;
+    if (!valid(index))
+        return -1;
     rows_.erase(rows_.begin() + index);
     if (selection_ == index)
         selection_ = -1;
@@ -78,7 +89,8 @@ int CListRows::select(int index) {
 
 int CListRows::find(int start, const CString& text, bool exact) const {
     int n = count();
-    if (n == 0) return -1;
+    if (n == 0)
+        return -1;
     int first = (start < 0 || start >= n) ? 0 : start + 1;
     for (int k = 0; k < n; ++k) {
         int i = (first + k) % n;
@@ -86,13 +98,15 @@ int CListRows::find(int start, const CString& text, bool exact) const {
         bool match = exact ? strcasecmp(t.GetString(), text.GetString()) == 0
                            : strncasecmp(t.GetString(), text.GetString(),
                                          static_cast<std::size_t>(text.GetLength())) == 0;
-        if (match) return i;
+        if (match)
+            return i;
     }
     return -1;
 }
 
 int CListBox::GetText(int index, CString& text) const {
-    if (!rows_.valid(index)) return LB_ERR;
+    if (!rows_.valid(index))
+        return LB_ERR;
     text = rows_.row(index).text;
     return text.GetLength();
 }
@@ -106,25 +120,29 @@ DWORD_PTR CListBox::GetItemData(int index) const {
 }
 
 int CListBox::SetItemData(int index, DWORD_PTR data) {
-    if (!rows_.valid(index)) return LB_ERR;
+    if (!rows_.valid(index))
+        return LB_ERR;
     rows_.row(index).data = data;
     return 0;
 }
 
 int CListBox::SelectString(int startAfter, LPCTSTR text) {
     int i = rows_.find(startAfter, text, false);
-    if (i >= 0) rows_.select(i);
+    if (i >= 0)
+        rows_.select(i);
     return i;
 }
 
 void CListBox::userSelect(int index) {
     rows_.select(index);
-    if (GetStyle() & LBS_NOTIFY) NotifyOwnerCommand(LBN_SELCHANGE);
+    if (GetStyle() & LBS_NOTIFY)
+        NotifyOwnerCommand(LBN_SELCHANGE);
 }
 
 void CListBox::userDoubleClick(int index) {
     userSelect(index);
-    if (GetStyle() & LBS_NOTIFY) NotifyOwnerCommand(LBN_DBLCLK);
+    if (GetStyle() & LBS_NOTIFY)
+        NotifyOwnerCommand(LBN_DBLCLK);
 }
 
 void CComboBox::ResetContent() {
@@ -132,7 +150,9 @@ void CComboBox::ResetContent() {
     text_.Empty();
 }
 
-void CComboBox::resetContent() { ResetContent(); }
+void CComboBox::resetContent() {
+    ResetContent();
+}
 
 void CComboBox::GetLBText(int index, CString& text) const {
     text = rows_.valid(index) ? rows_.row(index).text : CString();
@@ -147,7 +167,8 @@ DWORD_PTR CComboBox::GetItemData(int index) const {
 }
 
 int CComboBox::SetItemData(int index, DWORD_PTR data) {
-    if (!rows_.valid(index)) return CB_ERR;
+    if (!rows_.valid(index))
+        return CB_ERR;
     rows_.row(index).data = data;
     return 0;
 }
@@ -160,12 +181,14 @@ int CComboBox::SetCurSel(int index) {
 
 int CComboBox::SelectString(int startAfter, LPCTSTR text) {
     int i = rows_.find(startAfter, text, false);
-    if (i >= 0) SetCurSel(i);
+    if (i >= 0)
+        SetCurSel(i);
     return i;
 }
 
 CString CComboBox::windowText() const {
-    if (editable()) return text_;
+    if (editable())
+        return text_;
     return rows_.selection() >= 0 ? rows_.row(rows_.selection()).text : CString();
 }
 
@@ -180,9 +203,12 @@ void CComboBox::userType(const CString& text) {
     NotifyOwnerCommand(CBN_EDITCHANGE);
 }
 
-// --- Tree view ----------------------------------------------------------------------------------------
+// --- Tree view
+// ----------------------------------------------------------------------------------------
 
-CTreeCtrl::CTreeCtrl() : root_(std::make_unique<QvTreeItem_>()) { root_->expanded = true; }
+CTreeCtrl::CTreeCtrl() : root_(std::make_unique<QvTreeItem_>()) {
+    root_->expanded = true;
+}
 CTreeCtrl::~CTreeCtrl() = default;
 
 std::vector<std::unique_ptr<QvTreeItem_>>& CTreeCtrl::siblingsOf(HTREEITEM parent) {
@@ -197,7 +223,8 @@ bool CTreeCtrl::owns(HTREEITEM item) const {
         return false;
     std::function<bool(const QvTreeItem_*)> search = [&](const QvTreeItem_* node) {
         for (const auto& child : node->children) {
-            if (child.get() == item || search(child.get())) return true;
+            if (child.get() == item || search(child.get()))
+                return true;
         }
         return false;
     };
@@ -210,11 +237,14 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR text, HTREEITEM parent, HTREEITEM after)
 
 HTREEITEM CTreeCtrl::InsertItem(UINT mask, LPCTSTR text, int, int, UINT state, UINT stateMask,
                                 LPARAM data, HTREEITEM parent, HTREEITEM after) {
-    if (parent != TVI_ROOT && parent != nullptr && !owns(parent)) return nullptr;
+    if (parent != TVI_ROOT && parent != nullptr && !owns(parent))
+        return nullptr;
     auto item = std::make_unique<QvTreeItem_>();
     item->text = text ? text : "";
-    if (mask & TVIF_PARAM) item->data = static_cast<DWORD_PTR>(data);
-    if ((mask & TVIF_STATE) && (stateMask & TVIS_EXPANDED)) item->expanded = (state & TVIS_EXPANDED) != 0;
+    if (mask & TVIF_PARAM)
+        item->data = static_cast<DWORD_PTR>(data);
+    if ((mask & TVIF_STATE) && (stateMask & TVIS_EXPANDED))
+        item->expanded = (state & TVIS_EXPANDED) != 0;
     item->parent = (parent == TVI_ROOT || parent == nullptr) ? root_.get() : parent;
     auto& list = siblingsOf(parent);
     std::size_t at = list.size();
@@ -222,10 +252,13 @@ HTREEITEM CTreeCtrl::InsertItem(UINT mask, LPCTSTR text, int, int, UINT state, U
         at = 0;
     } else if (after == TVI_SORT) {
         at = 0;
-        while (at < list.size() && strcasecmp(list[at]->text.GetString(), item->text.GetString()) <= 0) ++at;
+        while (at < list.size() &&
+               strcasecmp(list[at]->text.GetString(), item->text.GetString()) <= 0)
+            ++at;
     } else if (after != TVI_LAST && after != nullptr) {
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i].get() == after) at = i + 1;
+            if (list[i].get() == after)
+                at = i + 1;
         }
     }
     HTREEITEM handle = item.get();
@@ -235,14 +268,17 @@ HTREEITEM CTreeCtrl::InsertItem(UINT mask, LPCTSTR text, int, int, UINT state, U
 
 void CTreeCtrl::unlink(HTREEITEM item) {
     auto& list = item->parent == root_.get() ? root_->children : item->parent->children;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const std::unique_ptr<QvTreeItem_>& p) { return p.get() == item; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(),
+                       [&](const std::unique_ptr<QvTreeItem_>& p) { return p.get() == item; }),
+        list.end());
 }
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM item) {
-    if (item == TVI_ROOT) return DeleteAllItems();
-    if (!owns(item)) return FALSE;
+    if (item == TVI_ROOT)
+        return DeleteAllItems();
+    if (!owns(item))
+        return FALSE;
     // A selection inside the deleted branch goes.
     for (HTREEITEM s = selected_; s && s != root_.get(); s = s->parent) {
         if (s == item) {
@@ -281,63 +317,84 @@ HTREEITEM CTreeCtrl::GetRootItem() const {
 }
 
 HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const {
-    if (item != TVI_ROOT && item != nullptr && !owns(item)) return nullptr;
+    if (item != TVI_ROOT && item != nullptr && !owns(item))
+        return nullptr;
     const auto& list = siblingsOf(item);
     return list.empty() ? nullptr : list.front().get();
 }
 
 HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
-    if (!owns(item)) return nullptr;
+    if (!owns(item))
+        return nullptr;
     const auto& list = item->parent->children;
     for (std::size_t i = 0; i + 1 < list.size(); ++i) {
-        if (list[i].get() == item) return list[i + 1].get();
+        if (list[i].get() == item)
+            return list[i + 1].get();
     }
     return nullptr;
 }
 
 HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM item) const {
-    if (!owns(item)) return nullptr;
+    if (!owns(item))
+        return nullptr;
     const auto& list = item->parent->children;
     for (std::size_t i = 1; i < list.size(); ++i) {
-        if (list[i].get() == item) return list[i - 1].get();
+        if (list[i].get() == item)
+            return list[i - 1].get();
     }
     return nullptr;
 }
 
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const {
-    if (!owns(item) || item->parent == root_.get()) return nullptr;
+    if (!owns(item) || item->parent == root_.get())
+        return nullptr;
     return item->parent;
 }
 
 HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM item) const {
-    if (!owns(item)) return nullptr;
-    if (item->expanded && !item->children.empty()) return item->children.front().get();
+    if (!owns(item))
+        return nullptr;
+    if (item->expanded && !item->children.empty())
+        return item->children.front().get();
     for (HTREEITEM at = item; at && at != root_.get(); at = at->parent) {
-        if (HTREEITEM next = GetNextSiblingItem(at)) return next;
+        if (HTREEITEM next = GetNextSiblingItem(at))
+            return next;
     }
     return nullptr;
 }
 
 HTREEITEM CTreeCtrl::GetPrevVisibleItem(HTREEITEM item) const {
-    if (!owns(item)) return nullptr;
+    if (!owns(item))
+        return nullptr;
     HTREEITEM prev = GetPrevSiblingItem(item);
-    if (!prev) return GetParentItem(item);
+    if (!prev)
+        return GetParentItem(item);
     while (prev->expanded && !prev->children.empty()) prev = prev->children.back().get();
     return prev;
 }
 
 HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM item, UINT code) const {
     switch (code) {
-        case TVGN_ROOT: return GetRootItem();
-        case TVGN_NEXT: return GetNextSiblingItem(item);
-        case TVGN_PREVIOUS: return GetPrevSiblingItem(item);
-        case TVGN_PARENT: return GetParentItem(item);
-        case TVGN_CHILD: return GetChildItem(item);
-        case TVGN_FIRSTVISIBLE: return GetFirstVisibleItem();
-        case TVGN_NEXTVISIBLE: return GetNextVisibleItem(item);
-        case TVGN_PREVIOUSVISIBLE: return GetPrevVisibleItem(item);
-        case TVGN_CARET: return GetSelectedItem();
-        default: return nullptr;
+        case TVGN_ROOT:
+            return GetRootItem();
+        case TVGN_NEXT:
+            return GetNextSiblingItem(item);
+        case TVGN_PREVIOUS:
+            return GetPrevSiblingItem(item);
+        case TVGN_PARENT:
+            return GetParentItem(item);
+        case TVGN_CHILD:
+            return GetChildItem(item);
+        case TVGN_FIRSTVISIBLE:
+            return GetFirstVisibleItem();
+        case TVGN_NEXTVISIBLE:
+            return GetNextVisibleItem(item);
+        case TVGN_PREVIOUSVISIBLE:
+            return GetPrevVisibleItem(item);
+        case TVGN_CARET:
+            return GetSelectedItem();
+        default:
+            return nullptr;
     }
 }
 
@@ -345,24 +402,31 @@ BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const {
     return owns(item) && !item->children.empty() ? TRUE : FALSE;
 }
 
-CString CTreeCtrl::GetItemText(HTREEITEM item) const { return owns(item) ? item->text : CString(); }
+CString CTreeCtrl::GetItemText(HTREEITEM item) const {
+    return owns(item) ? item->text : CString();
+}
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM item, LPCTSTR text) {
-    if (!owns(item)) return FALSE;
+    if (!owns(item))
+        return FALSE;
     item->text = text ? text : "";
     return TRUE;
 }
 
-DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM item) const { return owns(item) ? item->data : 0; }
+DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM item) const {
+    return owns(item) ? item->data : 0;
+}
 
 BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR data) {
-    if (!owns(item)) return FALSE;
+    if (!owns(item))
+        return FALSE;
     item->data = data;
     return TRUE;
 }
 
 UINT CTreeCtrl::GetItemState(HTREEITEM item, UINT stateMask) const {
-    if (!owns(item)) return 0;
+    if (!owns(item))
+        return 0;
     UINT state = (item->expanded ? TVIS_EXPANDED : 0) | (item == selected_ ? TVIS_SELECTED : 0);
     return state & stateMask;
 }
@@ -379,31 +443,41 @@ LRESULT CTreeCtrl::notifyTree(int code, UINT action, HTREEITEM oldItem, HTREEITE
 }
 
 bool CTreeCtrl::changeSelection(HTREEITEM item, UINT action) {
-    if (item != nullptr && !owns(item)) return false;
-    if (item == selected_) return true;
+    if (item != nullptr && !owns(item))
+        return false;
+    if (item == selected_)
+        return true;
     HTREEITEM old = selected_;
-    if (notifyTree(TVN_SELCHANGING, action, old, item) != 0) return false;
+    if (notifyTree(TVN_SELCHANGING, action, old, item) != 0)
+        return false;
     selected_ = item;
     // Selecting an item makes it visible: its ancestors open.
-    for (HTREEITEM p = item ? item->parent : nullptr; p && p != root_.get(); p = p->parent) p->expanded = true;
+    for (HTREEITEM p = item ? item->parent : nullptr; p && p != root_.get(); p = p->parent)
+        p->expanded = true;
     notifyTree(TVN_SELCHANGED, action, old, item);
     return true;
 }
 
-BOOL CTreeCtrl::SelectItem(HTREEITEM item) { return changeSelection(item, TVC_UNKNOWN) ? TRUE : FALSE; }
+BOOL CTreeCtrl::SelectItem(HTREEITEM item) {
+    return changeSelection(item, TVC_UNKNOWN) ? TRUE : FALSE;
+}
 
 BOOL CTreeCtrl::Select(HTREEITEM item, UINT code) {
-    if (code == TVGN_CARET) return SelectItem(item);
-    if (code == TVGN_FIRSTVISIBLE) return EnsureVisible(item);
+    if (code == TVGN_CARET)
+        return SelectItem(item);
+    if (code == TVGN_FIRSTVISIBLE)
+        return EnsureVisible(item);
     return FALSE;
 }
 
 BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {
-    if (!owns(item)) return FALSE;
+    if (!owns(item))
+        return FALSE;
     bool open = code == TVE_EXPAND ? true : code == TVE_COLLAPSE ? false : !item->expanded;
     item->expanded = open;
     if (!open) {
-        for (HTREEITEM s = selected_ ? selected_->parent : nullptr; s && s != root_.get(); s = s->parent) {
+        for (HTREEITEM s = selected_ ? selected_->parent : nullptr; s && s != root_.get();
+             s = s->parent) {
             if (s == item) {
                 changeSelection(item, TVC_UNKNOWN);
                 break;
@@ -414,20 +488,26 @@ BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {
 }
 
 BOOL CTreeCtrl::EnsureVisible(HTREEITEM item) {
-    if (!owns(item)) return FALSE;
+    if (!owns(item))
+        return FALSE;
     for (HTREEITEM p = item->parent; p && p != root_.get(); p = p->parent) p->expanded = true;
     ensured_ = item;
     return TRUE;
 }
 
-void CTreeCtrl::userSelect(HTREEITEM item) { changeSelection(item, TVC_BYMOUSE); }
+void CTreeCtrl::userSelect(HTREEITEM item) {
+    changeSelection(item, TVC_BYMOUSE);
+}
 
 void CTreeCtrl::userExpand(HTREEITEM item, UINT code) {
-    if (!owns(item)) return;
+    if (!owns(item))
+        return;
     bool open = code == TVE_EXPAND ? true : code == TVE_COLLAPSE ? false : !item->expanded;
-    if (open == item->expanded) return;
+    if (open == item->expanded)
+        return;
     UINT action = open ? TVE_EXPAND : TVE_COLLAPSE;
-    if (notifyTree(TVN_ITEMEXPANDING, action, nullptr, item) != 0) return;
+    if (notifyTree(TVN_ITEMEXPANDING, action, nullptr, item) != 0)
+        return;
     Expand(item, action);
     notifyTree(TVN_ITEMEXPANDED, action, nullptr, item);
 }

@@ -24,12 +24,12 @@
 #include "platform/ui/cwnd.h"
 
 class CStatic : public CWnd {
-public:
+  public:
     qv::ui::ControlKind controlKind() const override { return qv::ui::ControlKind::Static; }
 };
 
 class CButton : public CWnd {
-public:
+  public:
     qv::ui::ControlKind controlKind() const override { return qv::ui::ControlKind::Button; }
     int GetCheck() const { return check_; }
     void SetCheck(int check) { check_ = check; }
@@ -40,12 +40,12 @@ public:
     // The user clicks: a check box toggles, then the owner hears BN_CLICKED.
     void click();
 
-private:
+  private:
     int check_ = BST_UNCHECKED;
 };
 
 class CEdit : public CWnd {
-public:
+  public:
     qv::ui::ControlKind controlKind() const override { return qv::ui::ControlKind::Edit; }
     void SetSel(int start, int end, BOOL noScroll = FALSE) {
         (void)noScroll;
@@ -63,10 +63,10 @@ public:
     // The user types a text (it replaces the content).
     void type(const CString& text);
 
-protected:
+  protected:
     void windowTextChanged() override;
 
-private:
+  private:
     int selStart_ = 0;
     int selEnd_ = 0;
     int limit_ = 0;
@@ -75,7 +75,7 @@ private:
 // A list of rows (text and item data) with one selection, shared by the list box and the list of
 // a combo box. Sorting follows Windows: without regard to case, a new row after its equals.
 class CListRows {
-public:
+  public:
     struct Row {
         CString text;
         DWORD_PTR data = 0;
@@ -98,13 +98,13 @@ public:
     // text, without regard to case; -1 when none.
     int find(int start, const CString& text, bool exact) const;
 
-private:
+  private:
     std::vector<Row> rows_;
     int selection_ = -1;
 };
 
 class CListBox : public CWnd {
-public:
+  public:
     qv::ui::ControlKind controlKind() const override { return qv::ui::ControlKind::ListBox; }
     int AddString(LPCTSTR text) { return rows_.add(text, (GetStyle() & LBS_SORT) != 0); }
     int InsertString(int index, LPCTSTR text) { return rows_.insert(index, text); }
@@ -117,7 +117,9 @@ public:
     int SetItemData(int index, DWORD_PTR data);
     int GetCurSel() const { return rows_.selection(); }
     int SetCurSel(int index) { return rows_.select(index); }
-    int FindString(int startAfter, LPCTSTR text) const { return rows_.find(startAfter, text, false); }
+    int FindString(int startAfter, LPCTSTR text) const {
+        return rows_.find(startAfter, text, false);
+    }
     int FindStringExact(int startAfter, LPCTSTR text) const {
         return rows_.find(startAfter, text, true);
     }
@@ -129,12 +131,12 @@ public:
     void userDoubleClick(int index);
     const CListRows& rows() const { return rows_; }
 
-private:
+  private:
     CListRows rows_;
 };
 
 class CComboBox : public CWnd {
-public:
+  public:
     qv::ui::ControlKind controlKind() const override { return qv::ui::ControlKind::ComboBox; }
     int AddString(LPCTSTR text) { return rows_.add(text, (GetStyle() & CBS_SORT) != 0); }
     int InsertString(int index, LPCTSTR text) { return rows_.insert(index, text); }
@@ -147,7 +149,9 @@ public:
     int SetItemData(int index, DWORD_PTR data);
     int GetCurSel() const { return rows_.selection(); }
     int SetCurSel(int index);
-    int FindString(int startAfter, LPCTSTR text) const { return rows_.find(startAfter, text, false); }
+    int FindString(int startAfter, LPCTSTR text) const {
+        return rows_.find(startAfter, text, false);
+    }
     int FindStringExact(int startAfter, LPCTSTR text) const {
         return rows_.find(startAfter, text, true);
     }
@@ -160,15 +164,16 @@ public:
     void userType(const CString& text);
     const CListRows& rows() const { return rows_; }
 
-protected:
+  protected:
     // An editable combo shows its edit field; a drop list shows its selected entry.
     CString windowText() const override;
 
-private:
+  private:
     CListRows rows_;
 };
 
-// --- Tree view ------------------------------------------------------------------------------------
+// --- Tree view
+// ------------------------------------------------------------------------------------
 struct QvTreeItem_;
 using HTREEITEM = QvTreeItem_*;
 #define TVI_ROOT (reinterpret_cast<HTREEITEM>(static_cast<INT_PTR>(-0x10000)))
@@ -219,7 +224,7 @@ struct NMTREEVIEW {
 using LPNMTREEVIEW = NMTREEVIEW*;
 
 class CTreeCtrl : public CWnd {
-public:
+  public:
     CTreeCtrl();
     ~CTreeCtrl() override;
     qv::ui::ControlKind controlKind() const override { return qv::ui::ControlKind::TreeView; }
@@ -268,7 +273,7 @@ public:
     // Whether the handle is an item of this tree (actions check before they act).
     bool owns(HTREEITEM item) const;
 
-private:
+  private:
     bool changeSelection(HTREEITEM item, UINT action);
     LRESULT notifyTree(int code, UINT action, HTREEITEM oldItem, HTREEITEM newItem);
     void unlink(HTREEITEM item);

@@ -21,7 +21,7 @@ using LPRECT = RECT*;
 using LPCRECT = const RECT*;
 
 class CPoint : public POINT {
-public:
+  public:
     CPoint() = default;
     CPoint(LONG px, LONG py) {
         x = px;
@@ -29,7 +29,7 @@ public:
     }
 };
 class CSize : public SIZE {
-public:
+  public:
     CSize() = default;
     CSize(LONG w, LONG h) {
         cx = w;
@@ -37,7 +37,7 @@ public:
     }
 };
 class CRect : public RECT {
-public:
+  public:
     CRect() = default;
     CRect(LONG l, LONG t, LONG r, LONG b) {
         left = l;

@@ -24,22 +24,32 @@ WindowState& windows() {
 namespace qv::ui {
 const char* controlKindName(ControlKind kind) {
     switch (kind) {
-        case ControlKind::Any: return "window";
-        case ControlKind::Static: return "static";
-        case ControlKind::Button: return "button";
-        case ControlKind::Edit: return "edit";
-        case ControlKind::ListBox: return "listbox";
-        case ControlKind::ComboBox: return "combobox";
-        case ControlKind::TreeView: return "tree";
-        case ControlKind::Grid: return "grid";
-        case ControlKind::Preview: return "preview";
+        case ControlKind::Any:
+            return "window";
+        case ControlKind::Static:
+            return "static";
+        case ControlKind::Button:
+            return "button";
+        case ControlKind::Edit:
+            return "edit";
+        case ControlKind::ListBox:
+            return "listbox";
+        case ControlKind::ComboBox:
+            return "combobox";
+        case ControlKind::TreeView:
+            return "tree";
+        case ControlKind::Grid:
+            return "grid";
+        case ControlKind::Preview:
+            return "preview";
     }
     return "?";
 }
 
 void OleControlSite::setProperty(DISPID dispid, const VARIANT& value) {
     properties_[dispid] = value;
-    if (dispid == 1) paths_.push_back(value.vt == VT_BSTR ? value.bstrVal.str() : std::string());
+    if (dispid == 1)
+        paths_.push_back(value.vt == VT_BSTR ? value.bstrVal.str() : std::string());
 }
 
 VARIANT OleControlSite::property(DISPID dispid) const {
@@ -47,11 +57,14 @@ VARIANT OleControlSite::property(DISPID dispid) const {
     return it == properties_.end() ? VARIANT() : it->second;
 }
 
-bool isKnownControlClassId(const std::string& classId) { return classId == kPreviewControlClassId; }
+bool isKnownControlClassId(const std::string& classId) {
+    return classId == kPreviewControlClassId;
+}
 
 std::string previewPath(const CWnd& window) {
     const OleControlSite* site = window.controlSite();
-    if (!site) return {};
+    if (!site)
+        return {};
     VARIANT v = site->property(1);
     return v.vt == VT_BSTR ? v.bstrVal.str() : std::string();
 }
@@ -71,10 +84,13 @@ CWnd::~CWnd() {
     for (CWnd* child : children_) child->parent_ = nullptr;
     detachFromParent();
     WindowState& w = windows();
-    if (w.focus == this) w.focus = nullptr;
-    if (w.active == this) w.active = nullptr;
+    if (w.focus == this)
+        w.focus = nullptr;
+    if (w.active == this)
+        w.active = nullptr;
     for (auto& [handle, wnd] : w.byHandle) {
-        if (wnd->owner_ == this) wnd->owner_ = nullptr;
+        if (wnd->owner_ == this)
+            wnd->owner_ = nullptr;
     }
 }
 
@@ -84,7 +100,8 @@ void CWnd::SetWindowText(LPCTSTR text) {
 }
 
 int CWnd::GetWindowText(LPTSTR buffer, int maxCount) const {
-    if (!buffer || maxCount <= 0) return 0;
+    if (!buffer || maxCount <= 0)
+        return 0;
     CString text = windowText();
     int n = std::min(text.GetLength(), maxCount - 1);
     std::memcpy(buffer, text.GetString(), static_cast<std::size_t>(n));
@@ -93,14 +110,16 @@ int CWnd::GetWindowText(LPTSTR buffer, int maxCount) const {
 }
 
 void CWnd::attachHandle() {
-    if (m_hWnd) return;
+    if (m_hWnd)
+        return;
     handle_ = std::make_unique<QvHandle_>();
     m_hWnd = handle_.get();
     windows().byHandle[m_hWnd] = this;
 }
 
 BOOL CWnd::CreateWindowStandIn(CWnd* parent, UINT id, const RECT& rect, DWORD style) {
-    if (m_hWnd) return FALSE;
+    if (m_hWnd)
+        return FALSE;
     attachHandle();
     SetParent(parent);
     id_ = static_cast<int>(id);
@@ -112,14 +131,17 @@ BOOL CWnd::CreateWindowStandIn(CWnd* parent, UINT id, const RECT& rect, DWORD st
 }
 
 BOOL CWnd::DestroyWindow() {
-    if (!m_hWnd) return FALSE;
+    if (!m_hWnd)
+        return FALSE;
     OnDestroy();
     // Children go first (a copy: destroying a child changes the list).
     std::vector<CWnd*> kids = children_;
     for (CWnd* child : kids) child->DestroyWindow();
     WindowState& w = windows();
-    if (w.focus == this) w.focus = nullptr;
-    if (w.active == this) w.active = nullptr;
+    if (w.focus == this)
+        w.focus = nullptr;
+    if (w.active == this)
+        w.active = nullptr;
     w.byHandle.erase(m_hWnd);
     m_hWnd = nullptr;
     handle_.reset();
@@ -132,7 +154,8 @@ CWnd* CWnd::FromHandle(HWND handle) {
 }
 
 void CWnd::detachFromParent() {
-    if (!parent_) return;
+    if (!parent_)
+        return;
     auto& kids = parent_->children_;
     kids.erase(std::remove(kids.begin(), kids.end(), this), kids.end());
     parent_ = nullptr;
@@ -140,10 +163,12 @@ void CWnd::detachFromParent() {
 
 CWnd* CWnd::SetParent(CWnd* parent) {
     CWnd* old = parent_;
-    if (parent == old) return old;
+    if (parent == old)
+        return old;
     detachFromParent();
     parent_ = parent;
-    if (parent) parent->children_.push_back(this);
+    if (parent)
+        parent->children_.push_back(this);
     return old;
 }
 
@@ -155,7 +180,8 @@ int CWnd::SetDlgCtrlID(int id) {
 
 CWnd* CWnd::GetDlgItem(int id) const {
     for (CWnd* child : children_) {
-        if (child->id_ == id && child->m_hWnd) return child;
+        if (child->id_ == id && child->m_hWnd)
+            return child;
     }
     return nullptr;
 }
@@ -178,7 +204,9 @@ CWnd* CWnd::SetFocus() {
     return old;
 }
 
-CWnd* CWnd::GetFocus() { return windows().focus; }
+CWnd* CWnd::GetFocus() {
+    return windows().focus;
+}
 
 CWnd* CWnd::SetActiveWindow() {
     CWnd* old = GetActiveWindow();
@@ -187,7 +215,9 @@ CWnd* CWnd::SetActiveWindow() {
     return old;
 }
 
-void CWnd::restoreActiveWindow(CWnd* window) { windows().active = window; }
+void CWnd::restoreActiveWindow(CWnd* window) {
+    windows().active = window;
+}
 
 CWnd* CWnd::GetActiveWindow() {
     // With no window made active, the host's main window is.
@@ -196,7 +226,8 @@ CWnd* CWnd::GetActiveWindow() {
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     rect_ = CRect(x, y, x + width, y + height);
-    if (repaint) Invalidate();
+    if (repaint)
+        Invalidate();
 }
 
 void CWnd::Invalidate(BOOL erase) {
@@ -212,7 +243,8 @@ HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND) return OnCommand(wParam, lParam);
+    if (message == WM_COMMAND)
+        return OnCommand(wParam, lParam);
     if (message == WM_NOTIFY) {
         LRESULT result = 0;
         OnNotify(wParam, lParam, &result);
@@ -227,25 +259,32 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CWnd::NotifyOwnerCommand(WORD code) {
     CWnd* owner = GetOwner();
-    if (!owner || !m_hWnd) return;
+    if (!owner || !m_hWnd)
+        return;
     owner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id_), code),
                        reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 LRESULT CWnd::NotifyOwner(NMHDR& header, int code) {
     CWnd* owner = GetOwner();
-    if (!owner || !m_hWnd) return 0;
+    if (!owner || !m_hWnd)
+        return 0;
     header.hwndFrom = m_hWnd;
     header.idFrom = static_cast<UINT_PTR>(id_);
     header.code = code;
     return owner->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
 }
 
-BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
-BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) { return FALSE; }
+BOOL CWnd::OnCommand(WPARAM, LPARAM) {
+    return FALSE;
+}
+BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) {
+    return FALSE;
+}
 
 void CWnd::SetProperty(DISPID dispid, VARTYPE type, ...) {
-    if (!site_) return;
+    if (!site_)
+        return;
     va_list args;
     va_start(args, type);
     VARIANT value;
@@ -264,26 +303,37 @@ void CWnd::SetProperty(DISPID dispid, VARTYPE type, ...) {
             value.vt = VT_BOOL;
             value.boolVal = static_cast<VARIANT_BOOL>(va_arg(args, int));
             break;
-        default: break;
+        default:
+            break;
     }
     va_end(args);
-    if (value.vt != VT_EMPTY) site_->setProperty(dispid, value);
+    if (value.vt != VT_EMPTY)
+        site_->setProperty(dispid, value);
 }
 
-void CWnd::setControlSite(std::unique_ptr<qv::ui::OleControlSite> site) { site_ = std::move(site); }
+void CWnd::setControlSite(std::unique_ptr<qv::ui::OleControlSite> site) {
+    site_ = std::move(site);
+}
 
 int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type) {
     return ::MessageBox(m_hWnd, text, caption ? caption : qv::ui::applicationName().c_str(), type);
 }
 
-CWnd* AfxGetMainWnd() { return acedGetAcadFrame(); }
+CWnd* AfxGetMainWnd() {
+    return acedGetAcadFrame();
+}
 
 COLORREF GetSysColor(int index) {
     switch (index) {
-        case COLOR_WINDOW: return RGB(255, 255, 255);
-        case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
-        case COLOR_BTNFACE: return RGB(212, 208, 200);
-        case COLOR_GRAYTEXT: return RGB(128, 128, 128);
-        default: return RGB(0, 0, 0);
+        case COLOR_WINDOW:
+            return RGB(255, 255, 255);
+        case COLOR_WINDOWTEXT:
+            return RGB(0, 0, 0);
+        case COLOR_BTNFACE:
+            return RGB(212, 208, 200);
+        case COLOR_GRAYTEXT:
+            return RGB(128, 128, 128);
+        default:
+            return RGB(0, 0, 0);
     }
 }

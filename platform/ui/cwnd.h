@@ -27,7 +27,7 @@ const char* controlKindName(ControlKind kind);
 }  // namespace qv::ui
 
 class CWnd : public CObject {
-public:
+  public:
     CWnd();
     ~CWnd() override;
     CWnd(const CWnd&) = delete;
@@ -139,7 +139,7 @@ public:
     // Sets the text without the notifications a change would send (a control's initial text).
     void setTextQuietly(const CString& text) { text_ = text; }
 
-protected:
+  protected:
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
     virtual void OnDestroy() {}
@@ -147,13 +147,13 @@ protected:
     virtual CString windowText() const { return text_; }
     virtual void windowTextChanged() {}
 
-public:
+  public:
     HWND m_hWnd = nullptr;
 
-protected:
+  protected:
     CString text_;
 
-private:
+  private:
     friend class CDialog;
     void attachHandle();
     void detachFromParent();

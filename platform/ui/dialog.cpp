@@ -21,8 +21,12 @@ RunState& runState() {
 }
 }  // namespace
 
-void pushModalDriver(ModalDriver driver) { runState().drivers.push_back(std::move(driver)); }
-void clearModalDrivers() { runState().drivers.clear(); }
+void pushModalDriver(ModalDriver driver) {
+    runState().drivers.push_back(std::move(driver));
+}
+void clearModalDrivers() {
+    runState().drivers.clear();
+}
 CDialog* runningDialog() {
     return runState().running.empty() ? nullptr : runState().running.back();
 }
@@ -30,25 +34,32 @@ CDialog* runningDialog() {
 
 using qv::ui::ControlKind;
 
-// --- Data exchange ------------------------------------------------------------------------------------
+// --- Data exchange
+// ------------------------------------------------------------------------------------
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
-    if (dx) dx->add(id, control);
+    if (dx)
+        dx->add(id, control);
 }
 
-void DDX_GridControl(CDataExchange* dx, int id, CWnd& grid) { DDX_Control(dx, id, grid); }
+void DDX_GridControl(CDataExchange* dx, int id, CWnd& grid) {
+    DDX_Control(dx, id, grid);
+}
 
 void DDX_Text(CDataExchange* dx, int id, CString& value) {
-    if (!dx || dx->mode() != CDataExchange::Mode::Bind || !dx->m_pDlgWnd) return;
+    if (!dx || dx->mode() != CDataExchange::Mode::Bind || !dx->m_pDlgWnd)
+        return;
     CWnd* control = dx->m_pDlgWnd->GetDlgItem(id);
-    if (!control) return;
+    if (!control)
+        return;
     if (dx->m_bSaveAndValidate)
         control->GetWindowText(value);
     else
         control->SetWindowText(value);
 }
 
-// --- CDialog ---------------------------------------------------------------------------------------------
+// --- CDialog
+// ---------------------------------------------------------------------------------------------
 
 const CRuntimeClass CDialog::runtimeClass =
     CRuntimeClass::make<CDialog>("CDialog", &CWnd::runtimeClass, false);
@@ -58,7 +69,8 @@ const CRuntimeClass CAcUiDialog::runtimeClass =
 CDialog::CDialog(UINT templateId, CWnd* parent) : templateId_(templateId), parentWindow_(parent) {}
 
 CDialog::~CDialog() {
-    if (m_hWnd) destroyRun();
+    if (m_hWnd)
+        destroyRun();
 }
 
 void CDialog::onCommand(int id, WORD code, ControlKind kind, std::function<void()> handler) {
@@ -90,7 +102,8 @@ std::vector<CDataExchange::Binding> CDialog::describeBindings() {
 
 BOOL CDialog::OnCommand(WPARAM wParam, LPARAM) {
     int id = LOWORD(wParam);
-    if (id == 0xFFFF) id = -1;
+    if (id == 0xFFFF)
+        id = -1;
     WORD code = HIWORD(wParam);
     for (const Handler& h : handlers_) {
         if (!h.entry.notify && h.entry.id == id && h.entry.code == code) {
@@ -111,7 +124,8 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM) {
 
 BOOL CDialog::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
     NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
-    if (!header) return FALSE;
+    if (!header)
+        return FALSE;
     int id = static_cast<int>(header->idFrom);
     for (const Handler& h : handlers_) {
         if (h.entry.notify && h.entry.id == id && h.entry.code == header->code) {
@@ -128,27 +142,33 @@ BOOL CDialog::OnInitDialog() {
 }
 
 void CDialog::OnOK() {
-    if (!UpdateData(TRUE)) return;
+    if (!UpdateData(TRUE))
+        return;
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 void CDialog::EndDialog(int result) {
-    if (!running_) return;
+    if (!running_)
+        return;
     modalResult_ = result;
     running_ = false;
 }
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
-    if (!m_hWnd) return FALSE;
+    if (!m_hWnd)
+        return FALSE;
     CDataExchange dx(this, saveAndValidate);
     DoDataExchange(&dx);
     return TRUE;
 }
 
 DWORD CDialog::GetDefID() const {
-    if (defId_) return static_cast<DWORD>(defId_);
+    if (defId_)
+        return static_cast<DWORD>(defId_);
     for (CWnd* child : children()) {
         if (auto* button = dynamic_cast<CButton*>(child); button && button->isDefault())
             return static_cast<DWORD>(button->GetDlgCtrlID());
@@ -157,7 +177,8 @@ DWORD CDialog::GetDefID() const {
 }
 
 void CDialog::GotoDlgCtrl(CWnd* control) {
-    if (control) control->SetFocus();
+    if (control)
+        control->SetFocus();
 }
 
 void CDialog::pressEnter() {
@@ -167,7 +188,8 @@ void CDialog::pressEnter() {
         focused && focused->GetParent() == this && !focused->isCheckBox())
         id = focused->GetDlgCtrlID();
     CWnd* button = GetDlgItem(id);
-    if (button && !button->IsWindowEnabled()) return;
+    if (button && !button->IsWindowEnabled())
+        return;
     if (auto* b = dynamic_cast<CButton*>(button)) {
         b->click();
         return;
@@ -177,7 +199,8 @@ void CDialog::pressEnter() {
 
 void CDialog::pressEscape() {
     CWnd* cancel = GetDlgItem(IDCANCEL);
-    if (cancel && !cancel->IsWindowEnabled()) return;
+    if (cancel && !cancel->IsWindowEnabled())
+        return;
     SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                 reinterpret_cast<LPARAM>(cancel ? cancel->m_hWnd : nullptr));
 }
@@ -185,15 +208,24 @@ void CDialog::pressEscape() {
 namespace {
 std::unique_ptr<CWnd> makeControl(ControlKind kind) {
     switch (kind) {
-        case ControlKind::Static: return std::make_unique<CStatic>();
-        case ControlKind::Button: return std::make_unique<CButton>();
-        case ControlKind::Edit: return std::make_unique<CEdit>();
-        case ControlKind::ListBox: return std::make_unique<CListBox>();
-        case ControlKind::ComboBox: return std::make_unique<CComboBox>();
-        case ControlKind::TreeView: return std::make_unique<CTreeCtrl>();
-        case ControlKind::Grid: return std::make_unique<gridkit::CGridCtrl>();
-        case ControlKind::Preview: return std::make_unique<CWnd>();
-        case ControlKind::Any: return nullptr;
+        case ControlKind::Static:
+            return std::make_unique<CStatic>();
+        case ControlKind::Button:
+            return std::make_unique<CButton>();
+        case ControlKind::Edit:
+            return std::make_unique<CEdit>();
+        case ControlKind::ListBox:
+            return std::make_unique<CListBox>();
+        case ControlKind::ComboBox:
+            return std::make_unique<CComboBox>();
+        case ControlKind::TreeView:
+            return std::make_unique<CTreeCtrl>();
+        case ControlKind::Grid:
+            return std::make_unique<gridkit::CGridCtrl>();
+        case ControlKind::Preview:
+            return std::make_unique<CWnd>();
+        case ControlKind::Any:
+            return nullptr;
     }
     return nullptr;
 }
@@ -242,8 +274,8 @@ bool CDialog::createFromTemplate() {
     setTextQuietly(t->caption);
     setStyle(t->style);
     CWnd::MoveWindow(0, 0, t->width, t->height, FALSE);
-    SetParent(parentWindow_);
-    SetOwner(parentWindow_);
+    // A dialog is a top-level window owned by its parent, else by the window active now.
+    SetOwner(parentWindow_ ? parentWindow_ : CWnd::GetActiveWindow());
     for (const auto& [c, kind] : kinds) {
         CWnd* w = nullptr;
         auto it = bound.find(c->id);
@@ -281,6 +313,7 @@ void CDialog::destroyRun() {
     boundControls_.clear();
     ownedControls_.clear();
     template_ = nullptr;
+    SetOwner(nullptr);
 }
 
 INT_PTR CDialog::DoModal() {
@@ -293,7 +326,8 @@ INT_PTR CDialog::DoModal() {
         qv::cmdline::write("; dialog " + std::to_string(templateId_) + " not created: " + failure_ +
                            "\n");
         // Nothing of a half-made window stays.
-        if (m_hWnd) destroyRun();
+        if (m_hWnd)
+            destroyRun();
         modalResult_ = -1;
         return -1;
     }
@@ -312,12 +346,14 @@ INT_PTR CDialog::DoModal() {
             }
         }
     }
-    if (running_) runModalLoop();
+    if (running_)
+        runModalLoop();
     running_ = false;
     destroyRun();
     rs.running.erase(std::remove(rs.running.begin(), rs.running.end(), this), rs.running.end());
     // The window that was active before becomes active again (not counted as a reactivation).
-    if (previousActive != this) CWnd::restoreActiveWindow(previousActive);
+    if (previousActive != this)
+        CWnd::restoreActiveWindow(previousActive);
     return modalResult_;
 }
 
@@ -334,12 +370,14 @@ void CDialog::runModalLoop() {
         qv::input::Answer answer = qv::input::take(qv::input::AnswerKind::Dialog, "dialog");
         qv::ui::ScriptedUser user(*this);
         if (answer.kind == qv::input::AnswerKind::Dialog) {
-            if (!user.perform(answer.text)) user.pressEsc();
+            if (!user.perform(answer.text))
+                user.pressEsc();
         } else if (answer.kind == qv::input::AnswerKind::Enter) {
             user.pressEnter();
         } else {
             // With no input left the user walks away: an open edit is cancelled, then the dialog.
-            if (empty) user.cancelOpenEdit();
+            if (empty)
+                user.cancelOpenEdit();
             user.pressEsc();
             if (running_ && empty) {
                 qv::cmdline::write("; dialog " + std::to_string(templateId_) +
@@ -350,10 +388,12 @@ void CDialog::runModalLoop() {
     }
 }
 
-// --- Host dialog library ---------------------------------------------------------------------------
+// --- Host dialog library
+// ---------------------------------------------------------------------------
 
 BOOL CAdUiDialog::SetControlProperty(const DLGCTLINFO* rows, DWORD count) {
-    if (!rows) return FALSE;
+    if (!rows)
+        return FALSE;
     for (DWORD i = 0; i < count; ++i) rules_.push_back(rows[i]);
     return TRUE;
 }
@@ -371,16 +411,22 @@ void CAdUiDialog::MoveWindow(int x, int y, int width, int height, BOOL repaint) 
     const int dy = height - t->height;
     for (const auto& c : t->controls) {
         CWnd* w = c.id == -1 ? nullptr : GetDlgItem(c.id);
-        if (!w) continue;
+        if (!w)
+            continue;
         CRect r = c.rect;
         for (const DLGCTLINFO& rule : rules_) {
-            if (static_cast<int>(rule.id) != c.id) continue;
+            if (static_cast<int>(rule.id) != c.id)
+                continue;
             const int px = dx * static_cast<int>(rule.pct) / 100;
             const int py = dy * static_cast<int>(rule.pct) / 100;
-            if (rule.flags & MOVEX) r.OffsetRect(px, 0);
-            if (rule.flags & MOVEY) r.OffsetRect(0, py);
-            if (rule.flags & ELASTICX) r.right += px;
-            if (rule.flags & ELASTICY) r.bottom += py;
+            if (rule.flags & MOVEX)
+                r.OffsetRect(px, 0);
+            if (rule.flags & MOVEY)
+                r.OffsetRect(0, py);
+            if (rule.flags & ELASTICX)
+                r.right += px;
+            if (rule.flags & ELASTICY)
+                r.bottom += py;
         }
         w->MoveWindow(&r, repaint);
     }

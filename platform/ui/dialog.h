@@ -33,9 +33,10 @@
 
 class CDialog;
 
-// --- Data exchange ----------------------------------------------------------------------------------
+// --- Data exchange
+// ----------------------------------------------------------------------------------
 class CDataExchange {
-public:
+  public:
     enum class Mode { Bind, Describe };
     CDataExchange(CDialog* dialog, BOOL saveAndValidate, Mode mode = Mode::Bind)
         : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog), mode_(mode) {}
@@ -52,7 +53,7 @@ public:
     const std::vector<Binding>& bindings() const { return bindings_; }
     void add(int id, CWnd& control) { bindings_.push_back({id, control.controlKind(), &control}); }
 
-private:
+  private:
     Mode mode_;
     std::vector<Binding> bindings_;
 };
@@ -64,9 +65,10 @@ void DDX_GridControl(CDataExchange* dx, int id, CWnd& grid);
 // Moves a text between a member and the control (to the control unless m_bSaveAndValidate).
 void DDX_Text(CDataExchange* dx, int id, CString& value);
 
-// --- CDialog ---------------------------------------------------------------------------------------------
+// --- CDialog
+// ---------------------------------------------------------------------------------------------
 class CDialog : public CWnd {
-public:
+  public:
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
     ~CDialog() override;
 
@@ -89,7 +91,8 @@ public:
     UINT templateId() const { return templateId_; }
     CWnd* parentWindow() const { return parentWindow_; }
 
-    // --- Stand-in ---------------------------------------------------------------------------------
+    // --- Stand-in
+    // ---------------------------------------------------------------------------------
     bool isRunning() const { return running_; }
     // The result of the last run (also after the window is gone).
     INT_PTR modalResult() const { return modalResult_; }
@@ -113,7 +116,7 @@ public:
     void pressEnter();
     void pressEscape();
 
-protected:
+  protected:
     // Message-map registration (see the header comment).
     void onCommand(int id, WORD code, qv::ui::ControlKind kind, std::function<void()> handler);
     void onNotify(int id, int code, qv::ui::ControlKind kind,
@@ -146,7 +149,7 @@ protected:
     // Hook of the host library: the window was created with its controls (before OnInitDialog).
     virtual void afterCreateControls() {}
 
-private:
+  private:
     bool createFromTemplate();
     void destroyRun();
     void runModalLoop();
@@ -167,23 +170,24 @@ private:
     std::string failure_;
 };
 
-// --- The host dialog library ------------------------------------------------------------------------
-// One resize rule row: the control, one flag and a percent of the dialog's change in size.
+// --- The host dialog library
+// ------------------------------------------------------------------------ One resize rule row: the
+// control, one flag and a percent of the dialog's change in size.
 struct DLGCTLINFO {
     DWORD id;
     BYTE flags;
     DWORD pct;
 };
 using PDLGCTLINFO = DLGCTLINFO*;
-constexpr BYTE MOVEX = 0x1;     // moves right by pct of the change in width
-constexpr BYTE MOVEY = 0x2;     // moves down by pct of the change in height
+constexpr BYTE MOVEX = 0x1;  // moves right by pct of the change in width
+constexpr BYTE MOVEY = 0x2;  // moves down by pct of the change in height
 constexpr BYTE MOVEXY = 0x3;
 constexpr BYTE ELASTICX = 0x10;  // grows in width by pct of the change in width
 constexpr BYTE ELASTICY = 0x20;  // grows in height by pct of the change in height
 constexpr BYTE ELASTICXY = 0x30;
 
 class CAdUiBaseDialog : public CDialog {
-public:
+  public:
     CAdUiBaseDialog(UINT templateId, CWnd* parent = nullptr, HINSTANCE resources = nullptr)
         : CDialog(templateId, parent) {
         (void)resources;
@@ -192,12 +196,12 @@ public:
     void SetDialogName(LPCTSTR name) { dialogName_ = name ? name : ""; }
     CString GetDialogName() const { return dialogName_; }
 
-private:
+  private:
     CString dialogName_;
 };
 
 class CAdUiDialog : public CAdUiBaseDialog {
-public:
+  public:
     using CAdUiBaseDialog::CAdUiBaseDialog;
     // Adds resize rule rows (a control may have several rows, one per flag).
     BOOL SetControlProperty(const DLGCTLINFO* rows, DWORD count);
@@ -206,12 +210,12 @@ public:
     // rectangles; the dialog never gets smaller than its template.
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE) override;
 
-private:
+  private:
     std::vector<DLGCTLINFO> rules_;
 };
 
 class CAcUiDialog : public CAdUiDialog {
-public:
+  public:
     CAcUiDialog(UINT templateId, CWnd* parent = nullptr, HINSTANCE resources = nullptr)
         : CAdUiDialog(templateId, parent, resources) {}
     static const CRuntimeClass runtimeClass;

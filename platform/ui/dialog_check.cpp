@@ -18,25 +18,32 @@ void unregisterDialogClass(const std::string& name) {
     std::erase_if(classes(), [&](const RegisteredDialogClass& c) { return c.name == name; });
 }
 
-const std::vector<RegisteredDialogClass>& registeredDialogClasses() { return classes(); }
+const std::vector<RegisteredDialogClass>& registeredDialogClasses() {
+    return classes();
+}
 
 std::vector<std::string> checkDialogAgainstResources(CDialog& dialog) {
     std::vector<std::string> problems;
     const std::string who = "dialog " + std::to_string(dialog.templateId());
     const DialogTemplate* t = findDialogTemplate(static_cast<int>(dialog.templateId()));
-    if (!t) return {who + ": no template"};
+    if (!t)
+        return {who + ": no template"};
     auto check = [&](int id, ControlKind wanted, const std::string& use, bool keyId) {
         const ControlTemplate* c = t->control(id);
         if (!c) {
-            if (!keyId) problems.push_back(who + ": " + use + " control " + std::to_string(id) + " is missing");
+            if (!keyId)
+                problems.push_back(who + ": " + use + " control " + std::to_string(id) +
+                                   " is missing");
             return;
         }
         ControlKind kind = ControlKind::Any;
         if (!templateControlKind(*c, kind)) {
-            problems.push_back(who + ": control " + std::to_string(id) + " has a window class that cannot be created");
+            problems.push_back(who + ": control " + std::to_string(id) +
+                               " has a window class that cannot be created");
             return;
         }
-        if (keyId && kind != ControlKind::Button) wanted = ControlKind::Button;
+        if (keyId && kind != ControlKind::Button)
+            wanted = ControlKind::Button;
         if (wanted != ControlKind::Any && wanted != kind)
             problems.push_back(who + ": " + use + " control " + std::to_string(id) + " is a " +
                                controlKindName(kind) + ", expected a " + controlKindName(wanted));

@@ -23,7 +23,7 @@ void unregisterDialogClass(const std::string& name);
 const std::vector<RegisteredDialogClass>& registeredDialogClasses();
 
 class DialogClassRegistration {
-public:
+  public:
     DialogClassRegistration(std::string name, DialogFactory make) : name_(name) {
         registerDialogClass(std::move(name), std::move(make));
     }
@@ -32,7 +32,7 @@ public:
     DialogClassRegistration(const DialogClassRegistration&) = delete;
     DialogClassRegistration& operator=(const DialogClassRegistration&) = delete;
 
-private:
+  private:
     std::string name_;
 };
 

@@ -12,8 +12,12 @@ std::vector<FileDialogRecord>& records() {
     return r;
 }
 }  // namespace
-const std::vector<FileDialogRecord>& fileDialogs() { return records(); }
-void clearFileDialogs() { records().clear(); }
+const std::vector<FileDialogRecord>& fileDialogs() {
+    return records();
+}
+void clearFileDialogs() {
+    records().clear();
+}
 }  // namespace qv::ui
 
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR defaultExtension, LPCTSTR fileName,

@@ -18,7 +18,7 @@ constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 
 class CFileDialog : public CWnd {
-public:
+  public:
     explicit CFileDialog(BOOL openFileDialog, LPCTSTR defaultExtension = nullptr,
                          LPCTSTR fileName = nullptr,
                          DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
@@ -30,7 +30,7 @@ public:
     CString GetFileTitle() const;
     CString GetFileExt() const;
 
-private:
+  private:
     bool open_;
     CString defaultExtension_;
     CString initialFile_;

@@ -17,7 +17,7 @@ namespace qv::ui {
 constexpr const char* kPreviewControlClassId = "{8695A9D3-8E23-11D0-AFB0-B4F2CFB06B7E}";
 
 class OleControlSite {
-public:
+  public:
     explicit OleControlSite(std::string classId) : classId_(std::move(classId)) {}
     const std::string& classId() const { return classId_; }
     void setProperty(DISPID dispid, const VARIANT& value);
@@ -26,7 +26,7 @@ public:
     // Every value property 1 was given, in order (the preview's history of paths).
     const std::vector<std::string>& shownPaths() const { return paths_; }
 
-private:
+  private:
     std::string classId_;
     std::map<DISPID, VARIANT> properties_;
     std::vector<std::string> paths_;

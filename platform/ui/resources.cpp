@@ -33,30 +33,49 @@ Registry& registry() {
 
 const std::map<std::string, DWORD>& styleNames() {
     static const std::map<std::string, DWORD> names = {
-        {"WS_TABSTOP", WS_TABSTOP}, {"WS_GROUP", WS_GROUP}, {"WS_THICKFRAME", WS_THICKFRAME},
-        {"WS_SYSMENU", WS_SYSMENU}, {"WS_VSCROLL", WS_VSCROLL}, {"WS_HSCROLL", WS_HSCROLL},
-        {"WS_BORDER", WS_BORDER}, {"WS_CAPTION", WS_CAPTION}, {"WS_DISABLED", WS_DISABLED},
-        {"WS_VISIBLE", WS_VISIBLE}, {"WS_CHILD", WS_CHILD}, {"WS_POPUP", WS_POPUP},
-        {"DS_MODALFRAME", DS_MODALFRAME}, {"BS_PUSHBUTTON", BS_PUSHBUTTON},
-        {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON}, {"BS_CHECKBOX", BS_CHECKBOX},
-        {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX}, {"BS_RADIOBUTTON", BS_RADIOBUTTON},
-        {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON}, {"ES_MULTILINE", ES_MULTILINE},
-        {"ES_AUTOHSCROLL", ES_AUTOHSCROLL}, {"ES_READONLY", ES_READONLY},
-        {"LBS_NOTIFY", LBS_NOTIFY}, {"LBS_SORT", LBS_SORT}, {"LBS_HASSTRINGS", LBS_HASSTRINGS},
-        {"CBS_SIMPLE", CBS_SIMPLE}, {"CBS_DROPDOWN", CBS_DROPDOWN},
-        {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST}, {"CBS_SORT", CBS_SORT},
-        {"TVS_HASBUTTONS", TVS_HASBUTTONS}, {"TVS_HASLINES", TVS_HASLINES},
-        {"TVS_LINESATROOT", TVS_LINESATROOT}, {"TVS_SHOWSELALWAYS", TVS_SHOWSELALWAYS},
+        {"WS_TABSTOP", WS_TABSTOP},
+        {"WS_GROUP", WS_GROUP},
+        {"WS_THICKFRAME", WS_THICKFRAME},
+        {"WS_SYSMENU", WS_SYSMENU},
+        {"WS_VSCROLL", WS_VSCROLL},
+        {"WS_HSCROLL", WS_HSCROLL},
+        {"WS_BORDER", WS_BORDER},
+        {"WS_CAPTION", WS_CAPTION},
+        {"WS_DISABLED", WS_DISABLED},
+        {"WS_VISIBLE", WS_VISIBLE},
+        {"WS_CHILD", WS_CHILD},
+        {"WS_POPUP", WS_POPUP},
+        {"DS_MODALFRAME", DS_MODALFRAME},
+        {"BS_PUSHBUTTON", BS_PUSHBUTTON},
+        {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
+        {"BS_CHECKBOX", BS_CHECKBOX},
+        {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
+        {"BS_RADIOBUTTON", BS_RADIOBUTTON},
+        {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON},
+        {"ES_MULTILINE", ES_MULTILINE},
+        {"ES_AUTOHSCROLL", ES_AUTOHSCROLL},
+        {"ES_READONLY", ES_READONLY},
+        {"LBS_NOTIFY", LBS_NOTIFY},
+        {"LBS_SORT", LBS_SORT},
+        {"LBS_HASSTRINGS", LBS_HASSTRINGS},
+        {"CBS_SIMPLE", CBS_SIMPLE},
+        {"CBS_DROPDOWN", CBS_DROPDOWN},
+        {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST},
+        {"CBS_SORT", CBS_SORT},
+        {"TVS_HASBUTTONS", TVS_HASBUTTONS},
+        {"TVS_HASLINES", TVS_HASLINES},
+        {"TVS_LINESATROOT", TVS_LINESATROOT},
+        {"TVS_SHOWSELALWAYS", TVS_SHOWSELALWAYS},
     };
     return names;
 }
 
 const std::map<std::string, ControlKind>& kindNames() {
     static const std::map<std::string, ControlKind> names = {
-        {"static", ControlKind::Static},   {"button", ControlKind::Button},
-        {"edit", ControlKind::Edit},       {"listbox", ControlKind::ListBox},
+        {"static", ControlKind::Static},     {"button", ControlKind::Button},
+        {"edit", ControlKind::Edit},         {"listbox", ControlKind::ListBox},
         {"combobox", ControlKind::ComboBox}, {"tree", ControlKind::TreeView},
-        {"grid", ControlKind::Grid},       {"preview", ControlKind::Preview},
+        {"grid", ControlKind::Grid},         {"preview", ControlKind::Preview},
         {"custom", ControlKind::Any},
     };
     return names;
@@ -101,14 +120,20 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
     return true;
 }
 
-bool isText(const std::string& word) { return !word.empty() && word[0] == '"'; }
-std::string textOf(const std::string& word) { return word.substr(1); }
+bool isText(const std::string& word) {
+    return !word.empty() && word[0] == '"';
+}
+std::string textOf(const std::string& word) {
+    return word.substr(1);
+}
 
 bool toInt(const std::string& word, int& value) {
-    if (word.empty() || isText(word)) return false;
+    if (word.empty() || isText(word))
+        return false;
     char* end = nullptr;
     long v = std::strtol(word.c_str(), &end, 0);
-    if (*end != 0) return false;
+    if (*end != 0)
+        return false;
     value = static_cast<int>(v);
     return true;
 }
@@ -141,8 +166,8 @@ bool parseControl(const std::vector<std::string>& w, ControlTemplate& c, std::st
     c.kind = kind->second;
     c.kindName = w[0];
     int x = 0, y = 0, cx = 0, cy = 0;
-    if (w.size() < 7 || !toInt(w[1], c.id) || !isText(w[2]) || !toInt(w[3], x) ||
-        !toInt(w[4], y) || !toInt(w[5], cx) || !toInt(w[6], cy)) {
+    if (w.size() < 7 || !toInt(w[1], c.id) || !isText(w[2]) || !toInt(w[3], x) || !toInt(w[4], y) ||
+        !toInt(w[5], cx) || !toInt(w[6], cy)) {
         error = "a control is: kind id \"text\" x y width height [flags] [CLASS \"name\"]";
         return false;
     }
@@ -150,11 +175,14 @@ bool parseControl(const std::vector<std::string>& w, ControlTemplate& c, std::st
     c.rect = CRect(x, y, x + cx, y + cy);
     std::size_t i = 7;
     if (i < w.size() && w[i] != "CLASS") {
-        if (!toFlags(w[i], c.style, error)) return false;
+        if (!toFlags(w[i], c.style, error))
+            return false;
         ++i;
     }
-    if (c.kind == ControlKind::Grid) c.className = "MFCGridCtrl";
-    if (c.kind == ControlKind::Preview) c.className = kPreviewControlClassId;
+    if (c.kind == ControlKind::Grid)
+        c.className = "MFCGridCtrl";
+    if (c.kind == ControlKind::Preview)
+        c.className = kPreviewControlClassId;
     if (i < w.size()) {
         if (w[i] != "CLASS" || i + 1 >= w.size() || !isText(w[i + 1]) || i + 2 != w.size()) {
             error = "expected CLASS \"name\" at the end of the control";
@@ -173,7 +201,8 @@ bool parseControl(const std::vector<std::string>& w, ControlTemplate& c, std::st
 
 const ControlTemplate* DialogTemplate::control(int id) const {
     for (const ControlTemplate& c : controls) {
-        if (c.id == id) return &c;
+        if (c.id == id)
+            return &c;
     }
     return nullptr;
 }
@@ -195,7 +224,8 @@ bool templateControlKind(const ControlTemplate& c, ControlKind& kind) {
 
 bool styleValue(const std::string& name, DWORD& value) {
     auto it = styleNames().find(name);
-    if (it == styleNames().end()) return false;
+    if (it == styleNames().end())
+        return false;
     value = it->second;
     return true;
 }
@@ -213,15 +243,18 @@ bool parseResources(const std::string& text, ResourceSet& out, std::string& erro
         ++number;
         std::vector<std::string> w;
         std::string e;
-        if (!splitWords(line, w, e)) return fail(e);
-        if (w.empty() || w[0][0] == '#') continue;
+        if (!splitWords(line, w, e))
+            return fail(e);
+        if (w.empty() || w[0][0] == '#')
+            continue;
         if (open) {
             if (w[0] == "END") {
                 open = nullptr;
                 continue;
             }
             ControlTemplate c;
-            if (!parseControl(w, c, e)) return fail(e);
+            if (!parseControl(w, c, e))
+                return fail(e);
             if (c.id != -1 && open->control(c.id))
                 return fail("control id " + std::to_string(c.id) + " used twice");
             open->controls.push_back(c);
@@ -232,14 +265,17 @@ bool parseResources(const std::string& text, ResourceSet& out, std::string& erro
             if (w.size() < 8 || !toInt(w[1], d.id) || !isText(w[2]) || !toInt(w[3], d.width) ||
                 !toInt(w[4], d.height) || w[5] != "FONT" || !toInt(w[6], d.fontSize) ||
                 !isText(w[7]))
-                return fail("a dialog is: DIALOG id \"caption\" width height FONT size \"face\" [STYLE flags]");
+                return fail(
+                    "a dialog is: DIALOG id \"caption\" width height FONT size \"face\" [STYLE "
+                    "flags]");
             d.caption = textOf(w[2]);
             d.fontName = textOf(w[7]);
             if (w.size() > 8) {
                 if (w[8] != "STYLE" || w.size() != 10 || !toFlags(w[9], d.style, e))
                     return fail(e.empty() ? "expected STYLE flags" : e);
             }
-            if (out.dialogs.count(d.id)) return fail("dialog " + std::to_string(d.id) + " defined twice");
+            if (out.dialogs.count(d.id))
+                return fail("dialog " + std::to_string(d.id) + " defined twice");
             open = &(out.dialogs[d.id] = d);
         } else if (w[0] == "ICON") {
             IconResource icon;
@@ -252,13 +288,15 @@ bool parseResources(const std::string& text, ResourceSet& out, std::string& erro
             if (w.size() < 4 || !toInt(w[1], dialog) || !toInt(w[2], control))
                 return fail("combo data is: COMBO-INIT dialog control \"entry\" ...");
             auto d = out.dialogs.find(dialog);
-            if (d == out.dialogs.end()) return fail("COMBO-INIT names an unknown dialog");
+            if (d == out.dialogs.end())
+                return fail("COMBO-INIT names an unknown dialog");
             const ControlTemplate* c = d->second.control(control);
             if (!c || c->kind != ControlKind::ComboBox)
                 return fail("COMBO-INIT names no combo box of dialog " + std::to_string(dialog));
             auto& entries = d->second.comboEntries[control];
             for (std::size_t i = 3; i < w.size(); ++i) {
-                if (!isText(w[i])) return fail("combo entries are texts");
+                if (!isText(w[i]))
+                    return fail("combo entries are texts");
                 entries.push_back(textOf(w[i]));
             }
         } else {
@@ -293,11 +331,14 @@ void unregisterResources(const std::string& owner) {
     }
 }
 
-const std::vector<std::string>& resourceErrors() { return registry().errors; }
+const std::vector<std::string>& resourceErrors() {
+    return registry().errors;
+}
 
 const ResourceSet* resourcesOf(const std::string& owner) {
     for (const auto& s : registry().sets) {
-        if (s->owner == owner) return &s->set;
+        if (s->owner == owner)
+            return &s->set;
     }
     return nullptr;
 }
@@ -309,12 +350,14 @@ auto searchSets(Lookup lookup) -> decltype(lookup(std::declval<const ResourceSet
     if (current) {
         for (const auto& s : registry().sets) {
             if (s->handle == current) {
-                if (auto found = lookup(s->set)) return found;
+                if (auto found = lookup(s->set))
+                    return found;
             }
         }
     }
     for (const auto& s : registry().sets) {
-        if (auto found = lookup(s->set)) return found;
+        if (auto found = lookup(s->set))
+            return found;
     }
     return nullptr;
 }
@@ -340,20 +383,27 @@ ResourceRegistration::ResourceRegistration(std::string owner, HINSTANCE handle,
     registerResourceText(owner_, handle, text);
 }
 
-ResourceRegistration::~ResourceRegistration() { unregisterResources(owner_); }
+ResourceRegistration::~ResourceRegistration() {
+    unregisterResources(owner_);
+}
 
 }  // namespace qv::ui
 
 HICON LoadIcon(HINSTANCE instance, LPCTSTR name) {
     (void)instance;
-    if (!IS_INTRESOURCE(name)) return nullptr;
+    if (!IS_INTRESOURCE(name))
+        return nullptr;
     int id = static_cast<int>(reinterpret_cast<UINT_PTR>(name));
-    if (!qv::ui::findIcon(id)) return nullptr;
+    if (!qv::ui::findIcon(id))
+        return nullptr;
     auto& handles = qv::ui::registry().iconHandles;
     auto& slot = handles[id];
-    if (!slot) slot = std::make_unique<QvHandle_>();
+    if (!slot)
+        slot = std::make_unique<QvHandle_>();
     slot->unused = id;
     return slot.get();
 }
 
-int qvIconResourceId(HICON icon) { return icon ? icon->unused : 0; }
+int qvIconResourceId(HICON icon) {
+    return icon ? icon->unused : 0;
+}

@@ -90,13 +90,13 @@ bool styleValue(const std::string& name, DWORD& value);
 // A static registration of a module's resources for the life of the module: registers at
 // construction and unregisters at destruction.
 class ResourceRegistration {
-public:
+  public:
     ResourceRegistration(std::string owner, HINSTANCE handle, const std::string& text);
     ~ResourceRegistration();
     ResourceRegistration(const ResourceRegistration&) = delete;
     ResourceRegistration& operator=(const ResourceRegistration&) = delete;
 
-private:
+  private:
     std::string owner_;
 };
 

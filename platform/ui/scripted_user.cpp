@@ -30,11 +30,14 @@ std::string withoutMnemonic(const std::string& text) {
 }
 
 bool isNumber(const std::string& s) {
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     std::size_t i = s[0] == '-' ? 1 : 0;
-    if (i == s.size()) return false;
+    if (i == s.size())
+        return false;
     for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
+        if (s[i] < '0' || s[i] > '9')
+            return false;
     }
     return true;
 }
@@ -54,27 +57,37 @@ std::vector<std::string> splitPath(const std::string& path) {
     return parts;
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 // The item a path names. An item whose text holds "/" is found too: at each level the pieces
 // are joined again until a child's text matches.
-HTREEITEM resolveTreePath(const CTreeCtrl& tree, HTREEITEM parent, const std::vector<std::string>& parts,
-                          std::size_t first) {
+HTREEITEM resolveTreePath(const CTreeCtrl& tree, HTREEITEM parent,
+                          const std::vector<std::string>& parts, std::size_t first) {
     std::string text;
     for (std::size_t k = first; k < parts.size(); ++k) {
         text += (k == first ? "" : "/") + parts[k];
-        for (HTREEITEM child = tree.GetChildItem(parent); child; child = tree.GetNextSiblingItem(child)) {
-            if (tree.GetItemText(child).str() != text) continue;
-            if (k + 1 == parts.size()) return child;
-            if (HTREEITEM found = resolveTreePath(tree, child, parts, k + 1)) return found;
+        for (HTREEITEM child = tree.GetChildItem(parent); child;
+             child = tree.GetNextSiblingItem(child)) {
+            if (tree.GetItemText(child).str() != text)
+                continue;
+            if (k + 1 == parts.size())
+                return child;
+            if (HTREEITEM found = resolveTreePath(tree, child, parts, k + 1))
+                return found;
         }
     }
     return nullptr;
 }
 }  // namespace
 
-const std::vector<std::string>& actionFailures() { return failures(); }
-void clearActionFailures() { failures().clear(); }
+const std::vector<std::string>& actionFailures() {
+    return failures();
+}
+void clearActionFailures() {
+    failures().clear();
+}
 
 std::vector<std::string> splitActionWords(const std::string& action) {
     std::vector<std::string> words;
@@ -88,7 +101,8 @@ std::vector<std::string> splitActionWords(const std::string& action) {
         if (action[i] == '"') {
             ++i;
             while (i < action.size() && action[i] != '"') {
-                if (action[i] == '\\' && i + 1 < action.size()) ++i;
+                if (action[i] == '\\' && i + 1 < action.size())
+                    ++i;
                 word += action[i++];
             }
             ++i;
@@ -108,10 +122,12 @@ bool ScriptedUser::fail(const std::string& message) {
 }
 
 CWnd* ScriptedUser::findControl(const std::string& name) {
-    if (isNumber(name)) return dialog_.GetDlgItem(std::stoi(name));
+    if (isNumber(name))
+        return dialog_.GetDlgItem(std::stoi(name));
     for (CWnd* child : dialog_.children()) {
         std::string text = child->GetWindowTextString().str();
-        if (text == name || withoutMnemonic(text) == name) return child;
+        if (text == name || withoutMnemonic(text) == name)
+            return child;
     }
     return nullptr;
 }
@@ -147,36 +163,54 @@ void ScriptedUser::endOpenEdits() {
 
 bool ScriptedUser::perform(const std::string& action) {
     std::vector<std::string> w = splitActionWords(action);
-    if (w.empty()) return fail("empty action");
+    if (w.empty())
+        return fail("empty action");
     const std::string& verb = w[0];
     auto need = [&](std::size_t n) {
-        if (w.size() == n + 1) return true;
+        if (w.size() == n + 1)
+            return true;
         fail("\"" + verb + "\" takes " + std::to_string(n) + " argument(s): " + action);
         return false;
     };
-    if (verb == "click") return need(1) && click(w[1]);
-    if (verb == "select") return need(2) && selectListRow(w[1], w[2]);
+    if (verb == "click")
+        return need(1) && click(w[1]);
+    if (verb == "select")
+        return need(2) && selectListRow(w[1], w[2]);
     if (verb == "double-click") {
-        if (w.size() < 2) return fail("\"double-click\" needs a control");
+        if (w.size() < 2)
+            return fail("\"double-click\" needs a control");
         return doubleClick(w[1], std::vector<std::string>(w.begin() + 2, w.end()));
     }
-    if (verb == "choose") return need(2) && chooseComboEntry(w[1], w[2]);
-    if (verb == "type") return need(2) && typeText(w[1], w[2]);
-    if (verb == "select-tree") return need(2) && selectTreeItem(w[1], w[2]);
-    if (verb == "expand") return need(2) && expandTreeItem(w[1], w[2], true);
-    if (verb == "collapse") return need(2) && expandTreeItem(w[1], w[2], false);
-    if (verb == "grid-click") return need(3) && clickGridCell(w[1], w[2], w[3]);
-    if (verb == "grid-edit") return need(4) && editGridCell(w[1], w[2], w[3], w[4]);
-    if (verb == "grid-choose") return need(4) && chooseGridCell(w[1], w[2], w[3], w[4]);
-    if (verb == "grid-check") return need(3) && toggleGridCheck(w[1], w[2], w[3]);
+    if (verb == "choose")
+        return need(2) && chooseComboEntry(w[1], w[2]);
+    if (verb == "type")
+        return need(2) && typeText(w[1], w[2]);
+    if (verb == "select-tree")
+        return need(2) && selectTreeItem(w[1], w[2]);
+    if (verb == "expand")
+        return need(2) && expandTreeItem(w[1], w[2], true);
+    if (verb == "collapse")
+        return need(2) && expandTreeItem(w[1], w[2], false);
+    if (verb == "grid-click")
+        return need(3) && clickGridCell(w[1], w[2], w[3]);
+    if (verb == "grid-edit")
+        return need(4) && editGridCell(w[1], w[2], w[3], w[4]);
+    if (verb == "grid-choose")
+        return need(4) && chooseGridCell(w[1], w[2], w[3], w[4]);
+    if (verb == "grid-check")
+        return need(3) && toggleGridCheck(w[1], w[2], w[3]);
     if (verb == "resize") {
-        if (!need(2)) return false;
-        if (!isNumber(w[1]) || !isNumber(w[2])) return fail("resize takes a width and a height");
+        if (!need(2))
+            return false;
+        if (!isNumber(w[1]) || !isNumber(w[2]))
+            return fail("resize takes a width and a height");
         dialog_.MoveWindow(0, 0, std::stoi(w[1]), std::stoi(w[2]));
         return true;
     }
-    if (verb == "enter") return need(0) && pressEnter();
-    if (verb == "esc") return need(0) && pressEsc();
+    if (verb == "enter")
+        return need(0) && pressEnter();
+    if (verb == "esc")
+        return need(0) && pressEsc();
     if (verb == "print") {
         qv::cmdline::write(describeDialog(dialog_));
         return true;
@@ -187,7 +221,8 @@ bool ScriptedUser::perform(const std::string& action) {
 bool ScriptedUser::click(const std::string& name) {
     endOpenEdits();
     CButton* b = control<CButton>(name, "a button");
-    if (!b) return false;
+    if (!b)
+        return false;
     b->SetFocus();
     b->click();
     return true;
@@ -200,7 +235,8 @@ int rowIndex(const CListRows& rows, const std::string& row) {
         return rows.valid(i) ? i : -1;
     }
     for (int i = 0; i < rows.count(); ++i) {
-        if (rows.row(i).text.str() == row) return i;
+        if (rows.row(i).text.str() == row)
+            return i;
     }
     return -1;
 }
@@ -209,9 +245,11 @@ int rowIndex(const CListRows& rows, const std::string& row) {
 bool ScriptedUser::selectListRow(const std::string& name, const std::string& row) {
     endOpenEdits();
     CListBox* list = control<CListBox>(name, "a list box");
-    if (!list) return false;
+    if (!list)
+        return false;
     int i = rowIndex(list->rows(), row);
-    if (i < 0) return fail("list " + quoted(name) + " has no row " + quoted(row));
+    if (i < 0)
+        return fail("list " + quoted(name) + " has no row " + quoted(row));
     list->SetFocus();
     list->userSelect(i);
     return true;
@@ -220,22 +258,27 @@ bool ScriptedUser::selectListRow(const std::string& name, const std::string& row
 bool ScriptedUser::doubleClick(const std::string& name, const std::vector<std::string>& where) {
     endOpenEdits();
     CWnd* w = findControl(name);
-    if (!w) return fail("no control " + quoted(name));
+    if (!w)
+        return fail("no control " + quoted(name));
     if (auto* list = dynamic_cast<CListBox*>(w)) {
         int i = where.empty() ? list->GetCurSel() : rowIndex(list->rows(), where[0]);
-        if (i < 0) return fail("list " + quoted(name) + " has no row to double-click");
+        if (i < 0)
+            return fail("list " + quoted(name) + " has no row to double-click");
         list->userDoubleClick(i);
         return true;
     }
     if (auto* tree = dynamic_cast<CTreeCtrl*>(w)) {
-        if (!where.empty() && !selectTreeItem(name, where[0])) return false;
+        if (!where.empty() && !selectTreeItem(name, where[0]))
+            return false;
         tree->userDoubleClick();
         return true;
     }
     if (auto* grid = dynamic_cast<gridkit::CGridCtrl*>(w)) {
-        if (where.size() != 2) return fail("double-click on a grid takes a row and a column");
+        if (where.size() != 2)
+            return fail("double-click on a grid takes a row and a column");
         int r = 0, c = 0;
-        if (!gridCell(*grid, where[0], where[1], r, c)) return false;
+        if (!gridCell(*grid, where[0], where[1], r, c))
+            return false;
         grid->userDoubleClick(r, c);
         return true;
     }
@@ -245,9 +288,11 @@ bool ScriptedUser::doubleClick(const std::string& name, const std::vector<std::s
 bool ScriptedUser::chooseComboEntry(const std::string& name, const std::string& entry) {
     endOpenEdits();
     CComboBox* combo = control<CComboBox>(name, "a combo box");
-    if (!combo) return false;
+    if (!combo)
+        return false;
     int i = rowIndex(combo->rows(), entry);
-    if (i < 0) return fail("combo " + quoted(name) + " has no entry " + quoted(entry));
+    if (i < 0)
+        return fail("combo " + quoted(name) + " has no entry " + quoted(entry));
     combo->userChoose(i);
     return true;
 }
@@ -255,16 +300,20 @@ bool ScriptedUser::chooseComboEntry(const std::string& name, const std::string& 
 bool ScriptedUser::typeText(const std::string& name, const std::string& text) {
     endOpenEdits();
     CWnd* w = findControl(name);
-    if (!w) return fail("no control " + quoted(name));
-    if (!w->IsWindowEnabled()) return fail("control " + quoted(name) + " is disabled");
+    if (!w)
+        return fail("no control " + quoted(name));
+    if (!w->IsWindowEnabled())
+        return fail("control " + quoted(name) + " is disabled");
     if (auto* edit = dynamic_cast<CEdit*>(w)) {
-        if (edit->GetStyle() & ES_READONLY) return fail("edit " + quoted(name) + " is read-only");
+        if (edit->GetStyle() & ES_READONLY)
+            return fail("edit " + quoted(name) + " is read-only");
         edit->SetFocus();
         edit->type(text);
         return true;
     }
     if (auto* combo = dynamic_cast<CComboBox*>(w)) {
-        if (!combo->editable()) return fail("combo " + quoted(name) + " is a drop list");
+        if (!combo->editable())
+            return fail("combo " + quoted(name) + " is a drop list");
         combo->userType(text);
         return true;
     }
@@ -274,9 +323,11 @@ bool ScriptedUser::typeText(const std::string& name, const std::string& text) {
 bool ScriptedUser::selectTreeItem(const std::string& name, const std::string& path) {
     endOpenEdits();
     CTreeCtrl* tree = control<CTreeCtrl>(name, "a tree");
-    if (!tree) return false;
+    if (!tree)
+        return false;
     HTREEITEM item = resolveTreePath(*tree, TVI_ROOT, splitPath(path), 0);
-    if (!item) return fail("tree " + quoted(name) + " has no item " + quoted(path));
+    if (!item)
+        return fail("tree " + quoted(name) + " has no item " + quoted(path));
     // A person can only pick an item that shows: every parent must be open.
     for (HTREEITEM p = tree->GetParentItem(item); p; p = tree->GetParentItem(p)) {
         if (!(tree->GetItemState(p, TVIS_EXPANDED) & TVIS_EXPANDED))
@@ -290,16 +341,19 @@ bool ScriptedUser::selectTreeItem(const std::string& name, const std::string& pa
 bool ScriptedUser::expandTreeItem(const std::string& name, const std::string& path, bool expand) {
     endOpenEdits();
     CTreeCtrl* tree = control<CTreeCtrl>(name, "a tree");
-    if (!tree) return false;
+    if (!tree)
+        return false;
     HTREEITEM item = resolveTreePath(*tree, TVI_ROOT, splitPath(path), 0);
-    if (!item) return fail("tree " + quoted(name) + " has no item " + quoted(path));
+    if (!item)
+        return fail("tree " + quoted(name) + " has no item " + quoted(path));
     tree->userExpand(item, expand ? TVE_EXPAND : TVE_COLLAPSE);
     return true;
 }
 
 bool ScriptedUser::gridCell(gridkit::CGridCtrl& grid, const std::string& row,
                             const std::string& col, int& r, int& c) {
-    if (!isNumber(row)) return fail("grid row " + quoted(row) + " is not a number");
+    if (!isNumber(row))
+        return fail("grid row " + quoted(row) + " is not a number");
     r = std::stoi(row);
     c = -1;
     if (isNumber(col)) {
@@ -308,20 +362,26 @@ bool ScriptedUser::gridCell(gridkit::CGridCtrl& grid, const std::string& row,
         // A column by its name, else by the text of its header (the first fixed row).
         c = grid.columnByName(col.c_str());
         for (int k = 0; c < 0 && k < grid.GetColumnCount() && grid.GetFixedRowCount() > 0; ++k) {
-            if (grid.GetItemText(0, k).str() == col) c = k;
+            if (grid.GetItemText(0, k).str() == col)
+                c = k;
         }
     }
     if (!grid.IsValid(r, c))
-        return fail("grid " + std::to_string(grid.GetDlgCtrlID()) + " has no cell " + row + "," + col);
-    if (grid.GetRowHeight(r) == 0) return fail("grid row " + row + " is hidden");
-    if (grid.GetColumnWidth(c) == 0) return fail("grid column " + col + " is hidden");
+        return fail("grid " + std::to_string(grid.GetDlgCtrlID()) + " has no cell " + row + "," +
+                    col);
+    if (grid.GetRowHeight(r) == 0)
+        return fail("grid row " + row + " is hidden");
+    if (grid.GetColumnWidth(c) == 0)
+        return fail("grid column " + col + " is hidden");
     return true;
 }
 
-bool ScriptedUser::clickGridCell(const std::string& name, const std::string& row, const std::string& col) {
+bool ScriptedUser::clickGridCell(const std::string& name, const std::string& row,
+                                 const std::string& col) {
     auto* grid = control<gridkit::CGridCtrl>(name, "a grid");
     int r = 0, c = 0;
-    if (!grid || !gridCell(*grid, row, col, r, c)) return false;
+    if (!grid || !gridCell(*grid, row, col, r, c))
+        return false;
     grid->SetFocus();
     grid->userClick(r, c);
     return true;
@@ -331,9 +391,11 @@ bool ScriptedUser::editGridCell(const std::string& name, const std::string& row,
                                 const std::string& col, const std::string& text) {
     auto* grid = control<gridkit::CGridCtrl>(name, "a grid");
     int r = 0, c = 0;
-    if (!grid || !gridCell(*grid, row, col, r, c)) return false;
+    if (!grid || !gridCell(*grid, row, col, r, c))
+        return false;
     std::string error;
-    if (!grid->userEditText(r, c, text, error)) return fail(error);
+    if (!grid->userEditText(r, c, text, error))
+        return fail(error);
     return true;
 }
 
@@ -341,16 +403,20 @@ bool ScriptedUser::chooseGridCell(const std::string& name, const std::string& ro
                                   const std::string& col, const std::string& entry) {
     auto* grid = control<gridkit::CGridCtrl>(name, "a grid");
     int r = 0, c = 0;
-    if (!grid || !gridCell(*grid, row, col, r, c)) return false;
+    if (!grid || !gridCell(*grid, row, col, r, c))
+        return false;
     std::string error;
-    if (!grid->userChoose(r, c, entry, error)) return fail(error);
+    if (!grid->userChoose(r, c, entry, error))
+        return fail(error);
     return true;
 }
 
-bool ScriptedUser::toggleGridCheck(const std::string& name, const std::string& row, const std::string& col) {
+bool ScriptedUser::toggleGridCheck(const std::string& name, const std::string& row,
+                                   const std::string& col) {
     auto* grid = control<gridkit::CGridCtrl>(name, "a grid");
     int r = 0, c = 0;
-    if (!grid || !gridCell(*grid, row, col, r, c)) return false;
+    if (!grid || !gridCell(*grid, row, col, r, c))
+        return false;
     if (!dynamic_cast<gridkit::CGridBtnCellBase*>(grid->GetCell(r, c)))
         return fail("grid cell " + row + "," + col + " is not a check box");
     grid->userClick(r, c);
@@ -370,13 +436,15 @@ bool ScriptedUser::endEditByKey(bool cancel) {
 
 bool ScriptedUser::pressEnter() {
     // Enter in an open in-place edit ends that edit only.
-    if (!endEditByKey(false)) dialog_.pressEnter();
+    if (!endEditByKey(false))
+        dialog_.pressEnter();
     return true;
 }
 
 bool ScriptedUser::pressEsc() {
     // Esc in an open in-place edit cancels that edit only.
-    if (!endEditByKey(true)) dialog_.pressEscape();
+    if (!endEditByKey(true))
+        dialog_.pressEscape();
     return true;
 }
 
@@ -384,21 +452,29 @@ std::string describeDialog(const CDialog& dialog) {
     std::ostringstream out;
     out << "dialog " << dialog.templateId() << " \"" << dialog.GetWindowTextString().str() << "\"";
     if (auto* host = dynamic_cast<const CAdUiBaseDialog*>(&dialog))
-        if (!host->GetDialogName().IsEmpty()) out << " name " << host->GetDialogName().str();
-    if (int icon = qvIconResourceId(dialog.GetIcon(TRUE))) out << " icon " << icon;
+        if (!host->GetDialogName().IsEmpty())
+            out << " name " << host->GetDialogName().str();
+    if (int icon = qvIconResourceId(dialog.GetIcon(TRUE)))
+        out << " icon " << icon;
     out << "\n";
     CWnd* focus = CWnd::GetFocus();
     for (CWnd* w : dialog.children()) {
         out << "  " << controlKindName(w->controlKind()) << " " << w->GetDlgCtrlID();
         std::string text = w->GetWindowTextString().str();
-        if (!text.empty()) out << " \"" << text << "\"";
-        if (!w->IsWindowVisible()) out << " hidden";
-        if (!w->IsWindowEnabled()) out << " disabled";
-        if (w == focus) out << " focus";
+        if (!text.empty())
+            out << " \"" << text << "\"";
+        if (!w->IsWindowVisible())
+            out << " hidden";
+        if (!w->IsWindowEnabled())
+            out << " disabled";
+        if (w == focus)
+            out << " focus";
         if (auto* b = dynamic_cast<CButton*>(w); b && b->isCheckBox())
             out << (b->GetCheck() == BST_CHECKED ? " [x]" : " [ ]");
-        if (auto* b = dynamic_cast<CButton*>(w); b && b->isDefault()) out << " default";
-        if (w->controlSite()) out << " shows \"" << previewPath(*w) << "\"";
+        if (auto* b = dynamic_cast<CButton*>(w); b && b->isDefault())
+            out << " default";
+        if (w->controlSite())
+            out << " shows \"" << previewPath(*w) << "\"";
         out << "\n";
         auto rowsOf = [&](const CListRows& rows) {
             for (int i = 0; i < rows.count(); ++i) {
@@ -406,8 +482,10 @@ std::string describeDialog(const CDialog& dialog) {
                     << " (" << static_cast<long long>(rows.row(i).data) << ")\n";
             }
         };
-        if (auto* list = dynamic_cast<CListBox*>(w)) rowsOf(list->rows());
-        if (auto* combo = dynamic_cast<CComboBox*>(w)) rowsOf(combo->rows());
+        if (auto* list = dynamic_cast<CListBox*>(w))
+            rowsOf(list->rows());
+        if (auto* combo = dynamic_cast<CComboBox*>(w))
+            rowsOf(combo->rows());
         if (auto* tree = dynamic_cast<CTreeCtrl*>(w)) {
             std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM item, int depth) {
                 for (; item; item = tree->GetNextSiblingItem(item)) {
@@ -415,14 +493,17 @@ std::string describeDialog(const CDialog& dialog) {
                     out << "    " << std::string(static_cast<std::size_t>(depth) * 2, ' ')
                         << (tree->ItemHasChildren(item) ? (open ? "- " : "+ ") : "  ")
                         << tree->GetItemText(item).str() << " ("
-                        << static_cast<long long>(static_cast<std::intptr_t>(tree->GetItemData(item))) << ")"
-                        << (item == tree->GetSelectedItem() ? " *" : "") << "\n";
-                    if (open) walk(tree->GetChildItem(item), depth + 1);
+                        << static_cast<long long>(
+                               static_cast<std::intptr_t>(tree->GetItemData(item)))
+                        << ")" << (item == tree->GetSelectedItem() ? " *" : "") << "\n";
+                    if (open)
+                        walk(tree->GetChildItem(item), depth + 1);
                 }
             };
             walk(tree->GetRootItem(), 0);
         }
-        if (auto* grid = dynamic_cast<gridkit::CGridCtrl*>(w)) out << "    " << grid->describe();
+        if (auto* grid = dynamic_cast<gridkit::CGridCtrl*>(w))
+            out << "    " << grid->describe();
     }
     return out.str();
 }

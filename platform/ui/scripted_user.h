@@ -36,7 +36,7 @@ class CGridCtrl;
 namespace qv::ui {
 
 class ScriptedUser {
-public:
+  public:
     explicit ScriptedUser(CDialog& dialog) : dialog_(dialog) {}
     CDialog& dialog() const { return dialog_; }
 
@@ -63,13 +63,13 @@ public:
 
     const std::string& lastError() const { return error_; }
 
-private:
+  private:
     bool fail(const std::string& message);
     CWnd* findControl(const std::string& name);
     template <class T>
     T* control(const std::string& name, const char* kindText);
-    bool gridCell(gridkit::CGridCtrl& grid, const std::string& row, const std::string& col,
-                  int& r, int& c);
+    bool gridCell(gridkit::CGridCtrl& grid, const std::string& row, const std::string& col, int& r,
+                  int& c);
     void endOpenEdits();
     bool endEditByKey(bool cancel);
     CDialog& dialog_;

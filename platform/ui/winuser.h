@@ -22,8 +22,12 @@ struct NMHDR {
 };
 using LPNMHDR = NMHDR*;
 
-constexpr WORD LOWORD(UINT_PTR v) { return static_cast<WORD>(v & 0xffff); }
-constexpr WORD HIWORD(UINT_PTR v) { return static_cast<WORD>((v >> 16) & 0xffff); }
+constexpr WORD LOWORD(UINT_PTR v) {
+    return static_cast<WORD>(v & 0xffff);
+}
+constexpr WORD HIWORD(UINT_PTR v) {
+    return static_cast<WORD>((v >> 16) & 0xffff);
+}
 constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) {
     return static_cast<WPARAM>(lo) | (static_cast<WPARAM>(hi) << 16);
 }
@@ -109,7 +113,9 @@ constexpr int SW_SHOW = 5;
 inline LPCTSTR MAKEINTRESOURCE(int id) {
     return reinterpret_cast<LPCTSTR>(static_cast<UINT_PTR>(static_cast<WORD>(id)));
 }
-inline bool IS_INTRESOURCE(LPCTSTR name) { return (reinterpret_cast<UINT_PTR>(name) >> 16) == 0; }
+inline bool IS_INTRESOURCE(LPCTSTR name) {
+    return (reinterpret_cast<UINT_PTR>(name) >> 16) == 0;
+}
 
 // Dispatch ids of OLE properties.
 using DISPID = LONG;

@@ -1,8 +1,7 @@
 // DXF export read back by a real DXF reader (ezdxf), and DXF block files on the support path.
-#include <array>
-#include <cstdio>
 #include <fstream>
 
+#include "ezdxf.h"
 #include "fixture.h"
 #include "host/modelspace.h"
 
@@ -21,25 +20,13 @@ public:
 };
 ACRX_DXF_DEFINE_MEMBERS(Drawn, AcDbEntity, "QV_TEST_DRAWN", "test")
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 256> buf{};
-    while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-    pclose(p);
-    return out;
-}
-
-// Debian's python3-ezdxf lives with the system interpreter, which need not be first on PATH.
-std::string python() {
-    return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
+using qv::ezdxf::python;
+using qv::ezdxf::run;
 
 class DxfExport : public DrawingTest {};
 
 TEST_F(DxfExport, EzdxfReadsTheDrawing) {
-    if (run(python() + " -c 'import ezdxf' 2>&1") != "") GTEST_SKIP() << "python3-ezdxf is not installed (scripts/setup.sh)";
+    if (!qv::ezdxf::available()) GTEST_SKIP() << "python3-ezdxf is not installed (scripts/setup.sh)";
     Drawn::rxInit();
     AcDbObjectId layer = addLayer("E-POWER");
     AcDbObjectId block;

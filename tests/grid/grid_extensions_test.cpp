@@ -85,7 +85,7 @@ TEST(GridColumns, ColumnsPastTheCountAreIgnored) {
     grid.SetTreeColumn(7);
     grid.SetComboColumnOptions(5, "A|B");
     grid.SetEditableComboColumn(5, "A|B");
-    grid.SetColumnOptions(3, new CStringArray());          // freed, not kept
+    grid.SetColumnOptions(3, new CStringArray());         // freed, not kept
     grid.SetColumnItemData(3, new CGridItemDataArray());  // freed, not kept
     grid.SetColumnName(9, "far");
     EXPECT_EQ(grid.GetColumnType(2), GRID_COLUMN_ORDINARY);
@@ -240,7 +240,8 @@ TEST(GridComboCells, AResultTextSetByTheHandlerIsTheFinalText) {
     g.grid.SetComboCell(1, 1, "|Browse. . .", true)->SetText("old");
     g.owner.onChoice = [&](const NM_GRIDVIEWTEXT& nm) {
         auto* list = dynamic_cast<CInPlaceList*>(g.grid.editor());
-        if (list && nm.text == "Browse. . .") list->SetResultText("picked");
+        if (list && nm.text == "Browse. . .")
+            list->SetResultText("picked");
     };
     std::string error;
     ASSERT_TRUE(g.grid.userChoose(1, 1, "Browse. . .", error)) << error;
@@ -295,7 +296,8 @@ TEST(GridEdits, AnEndOfEditHandlerMayStartTheEditAgain) {
     // A refusing handler shows its message, puts the focus back and opens the edit again.
     g.owner.answers[GVN_ENDLABELEDIT] = -1;
     g.owner.onEvent = [&](const GridEvent& e) {
-        if (e.code != GVN_ENDLABELEDIT) return;
+        if (e.code != GVN_ENDLABELEDIT)
+            return;
         g.grid.SetFocusCell(e.row, e.col);
         g.grid.EditFocusCell();
     };

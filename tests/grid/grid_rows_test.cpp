@@ -2,9 +2,9 @@
 // dialogs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "grid_support.h"
 #include "host/grid/gridrows.h"
@@ -196,13 +196,14 @@ TEST(OptionRows, RowCombosLeaveTheFlagColumnAndTheHeader) {
 }
 
 class BrowseCells : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() /
                   ("qv_browse_" + std::to_string(::getpid()) + "_" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
-        for (const char* name : {"b.sld", "a.sld", "TX<1>.dwg", "z.dwg"}) std::ofstream(folder_ / name) << "x";
+        for (const char* name : {"b.sld", "a.sld", "TX<1>.dwg", "z.dwg"})
+            std::ofstream(folder_ / name) << "x";
         folderText_ = folder_.string() + "/";
         qv::input::clear();
         qv::ui::clearFileDialogs();
@@ -220,9 +221,11 @@ protected:
     void browseOnChoice(bool slide) {
         g.owner.onChoice = [this, slide](const NM_GRIDVIEWTEXT& nm) {
             if (slide)
-                browseGridSlideCell(&g.grid, nm.iRow, nm.iColumn, nm.text, folderText_.c_str(), &g.owner);
+                browseGridSlideCell(&g.grid, nm.iRow, nm.iColumn, nm.text, folderText_.c_str(),
+                                    &g.owner);
             else
-                browseGridBlockCell(&g.grid, nm.iRow, nm.iColumn, nm.text, folderText_.c_str(), &g.owner);
+                browseGridBlockCell(&g.grid, nm.iRow, nm.iColumn, nm.text, folderText_.c_str(),
+                                    &g.owner);
         };
     }
     std::filesystem::path folder_;

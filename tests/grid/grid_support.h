@@ -18,7 +18,7 @@ struct GridEvent {
 };
 
 class RecordingOwner : public CWnd {
-public:
+  public:
     RecordingOwner() { CreateWindowStandIn(nullptr, 0, CRect(0, 0, 400, 300), WS_VISIBLE); }
     std::vector<GridEvent> events;
     std::map<int, LRESULT> answers;
@@ -33,7 +33,7 @@ public:
         return c;
     }
 
-protected:
+  protected:
     BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         GridEvent e{header->code, -1, -1, "", ""};
@@ -47,13 +47,15 @@ protected:
             e.row = nm->iRow;
             e.col = nm->iColumn;
         }
-        if (grid && grid->IsValid(e.row, e.col)) e.cellText = grid->GetItemText(e.row, e.col).str();
+        if (grid && grid->IsValid(e.row, e.col))
+            e.cellText = grid->GetItemText(e.row, e.col).str();
         events.push_back(e);
         auto it = answers.find(header->code);
         *result = it == answers.end() ? 0 : it->second;
         if (header->code == GVN_COMBOCHOICE && onChoice)
             onChoice(*reinterpret_cast<NM_GRIDVIEWTEXT*>(lParam));
-        if (onEvent) onEvent(e);
+        if (onEvent)
+            onEvent(e);
         return TRUE;
     }
 };

@@ -1,6 +1,7 @@
 // Room values that fall back to the project's shared room-type and floor objects, the circuit
-// texts from the shared panel and breaker objects, and qv_elec-getRoomRCR through the command
-// wrapper: the shared objects of the current drawing's project sit on a project database.
+// texts from the shared panel and breaker objects, the feed tree of the current project, and
+// qv_elec-getRoomRCR through the command wrapper: a drawing in the folder of a project database
+// connects to it and gets the project's shared table objects.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -26,8 +27,6 @@
 
 namespace qv::tabletest {
 namespace {
-
-bool alwaysConnected(CDrawingData&, bool) { return true; }
 
 int getRoomRCRStub() { return runLispWorker(lispGetRoomRCR, getApplication()); }
 
@@ -55,20 +54,11 @@ protected:
         ASSERT_NE(getApplication(), nullptr);
         acDocManager->createDocument(folder + "/plan.qvd", std::make_unique<AcDbDatabase>());
         ASSERT_NE(getApplication()->GetCurrentDrawingElec(), nullptr);
-        project = getApplication()->GetCurrentDrawingElec()->GetElecProject();
-        ASSERT_NE(project, nullptr);
-        project->DeleteTables();  // the objects of the connect at document creation give way
-        project->m_pTblRoomL = &rooms;
-        project->m_pTblRoomS = &roomTypes;
-        project->m_pTblFloor = &floors;
-        project->m_pTblPanel = &panels;
-        project->m_pTblBreaker = &breakers;
-        setDrawingConnector(alwaysConnected);
+        ASSERT_NE(getApplication()->GetProjectDatabase(), nullptr) << "the drawing's project connects";
+        ASSERT_NE(getApplication()->GetTblRoomS(), nullptr);
     }
 
     void TearDown() override {
-        if (project != nullptr) project->ClearTables();
-        setDrawingConnector(nullptr);
         deleteApplication();
         acDocManager->destroyAllDocuments();
         qv::cmdline::clear();
@@ -88,12 +78,6 @@ protected:
         return value;
     }
 
-    CElecProject* project = nullptr;
-    tblRoomL rooms{&db};
-    tblRoomS roomTypes{false, &db};
-    tblFloor floors{&db};
-    tblPanel panels{&db};
-    tblBreaker breakers{false, &db};
 };
 
 TEST_F(RoomsInAProject, NullValuesFallBackToTheRoomTypeAndTheFloor) {
@@ -105,7 +89,7 @@ TEST_F(RoomsInAProject, NullValuesFallBackToTheRoomTypeAndTheFloor) {
     EXPECT_EQ(room.GetDescription().str(), "Classroom");
     EXPECT_DOUBLE_EQ(room.GetLightingPowerDensity(), 1.2);
     EXPECT_EQ(room.GetIlluminanceCategory().str(), "D");
-    EXPECT_EQ(roomTypes.GetIxRoomS(), 1);  // the shared object was moved to the room type
+    EXPECT_EQ(getApplication()->GetTblRoomS()->GetIxRoomS(), 1);  // moved to the room type
 
     ASSERT_TRUE(room.FindByIx(13));
     EXPECT_NEAR(room.GetCeilingHeightFeet(), 9.0, 1e-9);  // the floor's 108 inches
@@ -134,7 +118,13 @@ TEST_F(RoomsInAProject, CircuitTextsUseTheSharedPanelAndBreaker) {
     ASSERT_TRUE(circuit.FindByIx(1));
     EXPECT_EQ(circuit.GetFullCircuitName().str(), "LP1-5,7");
     EXPECT_EQ(circuit.GetBreakerText().str(), "20/2");
-    EXPECT_EQ(panels.GetIxPanel(), 1);
+    EXPECT_EQ(getApplication()->GetTblPanel()->GetIxPanel(), 1);
+    std::vector<long> fed{5};
+    EXPECT_TRUE(tblPanel::GetFedPanelList(1, fed));  // on the current project's database
+    EXPECT_TRUE(fed.empty());
+    exec("insert into tblPanel (ixPanel, sDescription, bFeeder1, ixUpCircuit1) values (2, 'LP2', -1, 1)");
+    EXPECT_TRUE(tblPanel::GetFedPanelList(1, fed));
+    EXPECT_EQ(fed, (std::vector<long>{2}));
 }
 
 }  // namespace

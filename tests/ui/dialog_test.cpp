@@ -18,7 +18,7 @@ using qv::input::Answer;
 using qv::ui::ScriptedUser;
 
 class DialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registerTestResources();
         qv::input::clear();
@@ -56,7 +56,8 @@ TEST_F(DialogTest, LifeCycleOfARunEndedByOK) {
     EXPECT_EQ(d.GetSafeHwnd(), nullptr);
     EXPECT_FALSE(d.isRunning());
     EXPECT_NE(CWnd::GetActiveWindow(), &d);
-    EXPECT_NE(stateDuringRun.find("name qv_elec:TestDialog icon 153"), std::string::npos) << stateDuringRun;
+    EXPECT_NE(stateDuringRun.find("name qv_elec:TestDialog icon 153"), std::string::npos)
+        << stateDuringRun;
     EXPECT_NE(stateDuringRun.find("    LP-1 (12) *\n"), std::string::npos) << stateDuringRun;
     EXPECT_NE(stateDuringRun.find("edit 1001 focus\n"), std::string::npos) << stateDuringRun;
 }
@@ -105,11 +106,10 @@ TEST_F(DialogTest, AnEmptyQueueCancelsAndScriptedActionsComeFromTheQueue) {
     qv::input::push(Answer::enter());
     EXPECT_EQ(d.DoModal(), IDOK);
     EXPECT_TRUE(qv::ui::actionFailures().empty());
-    std::vector<std::string> expected = {"name Panel A",  "sorted fig",      "show all on",
-                                         "colour Green",  "tree LP-2",       "plain 1",
-                                         "plain double-click", "grid end -1", "grid choice B",
-                                         "grid choice B", "grid end B",      "grid end abc",
-                                         "own OK work"};
+    std::vector<std::string> expected = {
+        "name Panel A", "sorted fig",         "show all on", "colour Green",  "tree LP-2",
+        "plain 1",      "plain double-click", "grid end -1", "grid choice B", "grid choice B",
+        "grid end B",   "grid end abc",       "own OK work"};
     std::vector<std::string> got(d.log.begin() + 2, d.log.end() - 1);  // after init and its tree
     EXPECT_EQ(got, expected);
     EXPECT_NE(qv::cmdline::text().find("dialog 900 \"Test Dialog\""), std::string::npos);
@@ -290,7 +290,8 @@ TEST_F(DialogTest, ThePreviewRecordsWhatItShows) {
         EXPECT_FALSE(d.preview.IsWindowVisible());
         d.preview.SetSlideFile("");
         EXPECT_EQ(d.preview.controlSite()->shownPaths().size(), 2u);
-        EXPECT_NE(qv::ui::describeDialog(d).find("preview 1010 hidden shows \"\""), std::string::npos);
+        EXPECT_NE(qv::ui::describeDialog(d).find("preview 1010 hidden shows \"\""),
+                  std::string::npos);
         user.pressEsc();
     });
     d.DoModal();
@@ -335,12 +336,18 @@ TEST_F(DialogTest, NestedRunsTakeTheirOwnActions) {
     INT_PTR inner = 0;
     drive([&](ScriptedUser& user) {
         TestDialog second;
+        qv::ui::pushModalDriver([&](ScriptedUser& inner) {
+            EXPECT_EQ(second.GetOwner(), &outer);  // no parent: the active window owns it
+            EXPECT_TRUE(inner.click("Apply"));
+        });
         qv::input::push(Answer::dialog("click Apply"));
         qv::input::push(Answer::enter());  // the focused Apply button takes Enter
         qv::input::push(Answer::dialog("click OK"));
         inner = second.DoModal();
-        EXPECT_EQ(std::count(second.log.begin(), second.log.end(), "apply"), 2);
+        EXPECT_EQ(std::count(second.log.begin(), second.log.end(), "apply"), 3);
         EXPECT_EQ(CWnd::GetActiveWindow(), &outer);
+        EXPECT_EQ(second.GetOwner(), nullptr);  // the run is over
+        EXPECT_EQ(qv::ui::describeDialog(outer).find("Test Dialog\"\n  window"), std::string::npos);
         user.pressEsc();
     });
     EXPECT_EQ(outer.DoModal(), IDCANCEL);
@@ -353,7 +360,8 @@ TEST_F(DialogTest, TheTestDialogMatchesItsResource) {
     MisboundDialog misbound;
     auto problems = qv::ui::checkDialogAgainstResources(misbound);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0].find("bound control 1001 is a edit, expected a listbox"), std::string::npos)
+    EXPECT_NE(problems[0].find("bound control 1001 is a edit, expected a listbox"),
+              std::string::npos)
         << problems[0];
 }
 
@@ -374,10 +382,12 @@ namespace {
 TEST(DialogRegistry, RegisteredClassesAreListedUntilTheirRegistrationGoes) {
     registerTestResources();
     {
-        qv::ui::DialogClassRegistration registration("TestDialog", [] { return std::make_unique<TestDialog>(); });
+        qv::ui::DialogClassRegistration registration("TestDialog",
+                                                     [] { return std::make_unique<TestDialog>(); });
         bool found = false;
         for (const auto& cls : qv::ui::registeredDialogClasses()) {
-            if (cls.name != "TestDialog") continue;
+            if (cls.name != "TestDialog")
+                continue;
             found = true;
             std::unique_ptr<CDialog> dialog = cls.make();
             EXPECT_TRUE(qv::ui::checkDialogAgainstResources(*dialog).empty());

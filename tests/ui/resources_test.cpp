@@ -21,7 +21,9 @@ DIALOG 7 "Say \"hi\"" 100 50 FONT 8 "MS Sans Serif" STYLE WS_THICKFRAME
 END
 COMBO-INIT 7 11 "x" "y z"
 ICON 153 "qvelec.ico"
-)", set, error)) << error;
+)",
+                                       set, error))
+        << error;
     const qv::ui::DialogTemplate& d = set.dialogs.at(7);
     EXPECT_EQ(d.caption, "Say \"hi\"");
     EXPECT_EQ(d.fontName, "MS Sans Serif");
@@ -53,9 +55,13 @@ TEST_P(BadResources, AreRefusedWithTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     DialogResources, BadResources,
     ::testing::Values(
-        BadCase{"DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n  knob 3 \"\" 0 0 1 1\nEND", "line 2: unknown control kind knob"},
-        BadCase{"DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n  button 3 \"\" 0 0 1 1 BS_FANCY\nEND", "unknown style flag BS_FANCY"},
-        BadCase{"DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n  button 3 \"\" 0 0 1 1\n  edit 3 \"\" 0 0 1 1\nEND", "control id 3 used twice"},
+        BadCase{"DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n  knob 3 \"\" 0 0 1 1\nEND",
+                "line 2: unknown control kind knob"},
+        BadCase{"DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n  button 3 \"\" 0 0 1 1 BS_FANCY\nEND",
+                "unknown style flag BS_FANCY"},
+        BadCase{"DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n  button 3 \"\" 0 0 1 1\n  edit 3 \"\" 0 0 1 "
+                "1\nEND",
+                "control id 3 used twice"},
         BadCase{"DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n", "has no END"},
         BadCase{"DIALOG 1 \"x 10 10", "line 1: unterminated text"},
         BadCase{"COMBO-INIT 1 2 \"a\"", "unknown dialog"},
@@ -82,7 +88,7 @@ TEST(ModuleResources, HoldEveryDialogAndTheIcon) {
         EXPECT_EQ(error.find("qvelec"), std::string::npos) << error;
     const qv::ui::ResourceSet* set = qv::ui::resourcesOf("qvelec");
     ASSERT_NE(set, nullptr);
-    const int ids[] = {2007, 122, 117, 152, 115, 153, 151, 124, 127, 128, 130,
+    const int ids[] = {2007, 122, 117, 152, 115, 153,  151,  124, 127, 128, 130,
                        131,  132, 133, 146, 150, 2006, 2005, 141, 147, 145};
     EXPECT_EQ(set->dialogs.size(), std::size(ids));
     for (int id : ids) EXPECT_TRUE(set->dialogs.count(id)) << id;

@@ -25,7 +25,7 @@ int runTestDialog() {
 }
 
 class ScriptedDialog : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registerTestResources();
         qv::input::clear();
@@ -54,10 +54,12 @@ TEST_F(ScriptedDialog, ActionsQueuedByAScriptReachTheDialog) {
 }
 
 TEST_F(ScriptedDialog, AScriptThatNamesAMissingControlGetsACancelledDialog) {
-    qv::lisp::Value result = lisp.evaluate("(qv:input 'dialog \"click Nowhere\") (test-run-dialog)");
+    qv::lisp::Value result =
+        lisp.evaluate("(qv:input 'dialog \"click Nowhere\") (test-run-dialog)");
     EXPECT_EQ(qv::lisp::prin1Text(result), "2");
-    EXPECT_NE(qv::cmdline::text().find("scripted action failed: dialog 900: no control \"Nowhere\""),
-              std::string::npos)
+    EXPECT_NE(
+        qv::cmdline::text().find("scripted action failed: dialog 900: no control \"Nowhere\""),
+        std::string::npos)
         << qv::cmdline::text();
 }
 

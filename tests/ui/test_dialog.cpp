@@ -44,8 +44,10 @@ TestDialog::TestDialog(CWnd* parent) : CAcUiDialog(kTestDialogId, parent) {
         log.push_back("sorted " + text.str());
     });
     onListDoubleClick(kPlainList, [this] { log.push_back("plain double-click"); });
-    onListSelChange(kPlainList, [this] { log.push_back("plain " + std::to_string(plain.GetCurSel())); });
-    onComboSelChange(kColourCombo, [this] { log.push_back("colour " + colours.GetWindowTextString().str()); });
+    onListSelChange(kPlainList,
+                    [this] { log.push_back("plain " + std::to_string(plain.GetCurSel())); });
+    onComboSelChange(kColourCombo,
+                     [this] { log.push_back("colour " + colours.GetWindowTextString().str()); });
     onEditChange(kEditName, [this] { log.push_back("name " + name.GetWindowTextString().str()); });
     onTreeNotify(kTree, TVN_SELCHANGED, [this](NMHDR* header, LRESULT* result) {
         auto* nm = reinterpret_cast<NMTREEVIEW*>(header);
@@ -84,8 +86,11 @@ BOOL TestDialog::OnInitDialog() {
     SetDialogName("qv_elec:TestDialog");
     SetIcon(LoadIcon(nullptr, MAKEINTRESOURCE(153)), TRUE);
     CAcUiDialog::OnInitDialog();
-    const DLGCTLINFO rules[] = {{kGrid, ELASTICX, 100}, {kGrid, ELASTICY, 50}, {IDOK, MOVEX, 50},
-                                {IDOK, MOVEY, 100}, {kPlainList, MOVEX, 50}};
+    const DLGCTLINFO rules[] = {{kGrid, ELASTICX, 100},
+                                {kGrid, ELASTICY, 50},
+                                {IDOK, MOVEX, 50},
+                                {IDOK, MOVEY, 100},
+                                {kPlainList, MOVEX, 50}};
     SetControlProperty(rules, sizeof(rules) / sizeof(rules[0]));
     log.push_back("init");
     for (const char* t : {"pear", "Apple", "fig"}) sorted.AddString(t);
@@ -97,7 +102,8 @@ BOOL TestDialog::OnInitDialog() {
     tree.InsertItem("LP-2", panels);
     tree.InsertItem("MCC 1/2", panels);
     tree.Expand(panels, TVE_EXPAND);
-    if (treeSelectionInInit) tree.SelectItem(lp1);  // made in code: notifies
+    if (treeSelectionInInit)
+        tree.SelectItem(lp1);  // made in code: notifies
     grid.SetColumnCount(3);
     grid.SetFixedRowCount(1);
     grid.SetCheckBoxColumn(1);

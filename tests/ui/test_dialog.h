@@ -26,7 +26,7 @@ constexpr int kPreview = 1010;
 void registerTestResources();
 
 class TestDialog : public CAcUiDialog {
-public:
+  public:
     explicit TestDialog(CWnd* parent = nullptr);
     std::vector<std::string> log;
     CEdit name;
@@ -46,13 +46,13 @@ public:
     BOOL OnInitDialog() override;
     void OnDestroy() override;
 
-private:
+  private:
     void OnButtonOk();
 };
 
 // A dialog whose member is bound to a control of another kind.
 class MisboundDialog : public CAcUiDialog {
-public:
+  public:
     MisboundDialog() : CAcUiDialog(kTestDialogId) {}
     CListBox wrong;
     void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, kEditName, wrong); }
