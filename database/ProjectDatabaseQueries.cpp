@@ -22,6 +22,8 @@ bool CProjectDatabase::RecordsetToRows(CDaoRecordset& recordset, VARIANT& rows) 
             names[static_cast<std::size_t>(i)] = info.m_strName;
         }
         std::vector<VARIANT> elements;
+        long count = recordset.GetRecordCount();
+        elements.reserve(static_cast<std::size_t>(count) * (n == 1 ? 1 : 1 + 2 * static_cast<std::size_t>(n)));
         recordset.MoveFirst();
         while (!recordset.IsEOF()) {
             if (n == 1) {

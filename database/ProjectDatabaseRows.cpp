@@ -10,8 +10,9 @@ VARIANT textVariant(const CString& text) {
 }
 
 VARIANT makeArray(std::vector<VARIANT> elements) {
-    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(elements.size()));
-    for (std::size_t i = 0; i < elements.size(); ++i) array->data[i] = std::move(elements[i]);
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 0);
+    array->bounds[0].cElements = static_cast<ULONG>(elements.size());
+    array->data = std::move(elements);
     VARIANT v;
     v.vt = VT_ARRAY | VT_VARIANT;
     v.parray = array;

@@ -184,8 +184,6 @@ std::shared_ptr<TableSchema> loadTable(Connection& c, std::string_view name) {
             f.m_strDefaultValue = columnText(q.get(), 6);
             f.m_lCollatingOrder = sqlite3_column_int(q.get(), 7);
             f.m_nOrdinalPosition = static_cast<short>(t->fields.size());
-            f.m_strSourceTable = t->name;
-            f.m_strSourceField = f.m_strName;
             if (f.m_lAttributes & dbAutoIncrField) t->counterField = static_cast<int>(t->fields.size());
             t->fields.push_back(f);
         }

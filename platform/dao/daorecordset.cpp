@@ -2,6 +2,7 @@
 // values and the rowid of the current record; every seek and move is one short statement that is
 // reset before the call returns. A snapshot reads all its rows when it opens.
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "platform/dao/dao_internal.h"
@@ -43,9 +44,11 @@ struct CDaoRecordset::Impl {
 
     // snapshot
     std::vector<CDaoFieldInfo> cols;
-    std::vector<std::vector<VARIANT>> rows;
+    std::vector<VARIANT> cells;  // row after row, cols.size() values each
+    std::size_t rowCount = 0;
     long cur = 0;
     std::string sql;
+    std::string openedName;  // the table name as the caller gave it
 
     Connection& c() const {
         if (!open) raise(daoerrors::kObjectInvalid);
@@ -65,6 +68,7 @@ struct CDaoRecordset::Impl {
     }
 
     void setIndex(int i) {
+        dropStatements();
         index = i;
         parts.clear();
         if (i >= 0) {
@@ -98,22 +102,59 @@ struct CDaoRecordset::Impl {
         return o;
     }
 
-    // Runs one positioning statement; on a row, it becomes the current record.
-    bool fetch(const std::string& where, const std::vector<VARIANT>& binds, const std::string& order) {
+    // The positioning statements of this recordset, by shape (they depend on the current index).
+    std::map<std::string, sqlite3_stmt*> statements;
+
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl() { dropStatements(); }
+    void dropStatements() {
+        for (auto& [key, stmt] : statements) sqlite3_finalize(stmt);
+        statements.clear();
+    }
+
+    // Runs one positioning statement (select + tail + LIMIT 1), prepared once per shape key; on a
+    // row, it becomes the current record. The statement is reset before returning.
+    template <typename Tail>
+    bool fetch(const std::string& key, Tail tail, const std::vector<VARIANT>& binds) {
         Connection& cn = c();
-        StmtGuard q(cn, select + where + order + " LIMIT 1", Op::Read);
+        sqlite3_stmt*& stmt = statements[key];
+        if (!stmt) {
+            std::string sql = select + tail() + " LIMIT 1";
+            cn.waitOp = Op::Read;
+            int rc = sqlite3_prepare_v3(cn.db, sql.c_str(), static_cast<int>(sql.size()),
+                                        SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(stmt);
+                stmt = nullptr;
+                statements.erase(key);
+                cn.fail(rc, Op::Read);
+            }
+        }
+        struct Reset {
+            sqlite3_stmt* s;
+            ~Reset() {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
+        } reset{stmt};
         for (std::size_t i = 0; i < binds.size(); ++i)
-            bindValue(cn, q.get(), static_cast<int>(i + 1), binds[i]);
-        if (!q.step()) return false;
-        rowid = sqlite3_column_int64(q.get(), 0);
+            bindValue(cn, stmt, static_cast<int>(i + 1), binds[i]);
+        cn.waitOp = Op::Read;
+        int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) return false;
+        if (rc != SQLITE_ROW) cn.fail(rc, Op::Read);
+        rowid = sqlite3_column_int64(stmt, 0);
         for (std::size_t i = 0; i < t->fields.size(); ++i)
-            row[i] = readValue(t->fields[i].m_nType, q.get(), static_cast<int>(i + 1));
+            row[i] = readValue(t->fields[i].m_nType, stmt, static_cast<int>(i + 1));
         pos = Pos::Row;
         return true;
     }
 
     void edge(bool first) {
-        if (!fetch("", {}, orderBy(0, first))) pos = first ? Pos::Eof : Pos::Bof;
+        if (!fetch(first ? "first" : "last", [&] { return orderBy(0, first); }, {}))
+            pos = first ? Pos::Eof : Pos::Bof;
         if (pos != Pos::Row) {
             // An empty table is at both ends.
             pos = Pos::Eof;
@@ -133,31 +174,26 @@ struct CDaoRecordset::Impl {
             vals.push_back(partValue(p));
             if (isNull(vals.back())) anyNull = true;
         }
-        bool allAsc = std::all_of(parts.begin(), parts.end(), [](const Part& p) { return !p.desc; });
-        if (forward && allAsc && !anyNull) {
-            // NULLs sort first, so with no NULL in the key a row-value comparison is exact and
-            // SQLite walks the index with it.
-            std::string lhs, rhs;
-            for (const Part& p : parts) {
-                lhs += (lhs.empty() ? "" : ", ") + p.col;
-                rhs += rhs.empty() ? "?" : ", ?";
-            }
-            return fetch(" WHERE (" + lhs + ") > (" + rhs + ")", vals, orderBy(0, true));
-        }
+        // Level by level from the last key part: the same prefix and a later value of the next
+        // part. Each level is an equality prefix plus one range, which SQLite answers from the
+        // index directly (a row-value comparison would scan the ties of its first part).
         bool unique = index >= 0 && t->indexes[static_cast<std::size_t>(index)].info.m_bUnique;
         for (std::size_t level = n + 1; level-- > 0;) {
             if (level == n && unique && !anyNull && n > 0) continue;
-            std::string eq;
             std::vector<VARIANT> binds;
-            for (std::size_t j = 0; j < level; ++j) {
-                eq += eq.empty() ? " WHERE " : " AND ";
-                if (isNull(vals[j])) {
-                    eq += parts[j].col + " IS NULL";
-                } else {
-                    eq += parts[j].col + " = ?";
-                    binds.push_back(vals[j]);
-                }
+            std::string shape = "L" + std::to_string(level) + (forward ? "f" : "b");
+            for (std::size_t j = 0; j <= level; ++j) {
+                shape += isNull(vals[j]) ? 'n' : 'v';
+                if (j < level && !isNull(vals[j])) binds.push_back(vals[j]);
             }
+            auto equalities = [&] {
+                std::string eq;
+                for (std::size_t j = 0; j < level; ++j) {
+                    eq += eq.empty() ? " WHERE " : " AND ";
+                    eq += parts[j].col + (isNull(vals[j]) ? " IS NULL" : " = ?");
+                }
+                return eq;
+            };
             const Part& p = parts[level];
             bool desc = p.desc != !forward;
             std::vector<std::pair<std::string, bool>> alternatives;  // condition, binds the value
@@ -170,11 +206,15 @@ struct CDaoRecordset::Impl {
                 alternatives.push_back({p.col + " < ?", true});
                 if (p.field >= 0) alternatives.push_back({p.col + " IS NULL", false});
             }
-            for (auto& [cond, bindsValue] : alternatives) {
+            for (std::size_t a = 0; a < alternatives.size(); ++a) {
+                const auto& [cond, bindsValue] = alternatives[a];
                 std::vector<VARIANT> b = binds;
                 if (bindsValue) b.push_back(vals[level]);
-                std::string where = (eq.empty() ? " WHERE " : eq + " AND ") + cond;
-                if (fetch(where, b, orderBy(level, forward))) return true;
+                auto tail = [&] {
+                    std::string eq = equalities();
+                    return (eq.empty() ? " WHERE " : eq + " AND ") + cond + orderBy(level, forward);
+                };
+                if (fetch(shape + std::to_string(a), tail, b)) return true;
             }
         }
         return false;
@@ -231,8 +271,8 @@ struct CDaoRecordset::Impl {
             if (pos != Pos::Row) raise(daoerrors::kNoCurrentRecord);
             return row[static_cast<std::size_t>(i)];
         }
-        if (cur < 0 || static_cast<std::size_t>(cur) >= rows.size()) raise(daoerrors::kNoCurrentRecord);
-        return rows[static_cast<std::size_t>(cur)][static_cast<std::size_t>(i)];
+        if (cur < 0 || static_cast<std::size_t>(cur) >= rowCount) raise(daoerrors::kNoCurrentRecord);
+        return cells[static_cast<std::size_t>(cur) * cols.size() + static_cast<std::size_t>(i)];
     }
 
     void loadSnapshot(sqlite3_stmt* stmt) {
@@ -275,18 +315,17 @@ struct CDaoRecordset::Impl {
             int rc = sqlite3_step(stmt);
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) cn.fail(rc, Op::Read);
-            std::vector<VARIANT> r(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i) {
                 short ty = types[static_cast<std::size_t>(i)];
-                r[static_cast<std::size_t>(i)] = ty ? readValue(ty, stmt, i) : readUntyped(stmt, i);
+                cells.push_back(ty ? readValue(ty, stmt, i) : readUntyped(stmt, i));
                 if (!ty && cols[static_cast<std::size_t>(i)].m_nType == 0) {
-                    VARTYPE vt = r[static_cast<std::size_t>(i)].vt;
+                    VARTYPE vt = cells.back().vt;
                     cols[static_cast<std::size_t>(i)].m_nType = vt == VT_I4 ? dbLong
                                                               : vt == VT_R8 ? dbDouble
                                                               : vt == VT_BSTR ? dbText : 0;
                 }
             }
-            rows.push_back(std::move(r));
+            ++rowCount;
         }
         cur = 0;
     }
@@ -308,6 +347,7 @@ void CDaoRecordset::Open(int openType, LPCTSTR sql, int options) {
     if (openType == dbOpenTable) {
         m.t = loadTable(*m.conn, source);
         m.type = dbOpenTable;
+        m.openedName = source;
         std::string select = "SELECT rowid";
         for (const CDaoFieldInfo& f : m.t->fields) select += ", " + quoteIdent(f.m_strName.str());
         m.select = select + " FROM " + m.t->ref();
@@ -353,10 +393,7 @@ void CDaoRecordset::Open(CDaoQueryDef* queryDef, int, int) {
     m.buffer.assign(m.cols.size(), std::nullopt);
 }
 
-void CDaoRecordset::Close() {
-    Impl& m = *impl_;
-    m = Impl();
-}
+void CDaoRecordset::Close() { impl_ = std::make_unique<Impl>(); }
 
 BOOL CDaoRecordset::IsOpen() const { return impl_->open && impl_->conn && impl_->conn->db; }
 
@@ -366,7 +403,7 @@ BOOL CDaoRecordset::CanUpdate() const {
 
 CString CDaoRecordset::GetName() const {
     impl_->c();
-    return impl_->table() ? CString(impl_->t->name) : CString(impl_->sql);
+    return impl_->table() ? CString(impl_->openedName) : CString(impl_->sql);
 }
 
 int CDaoRecordset::GetType() const { return impl_->type; }
@@ -414,28 +451,30 @@ BOOL CDaoRecordset::Seek(LPCTSTR comparison, COleVariant* keys, WORD count) {
     std::size_t parts = m.parts.size() - 1;
     if (count == 0 || count > parts || count > 10 || !keys) raise(daoerrors::kInvalidArgument);
     if (m.editMode != dbEditNone) m.cancel();
-    std::string where;
+    std::string shape = "seek";
     std::vector<VARIANT> binds;
     for (std::size_t j = 0; j < count; ++j) {
         const Part& p = m.parts[j];
         const VARIANT& key = keys[j];
-        where += where.empty() ? " WHERE " : " AND ";
         // An empty key part matches NULL.
         bool null = isNull(key) || (key.vt == VT_BSTR && key.bstrVal.IsEmpty());
-        if (null) {
-            where += p.col + " IS NULL";
-            continue;
-        }
-        VARIANT v;
+        shape += null ? 'n' : 'v';
+        if (null) continue;
         try {
-            v = toFieldValue(m.t->fields[static_cast<std::size_t>(p.field)].m_nType, key);
+            binds.push_back(toFieldValue(m.t->fields[static_cast<std::size_t>(p.field)].m_nType, key));
         } catch (const CDaoException&) {
             raise(3464, describe(3464));
         }
-        where += p.col + " = ?";
-        binds.push_back(v);
     }
-    if (m.fetch(where, binds, m.orderBy(0, true))) return TRUE;
+    auto tail = [&] {
+        std::string where;
+        for (std::size_t j = 0; j < count; ++j) {
+            where += where.empty() ? " WHERE " : " AND ";
+            where += m.parts[j].col + (shape[4 + j] == 'n' ? " IS NULL" : " = ?");
+        }
+        return where + m.orderBy(0, true);
+    };
+    if (m.fetch(shape, tail, binds)) return TRUE;
     m.pos = Pos::None;
     return FALSE;
 }
@@ -449,7 +488,7 @@ void CDaoRecordset::MoveFirst() {
         if (m.emptyBoth) raise(daoerrors::kNoCurrentRecord);
         return;
     }
-    if (m.rows.empty()) raise(daoerrors::kNoCurrentRecord);
+    if (m.rowCount == 0) raise(daoerrors::kNoCurrentRecord);
     m.cur = 0;
 }
 
@@ -462,8 +501,8 @@ void CDaoRecordset::MoveLast() {
         if (m.emptyBoth) raise(daoerrors::kNoCurrentRecord);
         return;
     }
-    if (m.rows.empty()) raise(daoerrors::kNoCurrentRecord);
-    m.cur = static_cast<long>(m.rows.size()) - 1;
+    if (m.rowCount == 0) raise(daoerrors::kNoCurrentRecord);
+    m.cur = static_cast<long>(m.rowCount) - 1;
 }
 
 void CDaoRecordset::MoveNext() { Move(1); }
@@ -482,7 +521,7 @@ void CDaoRecordset::Move(long rows) {
         }
         return;
     }
-    long size = static_cast<long>(m.rows.size());
+    long size = static_cast<long>(m.rowCount);
     if ((rows > 0 && m.cur >= size) || (rows < 0 && m.cur < 0) || size == 0)
         raise(daoerrors::kNoCurrentRecord);
     m.cur = std::clamp(m.cur + rows, -1L, size);
@@ -492,20 +531,20 @@ BOOL CDaoRecordset::IsEOF() const {
     const Impl& m = *impl_;
     m.c();
     if (m.table()) return m.pos == Pos::Eof;
-    return m.cur >= static_cast<long>(m.rows.size());
+    return m.cur >= static_cast<long>(m.rowCount);
 }
 
 BOOL CDaoRecordset::IsBOF() const {
     const Impl& m = *impl_;
     m.c();
     if (m.table()) return m.pos == Pos::Bof || (m.pos == Pos::Eof && m.emptyBoth);
-    return m.cur < 0 || m.rows.empty();
+    return m.cur < 0 || m.rowCount == 0;
 }
 
 long CDaoRecordset::GetRecordCount() {
     Impl& m = *impl_;
     Connection& c = m.c();
-    if (!m.table()) return static_cast<long>(m.rows.size());
+    if (!m.table()) return static_cast<long>(m.rowCount);
     StmtGuard q(c, "SELECT count(*) FROM " + m.t->ref(), Op::Read);
     return q.step() ? static_cast<long>(sqlite3_column_int64(q.get(), 0)) : 0;
 }
@@ -718,7 +757,7 @@ COleVariant CDaoRecordset::GetBookmark() {
         if (m.pos != Pos::Row) raise(daoerrors::kNoCurrentRecord);
         return bookmarkOf(m.rowid);
     }
-    if (m.cur < 0 || static_cast<std::size_t>(m.cur) >= m.rows.size()) raise(daoerrors::kNoCurrentRecord);
+    if (m.cur < 0 || static_cast<std::size_t>(m.cur) >= m.rowCount) raise(daoerrors::kNoCurrentRecord);
     return bookmarkOf(m.cur);
 }
 
@@ -728,7 +767,7 @@ void CDaoRecordset::SetBookmark(COleVariant bookmark) {
     if (bookmark.vt != VT_I8) raise(3159, describe(3159));
     if (m.editMode != dbEditNone) m.cancel();
     if (!m.table()) {
-        if (bookmark.llVal < 0 || static_cast<std::size_t>(bookmark.llVal) >= m.rows.size())
+        if (bookmark.llVal < 0 || static_cast<std::size_t>(bookmark.llVal) >= m.rowCount)
             raise(3159, describe(3159));
         m.cur = static_cast<long>(bookmark.llVal);
         return;
@@ -736,7 +775,8 @@ void CDaoRecordset::SetBookmark(COleVariant bookmark) {
     VARIANT id;
     id.vt = VT_I8;
     id.llVal = bookmark.llVal;
-    if (!m.fetch(" WHERE rowid = ?", {id}, "")) raise(3159, describe(3159));
+    if (!m.fetch("bookmark", [] { return std::string(" WHERE rowid = ?"); }, {id}))
+        raise(3159, describe(3159));
 }
 
 COleVariant CDaoRecordset::GetLastModifiedBookmark() {

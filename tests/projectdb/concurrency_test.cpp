@@ -51,10 +51,10 @@ public:
             waits.push_back(ms);
             if (onWait) onWait(static_cast<int>(waits.size()));
         });
-        long next = 0;
+        unsigned long next = 0;
         previousRandom_ = qv::projectdb::setRandomSource([next]() mutable {
-            next = next * 7919 + 104729;  // spread over the whole range
-            return static_cast<int>(next % 2147483647);
+            next = (next * 7919 + 104729) % 2147483647;  // spread over the whole range
+            return static_cast<int>(next);
         });
     }
     ~WaitRecorder() {
