@@ -26,6 +26,9 @@ protected:
             "INSERT INTO tblLayerKey (ixLayerSystem, ixLayer, sKey) VALUES (3, 3, 'ROOM OUTLINES')",
             "INSERT INTO tblLayerKey (ixLayerSystem, ixLayer, sKey) VALUES (NULL, 99, 'BROKEN')",
             "INSERT INTO tblLayerKey (ixLayerSystem, ixLayer, sKey) VALUES (NULL, 4, 'KEPT')",
+            "INSERT INTO tblLayer (ixLayer, sName, bRGBColor, sLinetype, bPlot) "
+            "VALUES (5, 'E|BAD', 0, 'CONTINUOUS', -1)",
+            "INSERT INTO tblLayerKey (ixLayerSystem, ixLayer, sKey) VALUES (NULL, 5, 'BAD NAME')",
             "INSERT INTO tblTextStyle (sKey, sStyleName, dHeight) VALUES ('DEFAULT', NULL, 0.125)",
             "INSERT INTO tblTextStyle (sKey, sStyleName, dHeight) VALUES ('ROOM LABELS', 'ROMANS', 0.2)",
             "INSERT INTO tblTextStyle (sKey, sStyleName, dHeight) VALUES ('NAME ONLY', 'ARIAL', NULL)",
@@ -136,6 +139,20 @@ TEST_F(Layers, MissingDefinitionsSaySoAndCreateNothing) {
         EXPECT_EQ(qv::cmdline::text(), c.printed);
     }
     EXPECT_FALSE(hasLayer("E-DEFAULT"));
+}
+
+TEST_F(Layers, LayerTheHostRefusesIsNotCreated) {
+    AcDbLayerTable* table = nullptr;
+    ASSERT_EQ(database_->getLayerTable(table, AcDb::kForRead), Acad::eOk);
+    std::size_t before = table->qvRecords().size();
+    table->close();
+    AcDbObjectId id;
+    EXPECT_FALSE(getApplication()->GetLayerId("BAD NAME", id, false, 0));
+    EXPECT_TRUE(id.isNull());
+    EXPECT_EQ(qv::cmdline::text(), "") << "a failed host operation prints nothing";
+    ASSERT_EQ(database_->getLayerTable(table, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(table->qvRecords().size(), before);
+    table->close();
 }
 
 TEST_F(Layers, ExistingLockedLayerIsReturnedUnlocked) {
