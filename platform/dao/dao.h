@@ -394,7 +394,7 @@ public:
     virtual void Close();
     BOOL IsOpen() const;
     BOOL CanUpdate() const;
-    CString GetName() const;  // the table name of a table-type recordset, else the SQL
+    CString GetName() const;  // a table-type recordset's table as given to Open, else the SQL
     int GetType() const;
 
     void SetLockingMode(BOOL pessimistic);

@@ -162,11 +162,9 @@ sqlite3_stmt* Connection::prepare(const std::string& sql, Op op) {
         fail(rc, op);
     }
     if (!stmt) raise(daoerrors::kSyntaxError, describe(3075) + " (empty statement)");
-    // Statements are many and alike; keep the cache bounded.
-    if (cache.size() > 256) {
-        for (auto& [text, s] : cache) sqlite3_finalize(s);
-        cache.clear();
-    }
+    // Kept for the life of the connection: a caller may hold a cached statement while it prepares
+    // another, so none is finalized before the connection closes. The texts come from a bounded
+    // set (catalog reads, and each table's write shapes).
     cache.emplace(sql, stmt);
     return stmt;
 }

@@ -48,6 +48,7 @@ struct CDaoRecordset::Impl {
     std::size_t rowCount = 0;
     long cur = 0;
     std::string sql;
+    std::string openedName;  // the table name as the caller gave it
 
     Connection& c() const {
         if (!open) raise(daoerrors::kObjectInvalid);
@@ -346,6 +347,7 @@ void CDaoRecordset::Open(int openType, LPCTSTR sql, int options) {
     if (openType == dbOpenTable) {
         m.t = loadTable(*m.conn, source);
         m.type = dbOpenTable;
+        m.openedName = source;
         std::string select = "SELECT rowid";
         for (const CDaoFieldInfo& f : m.t->fields) select += ", " + quoteIdent(f.m_strName.str());
         m.select = select + " FROM " + m.t->ref();
@@ -401,7 +403,7 @@ BOOL CDaoRecordset::CanUpdate() const {
 
 CString CDaoRecordset::GetName() const {
     impl_->c();
-    return impl_->table() ? CString(impl_->t->name) : CString(impl_->sql);
+    return impl_->table() ? CString(impl_->openedName) : CString(impl_->sql);
 }
 
 int CDaoRecordset::GetType() const { return impl_->type; }

@@ -26,6 +26,12 @@ TEST(ProjectDatabaseTables, OneRecordsetPerTableAndItsIndex) {
     EXPECT_TRUE(t.db.CloseCurrentTable());
     EXPECT_TRUE(t.db.IsTableCacheEmpty());
     EXPECT_FALSE(t.db.CloseCurrentTable());
+    // A name spelled in another case is found again under that spelling, not opened anew.
+    ASSERT_TRUE(t.db.OpenTable("TBLTHING", "ixThing"));
+    ASSERT_TRUE(t.db.OpenTable("TBLTHING", "ixThing"));
+    EXPECT_EQ(std::string(t.db.GetCurrentTableName()), "TBLTHING");
+    EXPECT_TRUE(t.db.CloseCurrentTable());
+    EXPECT_TRUE(t.db.IsTableCacheEmpty());
 }
 
 TEST(ProjectDatabaseTables, FoundRecordsetSwapsToTheFront) {
