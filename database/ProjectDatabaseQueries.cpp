@@ -15,24 +15,26 @@ bool CProjectDatabase::RecordsetToRows(CDaoRecordset& recordset, VARIANT& rows) 
             return true;
         }
         short n = recordset.GetFieldCount();
-        std::vector<CString> names(static_cast<std::size_t>(n));
+        const VARIANT marker = textVariant("*NewRecord*");
+        std::vector<VARIANT> names(static_cast<std::size_t>(n));
         CDaoFieldInfo info;
         for (short i = 0; i < n; ++i) {
             recordset.GetFieldInfo(i, info, AFX_DAO_PRIMARY_INFO);
-            names[static_cast<std::size_t>(i)] = info.m_strName;
+            names[static_cast<std::size_t>(i)] = textVariant(info.m_strName);
         }
+        // One allocation of the final size; each value is read straight into its element.
         std::vector<VARIANT> elements;
         long count = recordset.GetRecordCount();
         elements.reserve(static_cast<std::size_t>(count) * (n == 1 ? 1 : 1 + 2 * static_cast<std::size_t>(n)));
         recordset.MoveFirst();
         while (!recordset.IsEOF()) {
             if (n == 1) {
-                elements.push_back(recordset.GetFieldValue(0));
+                recordset.GetFieldValue(0, elements.emplace_back());
             } else {
-                elements.push_back(textVariant("*NewRecord*"));
+                elements.push_back(marker);
                 for (short i = 0; i < n; ++i) {
-                    elements.push_back(textVariant(names[static_cast<std::size_t>(i)]));
-                    elements.push_back(recordset.GetFieldValue(static_cast<int>(i)));
+                    elements.push_back(names[static_cast<std::size_t>(i)]);
+                    recordset.GetFieldValue(static_cast<int>(i), elements.emplace_back());
                 }
             }
             recordset.MoveNext();

@@ -434,6 +434,8 @@ public:
     COleVariant GetFieldValue(int index);
     void GetFieldValue(LPCTSTR name, COleVariant& value);
     void GetFieldValue(int index, COleVariant& value);
+    // The same into a plain VARIANT, reusing its text buffer (for readers of many rows).
+    void GetFieldValue(int index, VARIANT& value);
     // Only in AddNew or Edit mode (3020 otherwise). The value is converted to the field's type
     // (3421 when it cannot be); a text longer than a text field's size throws 3163.
     void SetFieldValue(LPCTSTR name, const COleVariant& value);

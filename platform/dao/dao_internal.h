@@ -147,8 +147,11 @@ void createIndexInTx(Connection& c, const TableSchema& t, const CDaoIndexInfo& i
 VARIANT toFieldValue(short type, const VARIANT& value);
 void bindValue(Connection& c, sqlite3_stmt* s, int index, const VARIANT& value);
 VARIANT readValue(short type, sqlite3_stmt* s, int column);
+// The same into an existing value, reusing its text buffer.
+void readValueInto(VARIANT& value, short type, sqlite3_stmt* s, int column);
 // A value read from a column with no declared field type (expressions of a query).
 VARIANT readUntyped(sqlite3_stmt* s, int column);
+void readUntypedInto(VARIANT& value, sqlite3_stmt* s, int column);
 
 // Prepares Jet SQL with its parameters bound (not cached; the caller finalizes).
 sqlite3_stmt* prepareQuery(Connection& c, const std::string& jetSql,

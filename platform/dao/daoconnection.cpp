@@ -362,62 +362,80 @@ void bindValue(Connection&, sqlite3_stmt* s, int i, const VARIANT& v) {
     }
 }
 
-VARIANT readValue(short type, sqlite3_stmt* s, int col) {
-    VARIANT v;
-    if (sqlite3_column_type(s, col) == SQLITE_NULL) {
+void readValueInto(VARIANT& v, short type, sqlite3_stmt* s, int col) {
+    // One look-up of the column, then the value calls, which skip the statement checks of the
+    // column calls (connections have no mutex of their own, so the value is as good as protected).
+    sqlite3_value* x = sqlite3_column_value(s, col);
+    if (v.parray) v.clear();
+    if (sqlite3_value_type(x) == SQLITE_NULL) {
+        v.bstrVal.Empty();
         v.vt = VT_NULL;
-        return v;
+        v.llVal = 0;
+        return;
     }
+    v.llVal = 0;
     switch (type) {
         case dbBoolean:
             v.vt = VT_BOOL;
-            v.boolVal = sqlite3_column_int64(s, col) != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+            v.boolVal = sqlite3_value_int64(x) != 0 ? VARIANT_TRUE : VARIANT_FALSE;
             break;
         case dbByte:
             v.vt = VT_UI1;
-            v.bVal = static_cast<BYTE>(sqlite3_column_int(s, col));
+            v.bVal = static_cast<BYTE>(sqlite3_value_int(x));
             break;
         case dbInteger:
             v.vt = VT_I2;
-            v.iVal = static_cast<SHORT>(sqlite3_column_int(s, col));
+            v.iVal = static_cast<SHORT>(sqlite3_value_int(x));
             break;
         case dbLong:
             v.vt = VT_I4;
-            v.lVal = static_cast<LONG>(sqlite3_column_int64(s, col));
+            v.lVal = static_cast<LONG>(sqlite3_value_int64(x));
             break;
         case dbCurrency:
             v.vt = VT_CY;
-            v.cyVal.int64 = std::llround(sqlite3_column_double(s, col) * 10000.0);
+            v.cyVal.int64 = std::llround(sqlite3_value_double(x) * 10000.0);
             break;
         case dbSingle:
             v.vt = VT_R4;
-            v.fltVal = static_cast<float>(sqlite3_column_double(s, col));
+            v.fltVal = static_cast<float>(sqlite3_value_double(x));
             break;
         case dbDouble:
             v.vt = VT_R8;
-            v.dblVal = sqlite3_column_double(s, col);
+            v.dblVal = sqlite3_value_double(x);
             break;
         case dbDate:
             v.vt = VT_DATE;
-            v.date = sqlite3_column_double(s, col);
+            v.date = sqlite3_value_double(x);
             break;
         default: {
-            const unsigned char* t = sqlite3_column_text(s, col);
+            const unsigned char* t = sqlite3_value_text(x);
             v.vt = VT_BSTR;
-            v.bstrVal = CString(reinterpret_cast<const char*>(t ? t : reinterpret_cast<const unsigned char*>("")),
-                                sqlite3_column_bytes(s, col));
-            break;
+            // Assigned in place, so that a reused value keeps its text buffer.
+            v.bstrVal.str().assign(t ? reinterpret_cast<const char*>(t) : "",
+                                   static_cast<std::size_t>(sqlite3_value_bytes(x)));
+            return;
         }
     }
+    v.bstrVal.Empty();
+}
+
+VARIANT readValue(short type, sqlite3_stmt* s, int col) {
+    VARIANT v;
+    readValueInto(v, type, s, col);
     return v;
 }
 
-VARIANT readUntyped(sqlite3_stmt* s, int col) {
-    VARIANT v;
+void readUntypedInto(VARIANT& v, sqlite3_stmt* s, int col) {
     switch (sqlite3_column_type(s, col)) {
-        case SQLITE_NULL: v.vt = VT_NULL; break;
+        case SQLITE_NULL:
+        case SQLITE_FLOAT:
+            readValueInto(v, dbDouble, s, col);
+            return;
         case SQLITE_INTEGER: {
             sqlite3_int64 n = sqlite3_column_int64(s, col);
+            if (v.parray) v.clear();
+            v.bstrVal.Empty();
+            v.llVal = 0;
             if (n >= INT32_MIN && n <= INT32_MAX) {
                 v.vt = VT_I4;
                 v.lVal = static_cast<LONG>(n);
@@ -425,11 +443,17 @@ VARIANT readUntyped(sqlite3_stmt* s, int col) {
                 v.vt = VT_R8;
                 v.dblVal = static_cast<double>(n);
             }
-            break;
+            return;
         }
-        case SQLITE_FLOAT: v.vt = VT_R8; v.dblVal = sqlite3_column_double(s, col); break;
-        default: return readValue(dbText, s, col);
+        default:
+            readValueInto(v, dbText, s, col);
+            return;
     }
+}
+
+VARIANT readUntyped(sqlite3_stmt* s, int col) {
+    VARIANT v;
+    readUntypedInto(v, s, col);
     return v;
 }
 

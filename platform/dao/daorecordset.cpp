@@ -21,6 +21,26 @@ struct Part {
 std::string text(LPCTSTR s) { return s ? std::string(s) : std::string(); }
 
 bool isNull(const VARIANT& v) { return v.vt == VT_NULL || v.vt == VT_EMPTY; }
+
+// Copies a value into an existing one, reusing its text buffer.
+void assignValue(VARIANT& to, const VARIANT& from) {
+    if (from.parray) {
+        to = from;
+        return;
+    }
+    if (to.parray) to.clear();
+    to.vt = from.vt;
+    to.llVal = from.llVal;
+    to.bstrVal.str().assign(from.bstrVal.str());
+}
+
+// One value of a snapshot, kept small (a snapshot holds every value of its rows): the VARIANT type
+// and the bits of its number, or for a text its place in the snapshot's text store.
+struct Cell {
+    std::int64_t bits = 0;
+    std::uint32_t length = 0;
+    VARTYPE vt = VT_EMPTY;
+};
 }  // namespace
 
 struct CDaoRecordset::Impl {
@@ -44,7 +64,8 @@ struct CDaoRecordset::Impl {
 
     // snapshot
     std::vector<CDaoFieldInfo> cols;
-    std::vector<VARIANT> cells;  // row after row, cols.size() values each
+    std::vector<Cell> cells;  // row after row, cols.size() values each
+    std::string texts;        // the texts of the cells, one after another
     std::size_t rowCount = 0;
     long cur = 0;
     std::string sql;
@@ -158,7 +179,7 @@ struct CDaoRecordset::Impl {
         if (rc != SQLITE_ROW) cn.fail(rc, Op::Read);
         rowid = sqlite3_column_int64(stmt, 0);
         for (std::size_t i = 0; i < t->fields.size(); ++i)
-            row[i] = readValue(t->fields[i].m_nType, stmt, static_cast<int>(i + 1));
+            readValueInto(row[i], t->fields[i].m_nType, stmt, static_cast<int>(i + 1));
         pos = Pos::Row;
         return true;
     }
@@ -264,26 +285,47 @@ struct CDaoRecordset::Impl {
         if (readOnly || c().readOnly) raise(daoerrors::kReadOnly);
     }
 
-    const VARIANT& currentValue(int i) const {
+    // The value of field i into out; out is left as it was when the value cannot be read.
+    void currentValue(int i, VARIANT& out) const {
         if (editMode != dbEditNone) {
             const auto& b = buffer[static_cast<std::size_t>(i)];
-            if (b) return *b;
+            if (b) return assignValue(out, *b);
             if (editMode == dbEditAdd) {
-                static const VARIANT null = [] {
-                    VARIANT v;
-                    v.vt = VT_NULL;
-                    return v;
-                }();
-                return null;
+                out.clear();
+                out.vt = VT_NULL;
+                return;
             }
         }
         if (table()) {
             if (pos == Pos::Deleted) raise(daoerrors::kRecordDeleted);
             if (pos != Pos::Row) raise(daoerrors::kNoCurrentRecord);
-            return row[static_cast<std::size_t>(i)];
+            return assignValue(out, row[static_cast<std::size_t>(i)]);
         }
         if (cur < 0 || static_cast<std::size_t>(cur) >= rowCount) raise(daoerrors::kNoCurrentRecord);
-        return cells[static_cast<std::size_t>(cur) * cols.size() + static_cast<std::size_t>(i)];
+        const Cell& cell = cells[static_cast<std::size_t>(cur) * cols.size() + static_cast<std::size_t>(i)];
+        if (out.parray) out.clear();
+        out.vt = cell.vt;
+        if (cell.vt == VT_BSTR) {
+            out.llVal = 0;
+            out.bstrVal.str().assign(texts, static_cast<std::size_t>(cell.bits), cell.length);
+        } else {
+            out.llVal = cell.bits;
+            out.bstrVal.Empty();
+        }
+    }
+
+    void addCell(const VARIANT& v) {
+        Cell cell;
+        cell.vt = v.vt;
+        if (v.vt == VT_BSTR) {
+            const std::string& t = v.bstrVal.str();
+            cell.bits = static_cast<std::int64_t>(texts.size());
+            cell.length = static_cast<std::uint32_t>(t.size());
+            texts += t;
+        } else {
+            cell.bits = v.llVal;
+        }
+        cells.push_back(cell);
     }
 
     void loadSnapshot(sqlite3_stmt* stmt) {
@@ -295,6 +337,11 @@ struct CDaoRecordset::Impl {
         int n = sqlite3_column_count(stmt);
         cols.assign(static_cast<std::size_t>(n), CDaoFieldInfo());
         std::vector<short> types(static_cast<std::size_t>(n), 0);  // 0: no declared field
+        // The first row is read before the field look-ups, so that they run inside the
+        // statement's read transaction rather than each taking the file's lock again.
+        cn.waitOp = Op::Read;
+        int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) cn.fail(rc, Op::Read);
         for (int i = 0; i < n; ++i) {
             CDaoFieldInfo& f = cols[static_cast<std::size_t>(i)];
             const char* name = sqlite3_column_name(stmt, i);
@@ -321,16 +368,18 @@ struct CDaoRecordset::Impl {
                 }
             }
         }
-        cn.waitOp = Op::Read;
-        for (;;) {
-            int rc = sqlite3_step(stmt);
-            if (rc == SQLITE_DONE) break;
+        VARIANT value;
+        for (; rc != SQLITE_DONE; rc = sqlite3_step(stmt)) {
             if (rc != SQLITE_ROW) cn.fail(rc, Op::Read);
             for (int i = 0; i < n; ++i) {
                 short ty = types[static_cast<std::size_t>(i)];
-                cells.push_back(ty ? readValue(ty, stmt, i) : readUntyped(stmt, i));
+                if (ty)
+                    readValueInto(value, ty, stmt, i);
+                else
+                    readUntypedInto(value, stmt, i);
+                addCell(value);
                 if (!ty && cols[static_cast<std::size_t>(i)].m_nType == 0) {
-                    VARTYPE vt = cells.back().vt;
+                    VARTYPE vt = value.vt;
                     cols[static_cast<std::size_t>(i)].m_nType = vt == VT_I4 ? dbLong
                                                               : vt == VT_R8 ? dbDouble
                                                               : vt == VT_BSTR ? dbText : 0;
@@ -620,19 +669,31 @@ void CDaoRecordset::GetIndexInfo(LPCTSTR name, CDaoIndexInfo& info, DWORD option
 }
 
 COleVariant CDaoRecordset::GetFieldValue(LPCTSTR name) {
-    impl_->c();
-    return COleVariant(impl_->currentValue(impl_->fieldByName(text(name))));
+    COleVariant value;
+    GetFieldValue(name, value);
+    return value;
 }
 
 COleVariant CDaoRecordset::GetFieldValue(int index) {
-    impl_->c();
-    impl_->fieldAt(index);
-    return COleVariant(impl_->currentValue(index));
+    COleVariant value;
+    GetFieldValue(index, static_cast<VARIANT&>(value));
+    return value;
 }
 
-void CDaoRecordset::GetFieldValue(LPCTSTR name, COleVariant& value) { value = GetFieldValue(name); }
+void CDaoRecordset::GetFieldValue(LPCTSTR name, COleVariant& value) {
+    impl_->c();
+    impl_->currentValue(impl_->fieldByName(text(name)), value);
+}
 
-void CDaoRecordset::GetFieldValue(int index, COleVariant& value) { value = GetFieldValue(index); }
+void CDaoRecordset::GetFieldValue(int index, COleVariant& value) {
+    GetFieldValue(index, static_cast<VARIANT&>(value));
+}
+
+void CDaoRecordset::GetFieldValue(int index, VARIANT& value) {
+    impl_->c();
+    impl_->fieldAt(index);
+    impl_->currentValue(index, value);
+}
 
 void CDaoRecordset::SetFieldValue(int index, const COleVariant& value) {
     Impl& m = *impl_;

@@ -43,8 +43,6 @@ VARIANT& VARIANT::operator=(VARIANT&& other) noexcept {
     return *this;
 }
 
-VARIANT::~VARIANT() { clear(); }
-
 void VARIANT::clear() {
     if (parray) {
         delete parray;

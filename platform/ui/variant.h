@@ -94,7 +94,11 @@ struct VARIANT {
     VARIANT(VARIANT&& other) noexcept;
     VARIANT& operator=(const VARIANT& other);
     VARIANT& operator=(VARIANT&& other) noexcept;
-    ~VARIANT();
+    // Frees the array (the text frees itself); inline, so that destroying large arrays of values
+    // costs no call per value.
+    ~VARIANT() {
+        if (parray) clear();
+    }
 
     // Frees the text and array; vt becomes VT_EMPTY.
     void clear();

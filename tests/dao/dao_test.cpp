@@ -148,14 +148,40 @@ TEST(DaoValues, ConvertedByTheDeclaredType) {
         SCOPED_TRACE(std::string(c.field) + " <- " + qvVarTypeName(c.in.vt));
         AllTypes f;
         f.add({{c.field, c.in}});
+        auto expectRead = [&](const VARIANT& v) {
+            ASSERT_EQ(v.vt, c.vt);
+            EXPECT_EQ(v.parray, nullptr);
+            if (c.textValue) {
+                EXPECT_EQ(v.bstrVal.str(), c.textValue);
+            } else {
+                EXPECT_TRUE(v.bstrVal.IsEmpty());
+                if (c.vt != VT_NULL) {
+                    EXPECT_DOUBLE_EQ(numeric(v), c.value);
+                }
+            }
+        };
         CDaoRecordset rs(&f.db);
         rs.Open(dbOpenTable, "tblAll");
-        COleVariant v = rs.GetFieldValue(c.field);
-        ASSERT_EQ(v.vt, c.vt);
-        if (c.textValue) {
-            EXPECT_EQ(v.bstrVal.str(), c.textValue);
-        } else if (c.vt != VT_NULL) {
-            EXPECT_DOUBLE_EQ(numeric(v), c.value);
+        expectRead(rs.GetFieldValue(c.field));
+        // A snapshot keeps the same value, and a value read into one that held a long text or an
+        // array leaves nothing of them.
+        CDaoRecordset snap(&f.db);
+        snap.Open(dbOpenSnapshot, ("SELECT s, " + std::string(c.field) + ", m FROM tblAll").c_str());
+        expectRead(snap.GetFieldValue(c.field));
+        for (CDaoRecordset* from : {&rs, &snap}) {
+            int index = 0;
+            CDaoFieldInfo info;
+            for (from->GetFieldInfo(index, info); info.m_strName != c.field;) from->GetFieldInfo(++index, info);
+            VARIANT reused;
+            reused.vt = VT_BSTR;
+            reused.bstrVal = "a text longer than any short-string buffer holds";
+            from->GetFieldValue(index, reused);
+            expectRead(reused);
+            COleVariant holder;
+            holder.vt = VT_ARRAY | VT_VARIANT;
+            holder.parray = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+            from->GetFieldValue(c.field, holder);
+            expectRead(holder);
         }
     }
 }
