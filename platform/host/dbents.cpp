@@ -27,6 +27,46 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kCharWidth = AcDbMText::kCharWidth;
 
+// --- sub-entities that their parent holds (the vertices of a polyline, the attributes of a
+// reference) -----------------------------------------------------------------------------------
+
+// Deletes a sub-entity; its id, if it had one, reads as erased from then on.
+void destroySubEntity(AcDbEntity* entity) {
+    if (entity->slot()) {
+        entity->slot()->object = nullptr;
+        entity->slot()->erased = true;
+    }
+    delete entity;
+}
+
+template <typename T>
+void destroySubEntities(std::vector<T*>& entities) {
+    for (auto* e : entities) destroySubEntity(e);
+    entities.clear();
+}
+
+template <typename T>
+std::vector<AcDbObject*> asObjects(const std::vector<T*>& entities) {
+    return std::vector<AcDbObject*>(entities.begin(), entities.end());
+}
+
+// Reads count sub-entities of type T, each from its own fields, into the parent's list (which
+// the caller has emptied); in the parent's database they become resident too.
+template <typename T>
+Acad::ErrorStatus readSubEntities(AcDbDwgFiler* f, Adesk::Int32 count, std::vector<T*>& entities,
+                                  AcDbEntity* parent) {
+    for (Adesk::Int32 i = 0; i < count; ++i) {
+        auto* e = new T();
+        if (Acad::ErrorStatus es = e->dwgInFields(f); es != Acad::eOk) {
+            delete e;
+            return es;
+        }
+        entities.push_back(e);
+        if (parent->database()) parent->database()->qvAddSubObject(e, parent);
+    }
+    return f->filerStatus();
+}
+
 // Plane axes of a normal (the host's arbitrary-axis rule).
 void planeAxes(const AcGeVector3d& normal, AcGeVector3d& xAxis, AcGeVector3d& yAxis) {
     AcGeVector3d n = normal.isZeroLength() ? AcGeVector3d::kZAxis : normal.normal();
@@ -697,15 +737,19 @@ AcDb2dPolyline::AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& ve
 
 AcDb2dPolyline::~AcDb2dPolyline() { clearVertices(); }
 
-void AcDb2dPolyline::clearVertices() {
+void AcDb2dPolyline::clearVertices() { destroySubEntities(vertices_); }
+
+void AcDb2dPolyline::dropFitVertices(AcDb::Vertex2dType keptType) {
+    std::vector<AcDb2dVertex*> keep;
     for (auto* v : vertices_) {
-        if (v->slot()) {
-            v->slot()->object = nullptr;
-            v->slot()->erased = true;
+        if (v->type_ == AcDb::k2dSplineFitVertex) {
+            destroySubEntity(v);
+        } else {
+            v->type_ = keptType;
+            keep.push_back(v);
         }
-        delete v;
     }
-    vertices_.clear();
+    vertices_ = keep;
 }
 
 AcDb::Poly2dType AcDb2dPolyline::polyType() const { assertReadEnabled(); return type_; }
@@ -805,20 +849,7 @@ Acad::ErrorStatus AcDb2dPolyline::splineFit(AcDb::Poly2dType type, Adesk::Int16 
         for (int s = 0; s < segs; ++s) fitted.push_back(eval(k, static_cast<double>(s) / segs));
     }
     if (!closed_) fitted.push_back(ctl.back());
-    std::vector<AcDb2dVertex*> keep;
-    for (auto* v : vertices_) {
-        if (v->type_ == AcDb::k2dSplineFitVertex) {
-            if (v->slot()) {
-                v->slot()->object = nullptr;
-                v->slot()->erased = true;
-            }
-            delete v;
-        } else {
-            v->type_ = AcDb::k2dSplineCtlVertex;
-            keep.push_back(v);
-        }
-    }
-    vertices_ = keep;
+    dropFitVertices(AcDb::k2dSplineCtlVertex);
     for (const auto& p : fitted) {
         auto* v = new AcDb2dVertex(p);
         v->type_ = AcDb::k2dSplineFitVertex;
@@ -834,20 +865,7 @@ Acad::ErrorStatus AcDb2dPolyline::splineFit(AcDb::Poly2dType type, Adesk::Int16 
 
 Acad::ErrorStatus AcDb2dPolyline::straighten() {
     assertWriteEnabled();
-    std::vector<AcDb2dVertex*> keep;
-    for (auto* v : vertices_) {
-        if (v->type_ == AcDb::k2dSplineFitVertex) {
-            if (v->slot()) {
-                v->slot()->object = nullptr;
-                v->slot()->erased = true;
-            }
-            delete v;
-        } else {
-            v->type_ = AcDb::k2dVertex;
-            keep.push_back(v);
-        }
-    }
-    vertices_ = keep;
+    dropFitVertices(AcDb::k2dVertex);
     type_ = AcDb::k2dSimplePoly;
     return Acad::eOk;
 }
@@ -950,9 +968,7 @@ Acad::ErrorStatus AcDb2dPolyline::getArea(double& area) const {
     return Acad::eOk;
 }
 
-std::vector<AcDbObject*> AcDb2dPolyline::qvSubObjects() const {
-    return std::vector<AcDbObject*>(vertices_.begin(), vertices_.end());
-}
+std::vector<AcDbObject*> AcDb2dPolyline::qvSubObjects() const { return asObjects(vertices_); }
 
 void AcDb2dPolyline::qvForEachSubEntity(const std::function<void(AcDbEntity*)>& f) {
     for (auto* v : vertices_) f(v);
@@ -973,16 +989,7 @@ Acad::ErrorStatus AcDb2dPolyline::dwgInFields(AcDbDwgFiler* f) {
     if (type < 0 || type > 3 || n < 0) return Acad::eFilerError;
     type_ = static_cast<AcDb::Poly2dType>(type);
     clearVertices();
-    for (Adesk::Int32 i = 0; i < n; ++i) {
-        auto* v = new AcDb2dVertex();
-        if (Acad::ErrorStatus es = v->dwgInFields(f); es != Acad::eOk) {
-            delete v;
-            return es;
-        }
-        vertices_.push_back(v);
-        if (database()) database()->qvAddSubObject(v, this);
-    }
-    return f->filerStatus();
+    return readSubEntities(f, n, vertices_, this);
 }
 
 Acad::ErrorStatus AcDb2dPolyline::dwgOutFields(AcDbDwgFiler* f) const {
@@ -1566,16 +1573,7 @@ AcDbBlockReference::AcDbBlockReference(const AcGePoint3d& position, AcDbObjectId
 
 AcDbBlockReference::~AcDbBlockReference() { clearAttributes(); }
 
-void AcDbBlockReference::clearAttributes() {
-    for (auto* a : attributes_) {
-        if (a->slot()) {
-            a->slot()->object = nullptr;
-            a->slot()->erased = true;
-        }
-        delete a;
-    }
-    attributes_.clear();
-}
+void AcDbBlockReference::clearAttributes() { destroySubEntities(attributes_); }
 
 AcDbObjectId AcDbBlockReference::blockTableRecord() const { assertReadEnabled(); return block_; }
 
@@ -1752,9 +1750,7 @@ Acad::ErrorStatus AcDbBlockReference::explode(AcDbVoidPtrArray& set) const {
     return Acad::eOk;
 }
 
-std::vector<AcDbObject*> AcDbBlockReference::qvSubObjects() const {
-    return std::vector<AcDbObject*>(attributes_.begin(), attributes_.end());
-}
+std::vector<AcDbObject*> AcDbBlockReference::qvSubObjects() const { return asObjects(attributes_); }
 
 void AcDbBlockReference::qvForEachSubEntity(const std::function<void(AcDbEntity*)>& f) {
     for (auto* a : attributes_) f(a);
@@ -1772,16 +1768,7 @@ Acad::ErrorStatus AcDbBlockReference::dwgInFields(AcDbDwgFiler* f) {
     if (f->readInt32(&n) != Acad::eOk) return f->filerStatus();
     if (n < 0) return Acad::eFilerError;
     clearAttributes();
-    for (Adesk::Int32 i = 0; i < n; ++i) {
-        auto* a = new AcDbAttribute();
-        if (Acad::ErrorStatus es = a->dwgInFields(f); es != Acad::eOk) {
-            delete a;
-            return es;
-        }
-        attributes_.push_back(a);
-        if (database()) database()->qvAddSubObject(a, this);
-    }
-    return f->filerStatus();
+    return readSubEntities(f, n, attributes_, this);
 }
 
 Acad::ErrorStatus AcDbBlockReference::dwgOutFields(AcDbDwgFiler* f) const {

@@ -259,6 +259,8 @@ protected:
 
 private:
     void clearVertices();
+    // Deletes the spline-fit vertices and gives those that stay the type keptType.
+    void dropFitVertices(AcDb::Vertex2dType keptType);
     std::vector<AcDb2dVertex*> vertices_;  // owned
     AcDb::Poly2dType type_ = AcDb::k2dSimplePoly;
     bool closed_ = false;
