@@ -116,14 +116,15 @@ const char* numberRefusal(double value, int flags) {
     return nullptr;
 }
 
-int readPoint(const ads_point base, const char* prompt, ads_point result, const char* consumer) {
+// A point, or with corner the other corner of a rectangle from base (at base's elevation).
+int readPoint(const ads_point base, const char* prompt, ads_point result, const char* consumer, bool corner) {
     auto controls = qv::editor::takeInputControls();
     if (result == nullptr) return RTERROR;
     return converse(prompt, {AnswerKind::Point}, consumer, controls, [&](const Answer& a) {
         AcGePoint3d p;
         if (!pointOf(a, consumer, p)) return RTCAN;
         if (controls.flags & RSG_2D) p.z = 0.0;
-        if (base != nullptr && std::strcmp(consumer, "acedGetCorner") == 0) p.z = base[2];
+        if (corner && base != nullptr) p.z = base[2];
         result[0] = p.x, result[1] = p.y, result[2] = p.z;
         qv::editor::setLastPoint(p);
         qv::editor::echo(pointText(p));
@@ -146,7 +147,7 @@ int acedGetInput(char* result, std::size_t bufferLength) {
 }
 
 int acedGetPoint(const ads_point basePoint, const char* prompt, ads_point result) {
-    return readPoint(basePoint, prompt, result, "acedGetPoint");
+    return readPoint(basePoint, prompt, result, "acedGetPoint", false);
 }
 
 int acedGetCorner(const ads_point basePoint, const char* prompt, ads_point result) {
@@ -154,7 +155,7 @@ int acedGetCorner(const ads_point basePoint, const char* prompt, ads_point resul
         qv::editor::takeInputControls();
         return RTERROR;
     }
-    return readPoint(basePoint, prompt, result, "acedGetCorner");
+    return readPoint(basePoint, prompt, result, "acedGetCorner", true);
 }
 
 int acedGetDist(const ads_point basePoint, const char* prompt, ads_real* result) {
@@ -226,7 +227,8 @@ int acedGetInt(const char* prompt, int* result) {
 int acedGetString(int cronly, const char* prompt, char* result, std::size_t bufferLength) {
     qv::editor::takeInputControls();  // acedInitGet does not apply to texts
     if (result == nullptr || bufferLength == 0) return RTERROR;
-    auto next = (qv::input::recordPrompt(prompt ? prompt : ""), qv::input::takeOneOf({AnswerKind::Text, AnswerKind::Keyword}, "acedGetString"));
+    qv::input::recordPrompt(prompt ? prompt : "");
+    auto next = qv::input::takeOneOf({AnswerKind::Text, AnswerKind::Keyword}, "acedGetString");
     if (next.kind == AnswerKind::Cancel) {
         qv::editor::echo("*Cancel*");
         return RTCAN;
