@@ -117,7 +117,7 @@ Acad::ErrorStatus AcDbDatabase::saveAs(const char* fileName) {
 
     // First the classes of the objects to write (the table comes before the records), then each
     // record with the object's fields written straight into the body.
-    std::vector<const Entry*> written;
+    std::vector<std::size_t> written;  // indices into objects_
     std::vector<int> classOfRecord;
     std::vector<std::pair<std::string, std::string>> classes;
     std::map<std::string, int> classIndex;
@@ -129,10 +129,11 @@ Acad::ErrorStatus AcDbDatabase::saveAs(const char* fileName) {
         classIndex[name] = i;
         return i;
     };
-    for (const Entry& e : objects_) {
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        const Entry& e = objects_[i];
         AcDbObject* o = e.slot->object;
         if (!e.ownedHere || o == nullptr || e.slot->erased) continue;
-        written.push_back(&e);
+        written.push_back(i);
         auto* proxy = AcDbProxyEntity::cast(o);
         classOfRecord.push_back(proxy ? classOf(proxy->originalClassName(), proxy->originalDxfName())
                                       : classOf(o->isA()->name(), o->isA()->dxfName()));
@@ -144,9 +145,10 @@ Acad::ErrorStatus AcDbDatabase::saveAs(const char* fileName) {
     }
     body.writeInt32(static_cast<Adesk::Int32>(written.size()));
     for (std::size_t i = 0; i < written.size(); ++i) {
-        AcDbObject* o = written[i]->slot->object;
+        const qv::db::ObjectSlot* slot = objects_[written[i]].slot;
+        AcDbObject* o = slot->object;
         body.writeInt32(classOfRecord[i]);
-        body.writeBytes(u64Bytes(written[i]->slot->handle, o->ownerId().isErased() ? 0 : o->ownerId().handle()));
+        body.writeBytes(u64Bytes(slot->handle, o->ownerId().isErased() ? 0 : o->ownerId().handle()));
         Acad::ErrorStatus es = Acad::eOk;
         if (auto* proxy = AcDbProxyEntity::cast(o)) {
             es = body.writeBytes(proxy->qvRecord());
