@@ -116,3 +116,10 @@ int runPlot(int argc, char** argv) {
     }
     return 0;
 }
+
+bool plotWorkingDrawing(const std::string& picture) {
+    std::string error;
+    if (qv::plot::writeSvg(acdbHostApplicationServices()->workingDatabase(), picture, error)) return true;
+    std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+    return false;
+}

@@ -61,7 +61,8 @@ constexpr int dbFailOnError = 128;
 constexpr long dbRelationUnique = 1;
 constexpr long dbRelationDontEnforce = 2;
 
-// Information levels of the Get...Info calls.
+// Information levels of the Get...Info calls (a recordset's field information fills only the
+// members of the level asked for).
 constexpr DWORD AFX_DAO_PRIMARY_INFO = 1;
 constexpr DWORD AFX_DAO_SECONDARY_INFO = 2;
 constexpr DWORD AFX_DAO_ALL_INFO = 3;

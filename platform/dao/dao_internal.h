@@ -35,6 +35,11 @@ struct Connection {
     std::map<std::string, sqlite3_stmt*> cache;
     std::map<std::string, std::string> linkAliases;  // local table name (lower case) -> schema
     std::map<std::string, std::string> pathAliases;  // linked file -> schema (attached once)
+    // The table definitions as last read, with the file's versions at that moment.
+    std::vector<std::string> tableNames;
+    long long tableNamesVersion = -1;
+    long long tableNamesChanges = -1;
+    bool tableNamesValid = false;
 
     ~Connection();
     // The choke point: every SQLite failure becomes a CDaoException here.

@@ -172,14 +172,31 @@ CString CDaoDatabase::GetName() const { return IsOpen() ? CString(conn_->path) :
 CString CDaoDatabase::GetConnect() const { return CString(); }
 
 namespace {
-std::vector<std::string> tableDefNames(Connection& c) {
+// The table definitions in the engine's order (by name), read again only when this connection
+// or another has changed the file since the last read (a walk of the collection by position
+// would otherwise read the catalog once per step).
+const std::vector<std::string>& tableDefNames(Connection& c) {
+    long long version = -1;
+    {
+        StmtGuard v(c, "PRAGMA main.data_version", Op::Read);
+        if (v.step()) version = sqlite3_column_int64(v.get(), 0);
+    }
+    long long changes = sqlite3_total_changes64(c.db);
+    if (c.tableNamesValid && c.tableNamesVersion == version && c.tableNamesChanges == changes)
+        return c.tableNames;
     std::vector<std::string> names = {"MSysFields", "MSysIndexFields", "MSysIndexes", "MSysQueries",
                                       "MSysRelationFields", "MSysRelations", "MSysTables"};
-    StmtGuard q(c, "SELECT name FROM main.MSysTables", Op::Read);
-    while (q.step()) names.push_back(columnText(q.get(), 0));
+    {
+        StmtGuard q(c, "SELECT name FROM main.MSysTables", Op::Read);
+        while (q.step()) names.push_back(columnText(q.get(), 0));
+    }
     std::stable_sort(names.begin(), names.end(),
                      [](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
-    return names;
+    c.tableNames = std::move(names);
+    c.tableNamesVersion = version;
+    c.tableNamesChanges = changes;
+    c.tableNamesValid = true;
+    return c.tableNames;
 }
 
 void fillTableDefInfo(Connection& c, const std::string& name, CDaoTableDefInfo& info,
@@ -212,13 +229,18 @@ short CDaoDatabase::GetTableDefCount() {
 }
 
 void CDaoDatabase::GetTableDefInfo(int index, CDaoTableDefInfo& info, DWORD options) {
-    auto names = tableDefNames(live(conn_));
-    if (index < 0 || static_cast<std::size_t>(index) >= names.size()) raise(daoerrors::kItemNotFound);
-    fillTableDefInfo(*conn_, names[static_cast<std::size_t>(index)], info, options);
+    std::string name;
+    {
+        const auto& names = tableDefNames(live(conn_));
+        if (index < 0 || static_cast<std::size_t>(index) >= names.size()) raise(daoerrors::kItemNotFound);
+        name = names[static_cast<std::size_t>(index)];
+    }
+    fillTableDefInfo(*conn_, name, info, options);
 }
 
 void CDaoDatabase::GetTableDefInfo(LPCTSTR name, CDaoTableDefInfo& info, DWORD options) {
-    for (const std::string& n : tableDefNames(live(conn_)))
+    std::vector<std::string> names = tableDefNames(live(conn_));
+    for (const std::string& n : names)
         if (sameName(n, text(name))) return fillTableDefInfo(*conn_, n, info, options);
     raise(daoerrors::kItemNotFound);
 }

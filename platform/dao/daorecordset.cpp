@@ -67,6 +67,17 @@ struct CDaoRecordset::Impl {
         raise(daoerrors::kItemNotFound, "Item not found in this collection ('" + std::string(name) + "').");
     }
 
+    // The table's fields and indexes; the statements and buffers follow them.
+    void useSchema(std::shared_ptr<TableSchema> schema) {
+        dropStatements();
+        t = std::move(schema);
+        std::string list = "SELECT rowid";
+        for (const CDaoFieldInfo& f : t->fields) list += ", " + quoteIdent(f.m_strName.str());
+        select = list + " FROM " + t->ref();
+        row.assign(t->fields.size(), VARIANT());
+        buffer.assign(t->fields.size(), std::nullopt);
+    }
+
     void setIndex(int i) {
         dropStatements();
         index = i;
@@ -345,14 +356,9 @@ void CDaoRecordset::Open(int openType, LPCTSTR sql, int options) {
     if (openType == AFX_DAO_USE_DEFAULT_TYPE) openType = dbOpenDynaset;
     m.readOnly = (options & dbReadOnly) != 0 || m.conn->readOnly;
     if (openType == dbOpenTable) {
-        m.t = loadTable(*m.conn, source);
+        m.useSchema(loadTable(*m.conn, source));
         m.type = dbOpenTable;
         m.openedName = source;
-        std::string select = "SELECT rowid";
-        for (const CDaoFieldInfo& f : m.t->fields) select += ", " + quoteIdent(f.m_strName.str());
-        m.select = select + " FROM " + m.t->ref();
-        m.row.assign(m.t->fields.size(), VARIANT());
-        m.buffer.assign(m.t->fields.size(), std::nullopt);
         m.open = true;
         m.setIndex(-1);
         m.edge(true);
@@ -424,8 +430,14 @@ void CDaoRecordset::SetCurrentIndex(LPCTSTR index) {
     m.c();
     if (!m.table()) raise(3251, describe(3251));
     int i = m.t->indexIndex(text(index));
-    if (i < 0)
-        raise(daoerrors::kItemNotFound, "'" + text(index) + "' is not an index in this table.");
+    if (i < 0) {
+        // The index may have been made since this recordset opened.
+        auto fresh = loadTable(*m.conn, m.t->name);
+        i = fresh->indexIndex(text(index));
+        if (i < 0)
+            raise(daoerrors::kItemNotFound, "'" + text(index) + "' is not an index in this table.");
+        m.useSchema(fresh);
+    }
     if (m.editMode != dbEditNone) m.cancel();
     m.setIndex(i);
     m.edge(true);
@@ -554,10 +566,30 @@ short CDaoRecordset::GetFieldCount() const {
     return static_cast<short>(impl_->fieldCount());
 }
 
-void CDaoRecordset::GetFieldInfo(int index, CDaoFieldInfo& info, DWORD) const {
+void CDaoRecordset::GetFieldInfo(int index, CDaoFieldInfo& info, DWORD options) const {
     impl_->c();
-    info = impl_->fieldAt(index);
-    info.m_nOrdinalPosition = static_cast<short>(index);
+    const CDaoFieldInfo& f = impl_->fieldAt(index);
+    // Primary information is the name, type, size and attributes; secondary adds the position,
+    // the required and zero-length flags, the collating order and the sources; all adds the
+    // default value and the validation texts. What is not asked for is left as it was.
+    info.m_strName = f.m_strName;
+    info.m_nType = f.m_nType;
+    info.m_lSize = f.m_lSize;
+    info.m_lAttributes = f.m_lAttributes;
+    if (options & AFX_DAO_SECONDARY_INFO) {
+        info.m_nOrdinalPosition = static_cast<short>(index);
+        info.m_bRequired = f.m_bRequired;
+        info.m_bAllowZeroLength = f.m_bAllowZeroLength;
+        info.m_lCollatingOrder = f.m_lCollatingOrder;
+        info.m_strForeignName = f.m_strForeignName;
+        info.m_strSourceField = f.m_strSourceField;
+        info.m_strSourceTable = f.m_strSourceTable;
+    }
+    if ((options & AFX_DAO_ALL_INFO) == AFX_DAO_ALL_INFO) {
+        info.m_strDefaultValue = f.m_strDefaultValue;
+        info.m_strValidationRule = f.m_strValidationRule;
+        info.m_strValidationText = f.m_strValidationText;
+    }
 }
 
 void CDaoRecordset::GetFieldInfo(LPCTSTR name, CDaoFieldInfo& info, DWORD options) const {

@@ -108,6 +108,15 @@ resbuf* acutBuildList(int type, ...) {
     resbuf** tail = &head;
     for (int t = type; t != 0; t = va_arg(args, int)) {
         resbuf* rb = acutNewRb(t);
+        // RTDXF0 stands for group 0 (a 0 would end the list): an entity type name, as in a
+        // selection filter; the item is of group 0.
+        if (t == RTDXF0) {
+            rb->restype = 0;
+            rb->resval.rstring = copyText(va_arg(args, const char*));
+            *tail = rb;
+            tail = &rb->rbnext;
+            continue;
+        }
         switch (rbValueKind(t)) {
             case RbValueKind::Real: rb->resval.rreal = va_arg(args, double); break;
             case RbValueKind::Point: {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "platform/host/cmdline.h"
 #include "platform/host/dbdatabase.h"
@@ -107,18 +108,28 @@ bool nameMatches(const std::string& patterns, const std::string& name) {
     }
 }
 
-// A parsed filter: the DXF-name patterns it asks for (empty: no condition).
+// A parsed filter: the DXF-name patterns it asks for (empty: no condition). The answer for a
+// class is remembered, so that a selection over a large drawing matches each class once.
 struct Filter {
     std::vector<std::string> names;
-    bool accepts(AcDbEntity* e) const {
-        if (names.empty()) return true;
-        std::string dxf;
-        if (auto* proxy = AcDbProxyEntity::cast(e)) dxf = proxy->originalDxfName();
-        else if (e->isA()) dxf = e->isA()->dxfName();
-        dxf = upper(dxf);
+    mutable std::unordered_map<const AcRxClass*, bool> byClass;
+
+    bool matches(const std::string& dxfName) const {
+        std::string dxf = upper(dxfName);
         for (const auto& n : names)
             if (!nameMatches(n, dxf)) return false;
         return true;
+    }
+    bool accepts(AcDbEntity* e) const {
+        if (names.empty()) return true;
+        // A proxy answers with the type it stands for, so it is matched on its own.
+        if (auto* proxy = AcDbProxyEntity::cast(e)) return matches(proxy->originalDxfName());
+        const AcRxClass* cls = e->isA();
+        auto it = byClass.find(cls);
+        if (it != byClass.end()) return it->second;
+        bool ok = matches(cls ? cls->dxfName() : "");
+        byClass.emplace(cls, ok);
+        return ok;
     }
 };
 

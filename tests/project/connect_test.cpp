@@ -348,3 +348,29 @@ TEST_F(Connect, TableObjectsNeedAConnectedDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+// Held exclusively by another user, the file cannot be opened even read-only: the error is
+// printed and the connect fails; once it is free, the next command connects.
+TEST_F(Connect, FileHeldExclusivelyFailsUntilItIsFree) {
+    std::string file = createDatabase("qv_elec.qv");
+    auto holder = std::make_unique<CProjectDatabase>();
+    ASSERT_EQ(holder->OpenChecked(file.c_str(), true, false), file.c_str());
+    createApplication();
+    open("plan.qvd");
+    std::string first = qv::cmdline::take();
+    EXPECT_EQ(first.rfind("\nDatabase Error: ", 0), 0u) << first;
+    EXPECT_FALSE(current()->Connect(true));
+    EXPECT_EQ(qv::cmdline::take(),
+              first + "\nCannot connect to the electrical database (Connection Error Code 1).");
+    EXPECT_EQ(getApplication()->GetProjectDatabase(), nullptr);
+
+    holder->Close();
+    holder.reset();
+    EXPECT_TRUE(current()->Connect(true));
+    EXPECT_EQ(qv::cmdline::text(), "");
+    EXPECT_TRUE(getApplication()->GetProjectDatabase()->CanUpdate());
+}
+
+}  // namespace

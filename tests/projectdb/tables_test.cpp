@@ -281,3 +281,23 @@ TEST(ProjectDatabaseConnection, CreateAndCompact) {
     EXPECT_EQ(lastErrorCode(db), daoerrors::kFileNotFound);
     db.Close();
 }
+
+TEST(ProjectDatabaseTables, IndexMadeWhileTheTableIsOpen) {
+    Things t;
+    addThing(t.db, "b", 2, 0);
+    addThing(t.db, "a", 1, 0);
+    ASSERT_TRUE(t.db.OpenTable("tblThing", "ixThing"));
+    ASSERT_TRUE(t.db.CreateIndex("tblThing", "bFlag", false, false));  // the recordset stays open
+    ASSERT_TRUE(t.db.OpenTable("tblThing", "bFlag"));
+    VARIANT r;
+    EXPECT_TRUE(t.db.Seek(E(), r));  // bFlag was never set: NULL
+    bool exists = false;
+    for (int i = 0; i < 3; ++i) {
+        // The table list follows tables made in between.
+        ASSERT_TRUE(t.db.TableExists(("tblNew" + std::to_string(i)).c_str(), exists));
+        EXPECT_FALSE(exists);
+        ASSERT_TRUE(t.db.CreateTable(("tblNew" + std::to_string(i)).c_str(), thingDefinitions()));
+        ASSERT_TRUE(t.db.TableExists(("tblNew" + std::to_string(i)).c_str(), exists));
+        EXPECT_TRUE(exists);
+    }
+}
