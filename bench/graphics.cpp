@@ -32,13 +32,18 @@ double peakResidentMb() {
 std::unique_ptr<AcDbDatabase> makeDrawing(int count) {
     auto db = std::make_unique<AcDbDatabase>(true, true);
     AcDbBlockTableRecord* ms = nullptr;
-    if (acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite) != Acad::eOk) return nullptr;
+    if (acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite) != Acad::eOk)
+        return nullptr;
     for (int i = 0; i < count; ++i) {
         double x = (i % 300) * 10.0, y = (i / 300) * 10.0;
         AcDbEntity* e = nullptr;
         switch (i % 5) {
-            case 0: e = new AcDbLine(AcGePoint3d(x, y, 0), AcGePoint3d(x + 8, y + 3, 0)); break;
-            case 1: e = new AcDbCircle(AcGePoint3d(x + 4, y + 4, 0), AcGeVector3d::kZAxis, 3); break;
+            case 0:
+                e = new AcDbLine(AcGePoint3d(x, y, 0), AcGePoint3d(x + 8, y + 3, 0));
+                break;
+            case 1:
+                e = new AcDbCircle(AcGePoint3d(x + 4, y + 4, 0), AcGeVector3d::kZAxis, 3);
+                break;
             case 2: {
                 auto* p = new AcDbPolyline();
                 p->addVertexAt(0, AcGePoint2d(x, y));
@@ -56,7 +61,9 @@ std::unique_ptr<AcDbDatabase> makeDrawing(int count) {
                 e = new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, 0.0, true);
                 break;
             }
-            default: e = new AcDbText(AcGePoint3d(x, y, 0), "ROOM 101", AcDbObjectId::kNull, 1.5); break;
+            default:
+                e = new AcDbText(AcGePoint3d(x, y, 0), "ROOM 101", AcDbObjectId::kNull, 1.5);
+                break;
         }
         ms->appendAcDbEntity(e);
         e->close();
@@ -68,26 +75,30 @@ std::unique_ptr<AcDbDatabase> makeDrawing(int count) {
 AcDbDatabase* drawingOf(int count) {
     static std::map<int, std::unique_ptr<AcDbDatabase>> drawings;
     auto& slot = drawings[count];
-    if (!slot) slot = makeDrawing(count);
+    if (!slot)
+        slot = makeDrawing(count);
     return slot.get();
 }
 
 void BM_PlotToSvg(benchmark::State& state) {
     int count = static_cast<int>(state.range(0));
     AcDbDatabase* db = drawingOf(count);
-    std::string path = (std::filesystem::temp_directory_path() / ("qv_bench_plot_" + std::to_string(getpid()) + ".svg")).string();
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("qv_bench_plot_" + std::to_string(getpid()) + ".svg"))
+                           .string();
     double before = peakResidentMb();
     for (auto _ : state) {
         std::string error;
-        if (!qv::plot::writeSvg(db, path, error)) state.SkipWithError(error.c_str());
+        if (!qv::plot::writeSvg(db, path, error))
+            state.SkipWithError(error.c_str());
     }
     state.counters["entities"] = count;
     state.counters["svg_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
     state.counters["peak_rss_MB"] = peakResidentMb();
     state.counters["plot_rss_growth_MB"] = peakResidentMb() - before;
-    state.counters["us_per_entity"] = benchmark::Counter(static_cast<double>(count) / 1e6,
-                                                          benchmark::Counter::kIsIterationInvariantRate |
-                                                              benchmark::Counter::kInvert);
+    state.counters["us_per_entity"] = benchmark::Counter(
+        static_cast<double>(count) / 1e6,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     std::filesystem::remove(path);
 }
 
@@ -111,13 +122,18 @@ void BM_SelectAllWithTypeFilter(benchmark::State& state) {
     state.counters["entities"] = count;
     state.counters["selected"] = static_cast<double>(selected);
     state.counters["peak_rss_MB"] = peakResidentMb();
-    state.counters["ns_per_entity"] = benchmark::Counter(static_cast<double>(count) / 1e9,
-                                                          benchmark::Counter::kIsIterationInvariantRate |
-                                                              benchmark::Counter::kInvert);
+    state.counters["ns_per_entity"] = benchmark::Counter(
+        static_cast<double>(count) / 1e9,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
 
-BENCHMARK(BM_SelectAllWithTypeFilter)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAllWithTypeFilter)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotToSvg)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -19,7 +19,7 @@
 class AcDbEntity;
 
 class AcEdJig {
-public:
+  public:
     enum DragStatus {
         kNoChange = -6,
         kCancel = -4,
@@ -63,7 +63,7 @@ public:
     UserInputControls userInputControls() const { return controls_; }
     void setUserInputControls(UserInputControls controls) { controls_ = controls; }
 
-private:
+  private:
     DragStatus acquire(AcGePoint3d& point, const AcGePoint3d* basePoint);
     std::string prompt_;
     UserInputControls controls_ = static_cast<UserInputControls>(0);
