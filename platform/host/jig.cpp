@@ -7,7 +7,9 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/host/dbentity.h"
 #include "platform/host/docman.h"
+#include "platform/host/gi.h"
 #include "platform/host/editor.h"
 #include "platform/host/scripted_input.h"
 #include "platform/host/ucs.h"
@@ -64,8 +66,10 @@ AcEdJig::DragStatus AcEdJig::drag() {
         motion_ = front && front->kind == AnswerKind::Point && front->text == "drag";
         std::size_t before = qv::input::size();
         DragStatus status = sampler();
-        if (status == kNormal)
-            update();
+        // The host redraws the dragged entity after each update.
+        if (status == kNormal && update()) {
+            if (AcDbEntity* dragged = entity()) qv::gi::record(dragged);
+        }
         // A sampler that took no answer cannot be driven further by the queue.
         bool consumed = qv::input::size() < before;
         if (motion_ && consumed && (status == kNormal || status == kNoChange))

@@ -1,5 +1,6 @@
 // The host's drag jig. A jig shows its prompt and lets the user drag an entity: the host calls
-// sampler() for each input, update() when the sampler reports a change, and entity() to redraw.
+// sampler() for each input, update() when the sampler reports a change, and then draws entity()
+// (through its world draw) when update returned true.
 //
 // Here the input comes from the scripted input queue. One drag takes answers until the user
 // picks, presses Enter or cancels:
