@@ -10,6 +10,7 @@
 // full name written. The editor's reactors hear of every save, as they do after the host's own
 // save commands, so the module follows a drawing that moved to another name or folder. A file is
 // written to a temporary file first: a save that fails leaves the file that was there.
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -30,6 +31,13 @@ AcApDocument* currentDocument() {
     return document;
 }
 
+// Whether the path's extension is the given one (".qvd"), in any case.
+bool hasExtension(const fs::path& path, const char* extension) {
+    std::string own = path.extension().string();
+    for (char& c : own) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return own == extension;
+}
+
 // The full name of argument i, with the extension added when it has none; any other extension
 // is refused (a drawing written under a foreign extension would not open again as what it is).
 fs::path targetName(const Args& a, std::size_t i, const char* extension, const char* what) {
@@ -39,7 +47,7 @@ fs::path targetName(const Args& a, std::size_t i, const char* extension, const c
     if (!path.has_filename()) throw Error("bad argument value: no file name in \"" + text + "\"");
     if (!path.has_extension()) {
         path += extension;
-    } else if (path.extension() != extension) {
+    } else if (!hasExtension(path, extension)) {
         throw Error(std::string("bad argument value: ") + what + " file names end in " + extension +
                     ": \"" + text + "\"");
     }
@@ -79,9 +87,15 @@ qv::lisp::Value saveDrawing(const fs::path& path) {
     return qv::lisp::makeString(path.string());
 }
 
+// A drawing read from a DXF file keeps that name until it is saved as .qvd: written under it,
+// the DXF file would be replaced by a file of another format.
 qv::lisp::HostFunctionRegistrar save("qv:save", [](const Args& a) {
     a.expectCount(0);
-    return saveDrawing(fs::path(currentDocument()->fileName()));
+    fs::path path(currentDocument()->fileName());
+    if (!hasExtension(path, ".qvd"))
+        throw Error("cannot save the drawing as " + path.string() +
+                    ": it was read from another format; save it with qv:save-as under a .qvd name");
+    return saveDrawing(path);
 });
 
 qv::lisp::HostFunctionRegistrar saveAs("qv:save-as", [](const Args& a) {

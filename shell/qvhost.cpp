@@ -1,7 +1,7 @@
 // qvhost: the headless host program. It opens a drawing, loads the module, runs LISP scripts
 // against it and echoes the command line on standard output.
 //
-//   qvhost [--drawing FILE] SCRIPT ...
+//   qvhost [--drawing FILE] [--plot PICTURE.svg] SCRIPT ...
 //   qvhost create-project FOLDER [NAME]
 //   qvhost plot DRAWING PICTURE.svg
 #include <cstdio>
@@ -24,10 +24,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qvhost [--drawing FILE] SCRIPT ...\n"
+    "usage: qvhost [--drawing FILE] [--plot PICTURE.svg] SCRIPT ...\n"
     "  Opens FILE (a new drawing of that name when it does not exist; by default the drawing\n"
     "  named after the first script, with the extension .qvd), loads the module and runs the\n"
-    "  LISP scripts in order. Exits 0 when every script ran to its end.\n"
+    "  LISP scripts in order. Exits 0 when every script ran to its end. With --plot, the\n"
+    "  drawing as the scripts left it is plotted to PICTURE.svg.\n"
     "usage: qvhost create-project FOLDER [NAME]\n"
     "  Creates the new project database FOLDER/qv_elecNAME.qv (NAME defaults to Project).\n"
     "usage: qvhost plot DRAWING PICTURE.svg\n"
@@ -36,6 +37,7 @@ constexpr const char* kUsage =
 
 struct Options {
     std::string drawing;
+    std::string plot;  // a picture of the drawing after the last script
     std::vector<std::string> scripts;
     bool help = false;
 };
@@ -61,6 +63,12 @@ bool parse(int argc, char** argv, Options& options, std::string& error) {
             } else {
                 options.drawing = arg.substr(std::strlen("--drawing="));
             }
+        } else if (arg == "--plot") {
+            if (++i >= argc) {
+                error = "--plot needs a file name";
+                return false;
+            }
+            options.plot = argv[i];
         } else {
             error = "unknown option " + arg;
             return false;
@@ -140,6 +148,7 @@ int main(int argc, char** argv) {
             for (const auto& script : options.scripts) {
                 if (!lisp.runFile(script)) status = 1;
             }
+            if (!options.plot.empty() && !plotWorkingDrawing(options.plot)) status = 1;
             module.unload();
         }
         if (lisp.callbackFailures() > 0) status = 1;

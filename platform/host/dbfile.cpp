@@ -20,11 +20,13 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
 
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbents.h"
 #include "platform/host/dbfiler.h"
+#include "platform/host/dbinternal.h"
 #include "platform/host/dbsymtb.h"
 
 namespace {
@@ -68,9 +70,8 @@ std::vector<std::uint8_t> u64Bytes(std::uint64_t a, std::uint64_t b) {
 
 namespace qv::db {
 
-// Writes bytes to path through a temporary file in the same folder, renamed over path only
-// when everything was written. False (and no file change) on any failure.
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+bool writeFileAtomically(const std::string& path, std::initializer_list<std::string_view> pieces,
+                         std::string& error) {
     std::string temp = path + ".tmp" + std::to_string(::getpid());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -78,7 +79,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
             error = "cannot create " + temp;
             return false;
         }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        for (std::string_view piece : pieces) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
         out.flush();
         if (!out) {
             out.close();
@@ -114,12 +115,10 @@ Acad::ErrorStatus AcDbDatabase::saveAs(const char* fileName) {
         body.writeHardOwnershipId(t);
     body.writeBytes(u64Bytes(0, 0));  // reserved
 
-    struct Rec {
-        int cls;
-        std::vector<std::uint8_t> header;
-        std::vector<std::uint8_t> bytes;
-    };
-    std::vector<Rec> recs;
+    // First the classes of the objects to write (the table comes before the records), then each
+    // record with the object's fields written straight into the body.
+    std::vector<std::size_t> written;  // indices into objects_
+    std::vector<int> classOfRecord;
     std::vector<std::pair<std::string, std::string>> classes;
     std::map<std::string, int> classIndex;
     auto classOf = [&](const std::string& name, const std::string& dxf) {
@@ -130,50 +129,53 @@ Acad::ErrorStatus AcDbDatabase::saveAs(const char* fileName) {
         classIndex[name] = i;
         return i;
     };
-    for (const Entry& e : objects_) {
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        const Entry& e = objects_[i];
         AcDbObject* o = e.slot->object;
         if (!e.ownedHere || o == nullptr || e.slot->erased) continue;
-        Rec r;
-        r.header = u64Bytes(e.slot->handle, o->ownerId().isErased() ? 0 : o->ownerId().handle());
-        if (auto* proxy = AcDbProxyEntity::cast(o)) {
-            r.cls = classOf(proxy->originalClassName(), proxy->originalDxfName());
-            r.bytes = proxy->qvRecord();
-        } else {
-            r.cls = classOf(o->isA()->name(), o->isA()->dxfName());
-            qv::db::BinaryDwgFiler rec(AcDb::kFileFiler, this, ids);
-            o->qvBeginRead();
-            Acad::ErrorStatus es = o->dwgOutFields(&rec);
-            o->qvEndRead();
-            if (es != Acad::eOk) {
-                lastFileError_ = std::string("object ") + o->handleText() + " could not be written";
-                return es;
-            }
-            r.bytes = rec.takeBytes();
-        }
-        recs.push_back(std::move(r));
+        written.push_back(i);
+        auto* proxy = AcDbProxyEntity::cast(o);
+        classOfRecord.push_back(proxy ? classOf(proxy->originalClassName(), proxy->originalDxfName())
+                                      : classOf(o->isA()->name(), o->isA()->dxfName()));
     }
     body.writeInt32(static_cast<Adesk::Int32>(classes.size()));
     for (auto& [name, dxf] : classes) {
         body.writeString(name);
         body.writeString(dxf);
     }
-    body.writeInt32(static_cast<Adesk::Int32>(recs.size()));
-    for (auto& r : recs) {
-        body.writeInt32(r.cls);
-        body.writeBytes(r.header);
-        body.writeBytes(r.bytes);
+    body.writeInt32(static_cast<Adesk::Int32>(written.size()));
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const qv::db::ObjectSlot* slot = objects_[written[i]].slot;
+        AcDbObject* o = slot->object;
+        body.writeInt32(classOfRecord[i]);
+        body.writeBytes(u64Bytes(slot->handle, o->ownerId().isErased() ? 0 : o->ownerId().handle()));
+        Acad::ErrorStatus es = Acad::eOk;
+        if (auto* proxy = AcDbProxyEntity::cast(o)) {
+            es = body.writeBytes(proxy->qvRecord());
+        } else {
+            std::size_t mark = body.beginBytes();
+            o->qvBeginRead();
+            es = o->dwgOutFields(&body);
+            o->qvEndRead();
+            if (es == Acad::eOk) es = body.endBytes(mark);
+        }
+        if (es != Acad::eOk) {
+            lastFileError_ = std::string("object ") + o->handleText() + " could not be written";
+            return es;
+        }
     }
     const auto& b = body.bytes();
-    std::string file(kMagic, sizeof kMagic);
     std::uint32_t version = kVersion;
     std::uint64_t length = b.size();
     std::uint32_t crc = crc32(b.data(), b.size());
-    file.append(reinterpret_cast<const char*>(&version), 4);
-    file.append(reinterpret_cast<const char*>(&length), 8);
-    file.append(reinterpret_cast<const char*>(b.data()), b.size());
-    file.append(reinterpret_cast<const char*>(&crc), 4);
+    auto piece = [](const void* data, std::size_t size) {
+        return std::string_view(static_cast<const char*>(data), size);
+    };
     std::string error;
-    if (!qv::db::writeFileAtomically(fileName, file, error)) {
+    if (!qv::db::writeFileAtomically(fileName,
+                                     {piece(kMagic, sizeof kMagic), piece(&version, 4), piece(&length, 8),
+                                      piece(b.data(), b.size()), piece(&crc, 4)},
+                                     error)) {
         lastFileError_ = error;
         return Acad::eFileAccessErr;
     }
@@ -196,7 +198,15 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
         lastFileError_ = name + ": no such file";
         return Acad::eFileNotFound;
     }
-    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string file;
+    in.seekg(0, std::ios::end);
+    const std::streamoff fileSize = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (fileSize > 0) {
+        file.resize(static_cast<std::size_t>(fileSize));
+        in.read(file.data(), fileSize);
+        if (in.gcount() != fileSize) file.resize(static_cast<std::size_t>(std::max<std::streamoff>(in.gcount(), 0)));
+    }
     auto fail = [&](Acad::ErrorStatus es, const std::string& why) {
         qvClear();
         lastFileError_ = name + ": " + why;
@@ -220,7 +230,7 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
     if (crc32(bodyStart, length) != crc) return fail(Acad::eDwgCRCDoesNotMatch, "the file is damaged (checksum)");
 
     qv::db::IdTranslation ids{nullptr, [this](std::uint64_t h) { return qvIdFromHandle(h); }};
-    qv::db::BinaryDwgFiler body(AcDb::kFileFiler, this, ids, std::vector<std::uint8_t>(bodyStart, bodyStart + length));
+    qv::db::BinaryDwgFiler body(AcDb::kFileFiler, this, ids, bodyStart, length);
     Settings s;
     std::uint64_t tableHandles[5] = {};
     std::vector<std::uint8_t> seed;
@@ -255,24 +265,30 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
     Adesk::Int32 n = 0;
     body.readInt32(&n);
     if (body.filerStatus() != Acad::eOk || n < 0) return fail(Acad::eDwgNotRecoverable, "the class list is damaged");
+    // The records' fields are read in place, from the file's bytes.
     struct Rec {
         int cls;
         std::uint64_t handle, owner;
-        std::vector<std::uint8_t> bytes;
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
         AcDbObject* object = nullptr;
     };
+    if (static_cast<std::size_t>(n) > length) return fail(Acad::eDwgNotRecoverable, "the object list is damaged");
     std::vector<Rec> recs(static_cast<std::size_t>(n));
+    objects_.reserve(recs.size());
+    byHandle_.reserve(recs.size());
     for (auto& r : recs) {
-        std::vector<std::uint8_t> header;
+        const std::uint8_t* header = nullptr;
+        std::size_t headerSize = 0;
         Adesk::Int32 cls = -1;
         body.readInt32(&cls);
-        body.readBytes(header);
-        body.readBytes(r.bytes);
-        if (body.filerStatus() != Acad::eOk || header.size() != 16 || cls < 0 || cls >= nClasses)
+        body.readBytesInPlace(header, headerSize);
+        body.readBytesInPlace(r.data, r.size);
+        if (body.filerStatus() != Acad::eOk || headerSize != 16 || cls < 0 || cls >= nClasses)
             return fail(Acad::eDwgNotRecoverable, "an object record is damaged");
         r.cls = cls;
-        std::memcpy(&r.handle, header.data(), 8);
-        std::memcpy(&r.owner, header.data() + 8, 8);
+        std::memcpy(&r.handle, header, 8);
+        std::memcpy(&r.owner, header + 8, 8);
         if (r.handle == 0 || byHandle_.count(r.handle)) return fail(Acad::eDwgNotRecoverable, "an object handle is damaged");
         // Pass 1: every object exists (with its handle) before any reads its ids.
         AcRxClass* c = acrxClassDictionary->classAt(classes[r.cls].first);
@@ -293,7 +309,7 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
         auto* proxy = AcDbProxyEntity::cast(o);
         Acad::ErrorStatus es = Acad::eMakeMeProxy;
         if (!proxy) {
-            qv::db::BinaryDwgFiler rec(AcDb::kFileFiler, this, ids, r.bytes);
+            qv::db::BinaryDwgFiler rec(AcDb::kFileFiler, this, ids, r.data, r.size);
             es = o->dwgInFields(&rec);
         }
         if (es == Acad::eMakeMeProxy) {
@@ -311,9 +327,10 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
                 slot->object = proxy;
                 r.object = proxy;
             }
-            qv::db::BinaryDwgFiler header(AcDb::kFileFiler, this, ids, r.bytes);
+            qv::db::BinaryDwgFiler header(AcDb::kFileFiler, this, ids, r.data, r.size);
             proxy->AcDbEntity::dwgInFields(&header);
-            proxy->qvSetOriginal(classes[r.cls].first, classes[r.cls].second, 1, r.bytes);
+            proxy->qvSetOriginal(classes[r.cls].first, classes[r.cls].second, 1,
+                                 std::vector<std::uint8_t>(r.data, r.data + r.size));
             es = Acad::eOk;
         }
         if (es != Acad::eOk)

@@ -12,7 +12,12 @@ BinaryDwgFiler::BinaryDwgFiler(AcDb::FilerType type, AcDbDatabase* database, IdT
 
 BinaryDwgFiler::BinaryDwgFiler(AcDb::FilerType type, AcDbDatabase* database, IdTranslation ids,
                                std::vector<std::uint8_t> bytes)
-    : type_(type), database_(database), ids_(std::move(ids)), bytes_(std::move(bytes)) {}
+    : type_(type), database_(database), ids_(std::move(ids)), bytes_(std::move(bytes)),
+      data_(bytes_.data()), size_(bytes_.size()) {}
+
+BinaryDwgFiler::BinaryDwgFiler(AcDb::FilerType type, AcDbDatabase* database, IdTranslation ids,
+                               const std::uint8_t* data, std::size_t size)
+    : type_(type), database_(database), ids_(std::move(ids)), data_(data), size_(size) {}
 
 void BinaryDwgFiler::put(const void* data, std::size_t n) {
     const auto* p = static_cast<const std::uint8_t*>(data);
@@ -21,11 +26,11 @@ void BinaryDwgFiler::put(const void* data, std::size_t n) {
 
 bool BinaryDwgFiler::take(void* out, std::size_t n) {
     if (status_ != Acad::eOk) return false;
-    if (bytes_.size() - pos_ < n) {
+    if (size_ - pos_ < n) {
         status_ = Acad::eEndOfFile;
         return false;
     }
-    std::memcpy(out, bytes_.data() + pos_, n);
+    std::memcpy(out, data_ + pos_, n);
     pos_ += n;
     return true;
 }
@@ -72,13 +77,21 @@ Acad::ErrorStatus BinaryDwgFiler::readBool(Adesk::Boolean* value) {
 }
 
 Acad::ErrorStatus BinaryDwgFiler::readString(std::string& value) {
+    const std::uint8_t* data = nullptr;
+    std::size_t n = 0;
+    if (readSized(Tag::String, data, n) == Acad::eOk) value.assign(reinterpret_cast<const char*>(data), n);
+    return status_;
+}
+
+Acad::ErrorStatus BinaryDwgFiler::readSized(Tag tag, const std::uint8_t*& data, std::size_t& size) {
     std::uint32_t n = 0;
-    if (!begin(Tag::String) || !take(&n, sizeof n)) return status_;
-    if (bytes_.size() - pos_ < n) {
+    if (!begin(tag) || !take(&n, sizeof n)) return status_;
+    if (size_ - pos_ < n) {
         status_ = Acad::eEndOfFile;
         return status_;
     }
-    value.assign(reinterpret_cast<const char*>(bytes_.data() + pos_), n);
+    data = data_ + pos_;
+    size = n;
     pos_ += n;
     return status_;
 }
@@ -131,16 +144,14 @@ Acad::ErrorStatus BinaryDwgFiler::readScale3d(AcGeScale3d* value) {
 }
 
 Acad::ErrorStatus BinaryDwgFiler::readBytes(std::vector<std::uint8_t>& out) {
-    std::uint32_t n = 0;
-    if (!begin(Tag::Bytes) || !take(&n, sizeof n)) return status_;
-    if (bytes_.size() - pos_ < n) {
-        status_ = Acad::eEndOfFile;
-        return status_;
-    }
-    out.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_),
-               bytes_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
-    pos_ += n;
+    const std::uint8_t* data = nullptr;
+    std::size_t n = 0;
+    if (readSized(Tag::Bytes, data, n) == Acad::eOk) out.assign(data, data + n);
     return status_;
+}
+
+Acad::ErrorStatus BinaryDwgFiler::readBytesInPlace(const std::uint8_t*& data, std::size_t& size) {
+    return readSized(Tag::Bytes, data, size);
 }
 
 Acad::ErrorStatus BinaryDwgFiler::readId(Tag tag, AcDbObjectId* id) {
@@ -217,10 +228,24 @@ Acad::ErrorStatus BinaryDwgFiler::writeScale3d(const AcGeScale3d& v) {
 
 Acad::ErrorStatus BinaryDwgFiler::writeBytes(const std::vector<std::uint8_t>& in) {
     if (status_ != Acad::eOk) return status_;
-    auto n = static_cast<std::uint32_t>(in.size());
+    std::size_t mark = beginBytes();
+    put(in.data(), in.size());
+    return endBytes(mark);
+}
+
+std::size_t BinaryDwgFiler::beginBytes() {
     putTag(Tag::Bytes);
-    put(&n, sizeof n);
-    put(in.data(), n);
+    std::uint32_t placeholder = 0;
+    put(&placeholder, sizeof placeholder);
+    return bytes_.size();
+}
+
+Acad::ErrorStatus BinaryDwgFiler::endBytes(std::size_t mark) {
+    const std::size_t n = bytes_.size() - mark;
+    if (n > UINT32_MAX) status_ = Acad::eOutOfMemory;
+    if (status_ != Acad::eOk) return status_;
+    const auto length = static_cast<std::uint32_t>(n);
+    std::memcpy(bytes_.data() + mark - sizeof length, &length, sizeof length);
     return status_;
 }
 

@@ -117,11 +117,14 @@ public:
     // A filer that reads the given bytes.
     BinaryDwgFiler(AcDb::FilerType type, AcDbDatabase* database, IdTranslation ids,
                    std::vector<std::uint8_t> bytes);
+    // A filer that reads size bytes at data in place; they must outlive the filer.
+    BinaryDwgFiler(AcDb::FilerType type, AcDbDatabase* database, IdTranslation ids,
+                   const std::uint8_t* data, std::size_t size);
 
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     std::vector<std::uint8_t> takeBytes() { return std::move(bytes_); }
     // True when every byte has been read.
-    bool atEnd() const { return pos_ >= bytes_.size(); }
+    bool atEnd() const { return pos_ >= size_; }
     std::size_t position() const { return pos_; }
 
     Acad::ErrorStatus filerStatus() const override { return status_; }
@@ -143,6 +146,8 @@ public:
     Acad::ErrorStatus readVector3d(AcGeVector3d* value) override;
     Acad::ErrorStatus readScale3d(AcGeScale3d* value) override;
     Acad::ErrorStatus readBytes(std::vector<std::uint8_t>& bytes) override;
+    // A Bytes item without a copy: data points into the bytes being read.
+    Acad::ErrorStatus readBytesInPlace(const std::uint8_t*& data, std::size_t& size);
     Acad::ErrorStatus readSoftPointerId(AcDbObjectId* id) override;
     Acad::ErrorStatus readHardPointerId(AcDbObjectId* id) override;
     Acad::ErrorStatus readSoftOwnershipId(AcDbObjectId* id) override;
@@ -161,6 +166,10 @@ public:
     Acad::ErrorStatus writeVector3d(const AcGeVector3d& value) override;
     Acad::ErrorStatus writeScale3d(const AcGeScale3d& value) override;
     Acad::ErrorStatus writeBytes(const std::vector<std::uint8_t>& bytes) override;
+    // A Bytes item whose contents are what is written between the two calls (e.g. an object's
+    // fields written straight into a file's body): begin gives the mark that end needs.
+    std::size_t beginBytes();
+    Acad::ErrorStatus endBytes(std::size_t mark);
     Acad::ErrorStatus writeSoftPointerId(const AcDbObjectId& id) override;
     Acad::ErrorStatus writeHardPointerId(const AcDbObjectId& id) override;
     Acad::ErrorStatus writeSoftOwnershipId(const AcDbObjectId& id) override;
@@ -175,6 +184,8 @@ public:
 private:
     bool begin(Tag tag);  // reads and checks a tag; sets the status on failure
     bool take(void* out, std::size_t n);
+    // A String or Bytes item: its length, then its bytes (given in place).
+    Acad::ErrorStatus readSized(Tag tag, const std::uint8_t*& data, std::size_t& size);
     void put(const void* data, std::size_t n);
     void putTag(Tag tag) { put(&tag, 1); }
     Acad::ErrorStatus readId(Tag tag, AcDbObjectId* id);
@@ -185,7 +196,9 @@ private:
     AcDb::FilerType type_;
     AcDbDatabase* database_;
     IdTranslation ids_;
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> bytes_;   // written, or owned for reading
+    const std::uint8_t* data_ = nullptr;  // reading: the bytes read
+    std::size_t size_ = 0;
     std::size_t pos_ = 0;
     Acad::ErrorStatus status_ = Acad::eOk;
 };

@@ -18,11 +18,8 @@
 
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbents.h"
+#include "platform/host/dbinternal.h"
 #include "platform/host/dbsymtb.h"
-
-namespace qv::db {
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
-}
 
 namespace {
 
@@ -691,7 +688,7 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int precision) {
     if (fileName == nullptr || *fileName == '\0') return Acad::eInvalidInput;
     Exporter exporter(*this, std::clamp(precision, 1, 17));
     std::string error;
-    if (!qv::db::writeFileAtomically(fileName, exporter.run(), error)) {
+    if (!qv::db::writeFileAtomically(fileName, {exporter.run()}, error)) {
         lastFileError_ = error;
         return Acad::eFileAccessErr;
     }

@@ -20,14 +20,14 @@
 #include "platform/host/adslisp.h"
 
 // acedInitGet flags.
-constexpr int RSG_NONULL = 0x0001;   // Enter is not an answer
-constexpr int RSG_NOZERO = 0x0002;   // zero is not an answer (numbers)
-constexpr int RSG_NONEG = 0x0004;    // negative numbers are not answers
+constexpr int RSG_NONULL = 0x0001;  // Enter is not an answer
+constexpr int RSG_NOZERO = 0x0002;  // zero is not an answer (numbers)
+constexpr int RSG_NONEG = 0x0004;   // negative numbers are not answers
 constexpr int RSG_NOLIM = 0x0008;
 constexpr int RSG_GETZ = 0x0010;
 constexpr int RSG_DASH = 0x0020;
-constexpr int RSG_2D = 0x0040;       // points are returned with z = 0
-constexpr int RSG_OTHER = 0x0080;    // any typed text answers as a keyword
+constexpr int RSG_2D = 0x0040;     // points are returned with z = 0
+constexpr int RSG_OTHER = 0x0080;  // any typed text answers as a keyword
 
 // Keywords are separated by blanks; a keyword's capital letters are its abbreviation.
 int acedInitGet(int flags, const char* keywords);

@@ -1,7 +1,8 @@
 // World draw: how an entity tells the host what it looks like. An entity's worldDraw receives an
 // AcGiWorldDraw and sends its primitives through geometry(), with the colour, layer and selection
-// marker of its sub-entity traits. The host has several implementations: the recorder below
-// (tests, extents, intersections, DXF export of custom entities) and, later, plotting.
+// marker of its sub-entity traits. The host has one implementation, the recorder below, used for
+// tests, extents, intersections, selection geometry, DXF export of custom entities and (with a
+// sink, so that nothing is kept) plotting.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The host's drag jig. A jig shows its prompt and lets the user drag an entity: the host calls
-// sampler() for each input, update() when the sampler reports a change, and entity() to redraw.
+// sampler() for each input, update() when the sampler reports a change, and then draws entity()
+// (through its world draw) when update returned true.
 //
 // Here the input comes from the scripted input queue. One drag takes answers until the user
 // picks, presses Enter or cancels:
@@ -19,7 +20,7 @@
 class AcDbEntity;
 
 class AcEdJig {
-public:
+  public:
     enum DragStatus {
         kNoChange = -6,
         kCancel = -4,
@@ -63,7 +64,7 @@ public:
     UserInputControls userInputControls() const { return controls_; }
     void setUserInputControls(UserInputControls controls) { controls_ = controls; }
 
-private:
+  private:
     DragStatus acquire(AcGePoint3d& point, const AcGePoint3d* basePoint);
     std::string prompt_;
     UserInputControls controls_ = static_cast<UserInputControls>(0);

@@ -33,7 +33,8 @@
 class AcDbDatabase;
 class AcDbEntity;
 
-int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* filter, ads_name set);
+int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* filter,
+              ads_name set);
 int acedSSLength(const ads_name set, long* length);
 int acedSSName(const ads_name set, long index, ads_name entity);
 // RTERROR for a set that is not (or no longer) there.
@@ -45,7 +46,8 @@ namespace qv::selection {
 // outlines. Circles come as polygons fine enough for picking.
 struct Shape {
     std::vector<std::pair<AcGePoint2d, AcGePoint2d>> segments;
-    std::vector<std::vector<AcGePoint2d>> areas;  // closed outlines that count when a point is inside
+    std::vector<std::vector<AcGePoint2d>>
+        areas;  // closed outlines that count when a point is inside
     bool empty() const { return segments.empty() && areas.empty(); }
 };
 Shape shapeOf(AcDbEntity* entity);

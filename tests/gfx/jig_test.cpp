@@ -19,6 +19,16 @@ Answer motion(double x, double y) {
     return a;
 }
 
+// A line that counts how often the host draws it.
+class CountedLine : public AcDbLine {
+public:
+    int draws = 0;
+    Adesk::Boolean worldDraw(AcGiWorldDraw* w) override {
+        ++draws;
+        return AcDbLine::worldDraw(w);
+    }
+};
+
 // A jig in the manner of the module's outline jigs: it reports no change when the point is
 // the last one sampled, and moves the line's end on update.
 class LineJig : public AcEdJig {
@@ -38,14 +48,15 @@ public:
         line_.setEndPoint(last_);
         return true;
     }
-    AcDbEntity* entity() const override { return const_cast<AcDbLine*>(&line_); }
+    AcDbEntity* entity() const override { return const_cast<CountedLine*>(&line_); }
 
     int updates = 0;
+    int draws() const { return line_.draws; }
     AcGePoint3d end() const { return line_.endPoint(); }
 
 private:
     const AcGePoint3d* base_;
-    AcDbLine line_;
+    CountedLine line_;
     AcGePoint3d last_;
     bool sampled_ = false;
 };
@@ -94,6 +105,7 @@ TEST_F(Jig, DragStatuses) {
         jig.setDispPrompt("\nSpecify next %s point / <Finish>:", "room");
         EXPECT_EQ(jig.drag(), c.status) << c.name;
         EXPECT_EQ(jig.updates, c.updates) << c.name;
+        EXPECT_EQ(jig.draws(), c.updates) << c.name;  // drawn after each update
         EXPECT_EQ(jig.end(), c.end) << c.name;
         EXPECT_EQ(qv::input::size(), c.left) << c.name;
         EXPECT_EQ(qv::input::prompts().back(), "\nSpecify next room point / <Finish>:");

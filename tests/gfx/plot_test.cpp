@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "dwg/fixture.h"
+#include "gfx/blocks.h"
 #include "platform/host/plot.h"
 
 namespace {
@@ -39,18 +40,9 @@ protected:
         hidden->setLayer(off_);
         add(hidden);
 
-        AcDbBlockTable* bt = nullptr;
-        ASSERT_EQ(db_->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
-        auto* rec = new AcDbBlockTableRecord();
-        rec->setName("TICK");
-        AcDbObjectId blockId;
-        bt->add(blockId, rec);
         auto* tick = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
-        rec->appendAcDbEntity(tick);
         tick->setColorIndex(0);
-        tick->close();
-        rec->close();
-        bt->close();
+        AcDbObjectId blockId = makeBlock(db_, "TICK", {tick});
         auto* ref = new AcDbBlockReference(AcGePoint3d(20, 0, 0), blockId);
         ref->setColorIndex(3);
         add(ref);

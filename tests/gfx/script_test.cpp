@@ -68,6 +68,22 @@ TEST_F(GraphicsScript, BadArgumentsStopTheScriptWithAMessage) {
     }
 }
 
+// --plot pictures the drawing as the scripts left it; a picture that cannot be written fails
+// the run.
+TEST_F(GraphicsScript, PlotOptionPlotsTheDrawingAfterTheScripts) {
+    saveDrawing(dir / "plan.qvd");
+    write("job.lsp", "(princ \"ran\")");
+    Outcome r = run("--drawing plan.qvd --plot end.svg job.lsp");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(fs::exists(dir / "end.svg"));
+    Outcome bad = run("--drawing plan.qvd --plot no/such/end.svg job.lsp");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("cannot write no/such/end.svg"), std::string::npos) << bad.out;
+    Outcome missing = run("job.lsp --plot");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.out.find("--plot needs a file name"), std::string::npos) << missing.out;
+}
+
 TEST_F(GraphicsScript, PlotVerbNeedsADrawingAndAPicture) {
     Outcome r = run("plot only-one-argument");
     EXPECT_EQ(r.status, 2);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dwg/fixture.h"
+#include "gfx/blocks.h"
 #include "platform/host/gi.h"
 
 namespace {
@@ -88,23 +89,11 @@ TEST_F(WorldDraw, EachStandardEntity) {
 // deep, with the traits the host gives them; then its attributes.
 TEST_F(WorldDraw, BlockReferenceDrawsItsContentsPlaced) {
     AcDbObjectId red = addLayer("RED");
-    AcDbBlockTable* bt = nullptr;
-    ASSERT_EQ(db_->getBlockTable(bt, AcDb::kForWrite), Acad::eOk);
-    auto* rec = new AcDbBlockTableRecord();
-    rec->setName("SWITCH");
-    AcDbObjectId blockId;
-    bt->add(blockId, rec);
     auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
-    rec->appendAcDbEntity(line);
-    line->close();
     auto* circle = new AcDbCircle(AcGePoint3d(0, 1, 0), AcGeVector3d::kZAxis, 0.5);
-    rec->appendAcDbEntity(circle);
     circle->setLayer(red);
     circle->setColorIndex(4);
-    circle->close();
-    rec->close();
-    bt->close();
-
+    AcDbObjectId blockId = makeBlock(db_, "SWITCH", {line, circle});
     auto* ref = new AcDbBlockReference(AcGePoint3d(10, 5, 0), blockId);
     ref->setRotation(M_PI / 2);
     ref->setScaleFactors(AcGeScale3d(2.0));

@@ -114,6 +114,33 @@ TEST_F(HostDrawing, BadNamesAndUnwritablePlacesAreScriptErrors) {
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
+// A drawing opened from DXF is not written over its DXF file: a plain save is refused, and
+// save as gives it a drawing file of its own.
+TEST_F(HostDrawing, ADrawingReadFromDxfIsSavedOnlyAsADrawingFile) {
+    {
+        AcDbDatabase drawing(true, true);
+        qv::sample::appendPlanEntities(drawing, 4);
+        ASSERT_EQ(drawing.dxfOut((dir / "plan.dxf").c_str()), Acad::eOk);
+    }
+    const std::string original = bytes(dir / "plan.dxf");
+    write("save.lsp", "(qv:save)");
+    write("save-as.lsp", "(princ (strcat \"\\nsaved as \" (qv:save-as \"plan\")))");
+    Outcome r = run("--drawing plan.dxf save.lsp save-as.lsp");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("; error: cannot save the drawing as " + (dir / "plan.dxf").string() +
+                         ": it was read from another format; save it with qv:save-as under a .qvd name"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("saved as " + (dir / "plan.qvd").string()), std::string::npos) << r.out;
+    EXPECT_EQ(bytes(dir / "plan.dxf"), original);
+    AcDbDatabase saved(false, true);
+    ASSERT_EQ(saved.readDwgFile((dir / "plan.qvd").c_str()), Acad::eOk) << saved.lastFileError();
+    AcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(acdbOpenObject(model, saved.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(model->qvEntities().size(), 4u);
+    model->close();
+}
+
 // A save that cannot be completed (here the file size limit stops the write, as a full disk
 // would) is an error and leaves the drawing file that was there, with no temporary file beside it.
 TEST_F(HostDrawing, AFailedSaveKeepsTheOldFile) {
