@@ -289,23 +289,52 @@ bool CProjectDatabase::CloseAllTables() {
 
 // --- positioning and reading -------------------------------------------------------------------
 
+namespace {
+// True when row already holds a row transfer of the recordset's fields in their order (the
+// transfer of an earlier record of the same table), so that only its values need reading.
+bool holdsFieldsOf(const VARIANT& row, const CDaoRecordset& rs, short n) {
+    if (row.vt != (VT_ARRAY | VT_VARIANT) || !row.parray || row.parray->locks != 0 ||
+        row.parray->bounds.size() != 1 || row.parray->bounds[0].lLbound != 0)
+        return false;
+    const std::vector<VARIANT>& data = row.parray->data;
+    if (data.size() != static_cast<std::size_t>(n) * 2) return false;
+    for (short i = 0; i < n; ++i) {
+        const VARIANT& name = data[static_cast<std::size_t>(i) * 2];
+        if (name.vt != VT_BSTR || name.bstrVal.str() != rs.GetFieldName(i).str()) return false;
+    }
+    return true;
+}
+}  // namespace
+
 bool CProjectDatabase::GetCurrentRecord(VARIANT& row) {
     ClearError();
     CDaoRecordset* rs = currentRecordset();
     if (!rs) return false;
+    bool touched = false;
     try {
         if (rs->IsBOF() || rs->IsEOF()) return false;
         short n = rs->GetFieldCount();
+        if (holdsFieldsOf(row, *rs, n)) {
+            // A walk passes the same row again: its names stay, and each value is read into
+            // its element, reusing the element's text buffer.
+            std::vector<VARIANT>& data = row.parray->data;
+            for (short i = 0; i < n; ++i) {
+                rs->GetFieldValue(static_cast<int>(i), data[static_cast<std::size_t>(i) * 2 + 1]);
+                touched = true;
+            }
+            return true;
+        }
         std::vector<VARIANT> elements(static_cast<std::size_t>(n) * 2);
-        CDaoFieldInfo info;
         for (short i = 0; i < n; ++i) {
-            rs->GetFieldInfo(i, info, AFX_DAO_PRIMARY_INFO);
-            elements[static_cast<std::size_t>(i) * 2] = qv::projectdb::textVariant(info.m_strName);
-            elements[static_cast<std::size_t>(i) * 2 + 1] = rs->GetFieldValue(static_cast<int>(i));
+            elements[static_cast<std::size_t>(i) * 2] = qv::projectdb::textVariant(rs->GetFieldName(i));
+            rs->GetFieldValue(static_cast<int>(i), elements[static_cast<std::size_t>(i) * 2 + 1]);
         }
         row = qv::projectdb::makeArray(std::move(elements));
         return true;
     } catch (const CDaoException& e) {
+        // A record that cannot be read fails at its first value; should a later one fail, no
+        // mixture of two records is left behind.
+        if (touched) row.clear();
         RecordDaoError(e);
         return false;
     }

@@ -423,6 +423,8 @@ public:
     void GetFieldInfo(int index, CDaoFieldInfo& info, DWORD options = AFX_DAO_PRIMARY_INFO) const;
     void GetFieldInfo(LPCTSTR name, CDaoFieldInfo& info,
                       DWORD options = AFX_DAO_PRIMARY_INFO) const;
+    // The name of a field without copying its information (for readers of many rows).
+    const CString& GetFieldName(int index) const;
     short GetIndexCount() const;
     void GetIndexInfo(int index, CDaoIndexInfo& info, DWORD options = AFX_DAO_PRIMARY_INFO) const;
     void GetIndexInfo(LPCTSTR name, CDaoIndexInfo& info,

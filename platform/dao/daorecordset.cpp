@@ -641,6 +641,11 @@ void CDaoRecordset::GetFieldInfo(int index, CDaoFieldInfo& info, DWORD options) 
     }
 }
 
+const CString& CDaoRecordset::GetFieldName(int index) const {
+    impl_->c();
+    return impl_->fieldAt(index).m_strName;
+}
+
 void CDaoRecordset::GetFieldInfo(LPCTSTR name, CDaoFieldInfo& info, DWORD options) const {
     impl_->c();
     GetFieldInfo(impl_->fieldByName(text(name)), info, options);

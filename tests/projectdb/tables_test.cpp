@@ -301,3 +301,80 @@ TEST(ProjectDatabaseTables, IndexMadeWhileTheTableIsOpen) {
         EXPECT_TRUE(exists);
     }
 }
+
+namespace {
+// The same names and values in the same order, and no array left among the values.
+void expectSameTransfer(const VARIANT& got, const VARIANT& expected) {
+    auto a = elements(got), b = elements(expected);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a[i].vt, b[i].vt);
+        EXPECT_EQ(a[i].bstrVal.str(), b[i].bstrVal.str());
+        EXPECT_EQ(a[i].llVal, b[i].llVal);
+        EXPECT_EQ(a[i].parray, nullptr);
+    }
+}
+}  // namespace
+
+TEST(ProjectDatabaseTables, ARowPassedAgainHoldsOnlyTheNewRecord) {
+    Things t;
+    addThing(t.db, "a name longer than any short-string buffer holds", 1, 1.5);
+    addThing(t.db, "n2", 2, 2.5);
+    VARIANT stored;
+    ASSERT_TRUE(t.db.OpenTable("tblThing", "ixThing"));
+    ASSERT_TRUE(t.db.Seek(L(1), stored));
+    ASSERT_TRUE(t.db.EditRecord(row({{"sNote", T("a note")}, {"bFlag", B(true)}}), stored));
+    VARIANT first, second;
+    ASSERT_TRUE(t.db.MoveFirst(first));
+    ASSERT_TRUE(t.db.Move(1, second));
+    // What the caller's value holds before the read: the other record (a walk), the names in
+    // another order, one pair fewer, or the right names with an array and a text as values.
+    auto reordered = [&] {
+        auto e = elements(first);
+        std::swap(e[0], e[2]);
+        std::swap(e[1], e[3]);
+        return arr(e);
+    };
+    auto shorter = [&] {
+        auto e = elements(first);
+        e.resize(e.size() - 2);
+        return arr(e);
+    };
+    auto oddValues = [&] {
+        auto e = elements(first);
+        e[1] = arr({L(1), L(2)});
+        e[3] = T("a text the new record must not keep, long enough for its own buffer");
+        return arr(e);
+    };
+    struct Case {
+        const char* name;
+        VARIANT before;
+    };
+    const Case cases[] = {{"the other record", first},
+                          {"reordered names", reordered()},
+                          {"one pair fewer", shorter()},
+                          {"an array and a text as values", oddValues()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (long key : {1L, 2L}) {
+            VARIANT r = c.before;
+            ASSERT_TRUE(t.db.Seek(L(key), r));
+            expectSameTransfer(r, key == 1 ? first : second);
+        }
+    }
+    // A walk with one value: each step holds exactly what a fresh read gives.
+    VARIANT r;
+    ASSERT_TRUE(t.db.MoveLast(r));
+    expectSameTransfer(r, second);
+    ASSERT_TRUE(t.db.Move(-1, r));
+    expectSameTransfer(r, first);
+    EXPECT_EQ(field(r, "sNote").vt, VT_BSTR);
+    ASSERT_TRUE(t.db.Move(1, r));
+    EXPECT_EQ(field(r, "sNote").vt, VT_NULL);
+    // A record that cannot be read leaves the value as it was.
+    ASSERT_TRUE(t.db.DeleteRecord());
+    VARIANT kept = r;
+    EXPECT_FALSE(t.db.GetCurrentRecord(r));
+    expectSameTransfer(r, kept);
+}
