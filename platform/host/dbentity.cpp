@@ -337,6 +337,7 @@ Acad::ErrorStatus AcDbEntity::dwgInFields(AcDbDwgFiler* filer) {
     filer->readInt16(&vis);
     if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
     if (color < 0 || color > 256) return Acad::eFilerError;
+    if (weight < AcDb::kLnWtByLwDefault || weight > 211) return Acad::eFilerError;  // 2.11 mm is the widest
     color_ = static_cast<Adesk::UInt16>(color);
     weight_ = static_cast<AcDb::LineWeight>(weight);
     visibility_ = vis ? AcDb::kInvisible : AcDb::kVisible;
@@ -364,7 +365,10 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
         switch (rb.restype) {
             case 8: setLayer(rb.resval.rstring, false); break;
             case 62: color_ = static_cast<Adesk::UInt16>(rb.resval.rint); break;
-            case 370: weight_ = static_cast<AcDb::LineWeight>(rb.resval.rint); break;
+            case 370:
+                if (rb.resval.rint >= AcDb::kLnWtByLwDefault && rb.resval.rint <= 211)
+                    weight_ = static_cast<AcDb::LineWeight>(rb.resval.rint);
+                break;
             case 60: visibility_ = rb.resval.rint ? AcDb::kInvisible : AcDb::kVisible; break;
             case 6: break;
             default: mine = false; break;

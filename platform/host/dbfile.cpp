@@ -255,7 +255,8 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
     body.readBytes(seed);
     Adesk::Int32 nClasses = 0;
     body.readInt32(&nClasses);
-    if (body.filerStatus() != Acad::eOk || seed.size() != 16 || nClasses < 0)
+    if (body.filerStatus() != Acad::eOk || seed.size() != 16 || nClasses < 0 ||
+        static_cast<std::size_t>(nClasses) > length)
         return fail(Acad::eDwgNotRecoverable, "the file header is damaged");
     std::vector<std::pair<std::string, std::string>> classes(static_cast<std::size_t>(nClasses));
     for (auto& [cls, dxf] : classes) {
@@ -338,15 +339,27 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
     }
     qvSetTableIds(qvIdFromHandle(tableHandles[0]), qvIdFromHandle(tableHandles[1]), qvIdFromHandle(tableHandles[2]),
                   qvIdFromHandle(tableHandles[3]), qvIdFromHandle(tableHandles[4]));
-    if (blockTable_.isNull() || layerTable_.isNull() || linetypeTable_.isNull() || textStyleTable_.isNull() ||
-        regAppTable_.isNull())
+    auto isA = [](AcDbObjectId id, AcRxClass* cls) {
+        return !id.isNull() && id.slot()->object && id.slot()->object->isKindOf(cls);
+    };
+    if (!isA(blockTable_, AcDbBlockTable::desc()) || !isA(layerTable_, AcDbLayerTable::desc()) ||
+        !isA(linetypeTable_, AcDbLinetypeTable::desc()) || !isA(textStyleTable_, AcDbTextStyleTable::desc()) ||
+        !isA(regAppTable_, AcDbRegAppTable::desc()))
         return fail(Acad::eDwgNotRecoverable, "a symbol table is missing");
+    // A table holds only records of its kind and a block only entities: the rest of the host
+    // relies on that.
     for (auto& r : recs) {
         AcDbObjectId owner = qvIdFromHandle(r.owner);
         if (!owner.isNull()) {
             AcDbObject* ownerObject = owner.slot()->object;
-            if (auto* table = AcDbSymbolTable::cast(ownerObject)) table->qvLink(r.object->objectId());
-            else if (auto* block = AcDbBlockTableRecord::cast(ownerObject)) block->qvLink(r.object->objectId());
+            if (auto* table = AcDbSymbolTable::cast(ownerObject)) {
+                if (!r.object->isKindOf(table->qvRecordClass()))
+                    return fail(Acad::eDwgNotRecoverable, "a symbol table holds a foreign object");
+                table->qvLink(r.object->objectId());
+            } else if (auto* block = AcDbBlockTableRecord::cast(ownerObject)) {
+                if (!AcDbEntity::cast(r.object)) return fail(Acad::eDwgNotRecoverable, "a block holds a foreign object");
+                block->qvLink(r.object->objectId());
+            }
         }
     }
     for (auto& r : recs) r.object->close();

@@ -330,9 +330,11 @@ Acad::ErrorStatus AcDbLayerTableRecord::dwgInFields(AcDbDwgFiler* filer) {
     filer->readBool(&locked_);
     filer->readBool(&frozen_);
     filer->readBool(&off_);
+    if (filer->filerStatus() != Acad::eOk) return filer->filerStatus();
+    if (weight < AcDb::kLnWtByLwDefault || weight > 211) return Acad::eFilerError;  // 2.11 mm is the widest
     color_ = static_cast<Adesk::UInt16>(color);
     weight_ = static_cast<AcDb::LineWeight>(weight);
-    return filer->filerStatus();
+    return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbLayerTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
