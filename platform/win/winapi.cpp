@@ -103,6 +103,7 @@ void load() {
     std::string current;
     bool haveKey = false;
     while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // a file edited on Windows
         if (line.empty()) continue;
         if (line.front() == '[' && line.back() == ']') {
             current = unescape(line.substr(1, line.size() - 2));
