@@ -10,9 +10,11 @@
 // (LINE, CIRCLE, LWPOLYLINE, POLYLINE with VERTEX, TEXT, MTEXT, INSERT with ATTRIB, ATTDEF,
 // LEADER) into an empty database; other entities are skipped. A file that is not DXF, or is cut
 // short, leaves the database empty.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -410,7 +412,11 @@ struct Group {
     int code;
     std::string value;
     double real() const { return std::strtod(value.c_str(), nullptr); }
-    int integer() const { return static_cast<int>(std::strtol(value.c_str(), nullptr, 10)); }
+    // Kept within +-INT_MAX, so a damaged number neither wraps nor breaks abs().
+    int integer() const {
+        const long v = std::strtol(value.c_str(), nullptr, 10);
+        return static_cast<int>(std::clamp<long>(v, -std::numeric_limits<int>::max(), std::numeric_limits<int>::max()));
+    }
 };
 
 // An entity's groups from its 0 group up to the next.

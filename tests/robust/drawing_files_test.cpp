@@ -182,6 +182,15 @@ TEST_F(DamagedDrawing, DamagedDxfFilesFailOrReadWholly) {
         v[i] = (i % 2 == 0) ? codes[k % std::size(codes)] : values[k % std::size(values)];
         readBack(join(v), ".dxf", "line " + std::to_string(i) + " = " + v[i]);
     }
+    // Every number of the file given the same odd value.
+    for (const char* value : values) {
+        std::vector<std::string> v = good;
+        for (std::size_t i = 0; i + 1 < v.size(); i += 2) {
+            const int code = std::atoi(v[i].c_str());
+            if (code >= 10) v[i + 1] = value;
+        }
+        readBack(join(v), ".dxf", std::string("every number = ") + value);
+    }
     // Whole structures left open or missing.
     for (const char* drop : {"ENDSEC", "ENDBLK", "SEQEND", "BLOCK", "SECTION", "EOF"}) {
         std::vector<std::string> v;
