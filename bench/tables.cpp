@@ -1,6 +1,7 @@
 // The row classes against plain sqlite3 reading the same columns of the same file:
 // - LoadRow of one tblPanel row (135 columns) from its row transfer, and a FindByIx that seeks it;
-// - a walk over 100,000 tblCircuit rows (105 columns) in key order.
+// - a walk over 100,000 tblCircuit rows (105 columns) in key order, against one plain statement
+//   over the whole table and against plain statements of one row each.
 // Each pair reports the time per row; the row classes aim to stay within twice plain sqlite3.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -210,11 +211,40 @@ void BM_CircuitPlainSqlite(benchmark::State& state) {
     state.SetItemsProcessed(rows);
 }
 
+// The same walk as a caller that keeps no statement open between rows must make it (as the row
+// classes do): one short statement per step, for the row after the last key read.
+void BM_CircuitPlainSqliteKeyset(benchmark::State& state) {
+    Project& p = project();
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql =
+        selectStatement("tblCircuit", p.circuitFields) + " where ixCircuit > ? order by ixCircuit limit 1";
+    sqlite3_prepare_v3(p.raw, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    PlainRow row;
+    long rows = 0;
+    for (auto _ : state) {
+        sqlite3_int64 last = 0;
+        for (;;) {
+            sqlite3_bind_int64(statement, 1, last);
+            const bool found = sqlite3_step(statement) == SQLITE_ROW;
+            if (found) {
+                readColumns(statement, p.circuitFields, row);
+                last = sqlite3_column_int64(statement, 0);
+                ++rows;
+            }
+            sqlite3_reset(statement);
+            if (!found) break;
+        }
+    }
+    sqlite3_finalize(statement);
+    state.SetItemsProcessed(rows);
+}
+
 BENCHMARK(BM_PanelLoadRow);
 BENCHMARK(BM_PanelFindByIx);
 BENCHMARK(BM_PanelPlainSqlite);
 BENCHMARK(BM_CircuitWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CircuitPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CircuitPlainSqliteKeyset)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -310,31 +310,22 @@ bool CProjectDatabase::GetCurrentRecord(VARIANT& row) {
     ClearError();
     CDaoRecordset* rs = currentRecordset();
     if (!rs) return false;
-    bool touched = false;
     try {
         if (rs->IsBOF() || rs->IsEOF()) return false;
         short n = rs->GetFieldCount();
-        if (holdsFieldsOf(row, *rs, n)) {
+        if (holdsFieldsOf(row, *rs, n) && n > 0) {
             // A walk passes the same row again: its names stay, and each value is read into
             // its element, reusing the element's text buffer.
-            std::vector<VARIANT>& data = row.parray->data;
-            for (short i = 0; i < n; ++i) {
-                rs->GetFieldValue(static_cast<int>(i), data[static_cast<std::size_t>(i) * 2 + 1]);
-                touched = true;
-            }
+            rs->GetFieldValues(&row.parray->data[1], 2);
             return true;
         }
         std::vector<VARIANT> elements(static_cast<std::size_t>(n) * 2);
-        for (short i = 0; i < n; ++i) {
+        for (short i = 0; i < n; ++i)
             elements[static_cast<std::size_t>(i) * 2] = qv::projectdb::textVariant(rs->GetFieldName(i));
-            rs->GetFieldValue(static_cast<int>(i), elements[static_cast<std::size_t>(i) * 2 + 1]);
-        }
+        if (n > 0) rs->GetFieldValues(&elements[1], 2);
         row = qv::projectdb::makeArray(std::move(elements));
         return true;
     } catch (const CDaoException& e) {
-        // A record that cannot be read fails at its first value; should a later one fail, no
-        // mixture of two records is left behind.
-        if (touched) row.clear();
         RecordDaoError(e);
         return false;
     }

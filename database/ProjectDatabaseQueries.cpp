@@ -29,13 +29,15 @@ bool CProjectDatabase::RecordsetToRows(CDaoRecordset& recordset, VARIANT& rows) 
         recordset.MoveFirst();
         while (!recordset.IsEOF()) {
             if (n == 1) {
-                recordset.GetFieldValue(0, elements.emplace_back());
+                recordset.GetFieldValues(&elements.emplace_back(), 1);
             } else {
                 elements.push_back(marker);
+                const std::size_t first = elements.size();
                 for (short i = 0; i < n; ++i) {
                     elements.push_back(names[static_cast<std::size_t>(i)]);
-                    recordset.GetFieldValue(static_cast<int>(i), elements.emplace_back());
+                    elements.emplace_back();
                 }
+                if (n > 0) recordset.GetFieldValues(&elements[first + 1], 2);
             }
             recordset.MoveNext();
         }

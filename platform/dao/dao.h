@@ -438,6 +438,10 @@ public:
     void GetFieldValue(int index, COleVariant& value);
     // The same into a plain VARIANT, reusing its text buffer (for readers of many rows).
     void GetFieldValue(int index, VARIANT& value);
+    // Every value of the current record, field after field, into values[0], values[stride],
+    // values[2 * stride] ... (stride 2 fills the value places of a row transfer), each reusing
+    // its text buffer. Nothing is written when the record cannot be read.
+    void GetFieldValues(VARIANT* values, std::size_t stride);
     // Only in AddNew or Edit mode (3020 otherwise). The value is converted to the field's type
     // (3421 when it cannot be); a text longer than a text field's size throws 3163.
     void SetFieldValue(LPCTSTR name, const COleVariant& value);

@@ -700,6 +700,13 @@ void CDaoRecordset::GetFieldValue(int index, VARIANT& value) {
     impl_->currentValue(index, value);
 }
 
+void CDaoRecordset::GetFieldValues(VARIANT* values, std::size_t stride) {
+    const Impl& m = *impl_;
+    m.c();
+    const int n = static_cast<int>(m.fieldCount());
+    for (int i = 0; i < n; ++i) m.currentValue(i, values[static_cast<std::size_t>(i) * stride]);
+}
+
 void CDaoRecordset::SetFieldValue(int index, const COleVariant& value) {
     Impl& m = *impl_;
     m.c();
