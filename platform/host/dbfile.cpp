@@ -96,6 +96,40 @@ bool writeFileAtomically(const std::string& path, std::initializer_list<std::str
     return true;
 }
 
+bool blockNestsInItself(const AcDbDatabase& database) {
+    auto objectOf = [](AcDbObjectId id) { return id.isValid() ? id.slot()->object : nullptr; };
+    auto* table = AcDbBlockTable::cast(objectOf(database.blockTableId()));
+    if (table == nullptr) return false;
+    std::map<const AcDbBlockTableRecord*, int> state;  // 1 while its contents are walked, 2 after
+    struct Step {
+        const AcDbBlockTableRecord* block;
+        std::size_t next;
+    };
+    for (AcDbObjectId root : table->qvRecords()) {
+        auto* first = AcDbBlockTableRecord::cast(objectOf(root));
+        if (first == nullptr || state[first] != 0) continue;
+        std::vector<Step> path{{first, 0}};
+        state[first] = 1;
+        while (!path.empty()) {
+            Step& step = path.back();
+            const auto& entities = step.block->qvEntities();
+            if (step.next == entities.size()) {
+                state[step.block] = 2;
+                path.pop_back();
+                continue;
+            }
+            auto* ref = AcDbBlockReference::cast(objectOf(entities[step.next++]));
+            if (ref == nullptr) continue;
+            auto* inner = AcDbBlockTableRecord::cast(objectOf(ref->blockTableRecord()));
+            if (inner == nullptr || state[inner] == 2) continue;
+            if (state[inner] == 1) return true;
+            state[inner] = 1;
+            path.push_back({inner, 0});
+        }
+    }
+    return false;
+}
+
 }  // namespace qv::db
 
 Acad::ErrorStatus AcDbDatabase::saveAs(const char* fileName) {
@@ -362,6 +396,7 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
             }
         }
     }
+    if (qv::db::blockNestsInItself(*this)) return fail(Acad::eDwgNotRecoverable, "a block holds a reference to itself");
     for (auto& r : recs) r.object->close();
     qvApplySettings(s);
     fileName_ = name;

@@ -15,4 +15,7 @@ std::set<AcDbDatabase*>& liveDatabases();
 // renamed over path only when everything was written. False (and no file change) on any failure.
 bool writeFileAtomically(const std::string& path, std::initializer_list<std::string_view> pieces,
                          std::string& error);
+// True when a block holds, at any depth, a reference to itself (a damaged file: drawing it
+// would never end). The block references must be open.
+bool blockNestsInItself(const AcDbDatabase& database);
 }  // namespace qv::db

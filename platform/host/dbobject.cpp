@@ -258,6 +258,11 @@ Acad::ErrorStatus AcDbObject::qvReadXData(AcDbDwgFiler* filer) {
         for (Adesk::Int32 i = 0; i < n; ++i) {
             Adesk::Int16 code = 0;
             if (filer->readInt16(&code) != Acad::eOk) break;
+            const RbValueKind kind = rbValueKind(code);
+            if (kind == RbValueKind::Name || kind == RbValueKind::None) {
+                acutRelRb(items);  // a code extended data cannot hold: a damaged record
+                return Acad::eFilerError;
+            }
             resbuf* rb = acutNewRb(code);
             switch (rbValueKind(code)) {
                 case RbValueKind::Real: filer->readDouble(&rb->resval.rreal); break;

@@ -503,7 +503,12 @@ public:
             objectAs<AcDbBlockTable>(db_.blockTableId())->getAt(name.c_str(), id);
             if (!id.isNull()) ref->setBlockTableRecord(id);
         }
+        const bool nested = qv::db::blockNestsInItself(db_);
         for (AcDbEntity* e : made_) e->close();
+        if (nested) {
+            error = "a block holds a reference to itself";
+            return false;
+        }
         return true;
     }
 

@@ -52,6 +52,21 @@ protected:
         l->appendVertex(AcGePoint3d(1, 1, 0));
         add(l);
         add(new AcDbAttributeDefinition(AcGePoint3d(1, 0, 0), "D", "IN", "In?"));
+        {
+            AcDbRegAppTable* apps = nullptr;
+            EXPECT_EQ(db_->getRegAppTable(apps, AcDb::kForWrite), Acad::eOk);
+            auto* app = new AcDbRegAppTableRecord();
+            app->setName("QUORVANE");
+            apps->add(app);
+            app->close();
+            apps->close();
+            auto* tagged = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 2, 0));
+            double pt[3] = {1, 2, 3};
+            resbuf* data = acutBuildList(1001, "QUORVANE", 1000, "ROOM", 1040, 7.5, 1010, pt, 1071, 42L, 1070, 3, 0);
+            EXPECT_EQ(tagged->setXData(data), Acad::eOk);
+            acutRelRb(data);
+            add(tagged);
+        }
         EXPECT_EQ(db_->saveAs(path("good.qvd").c_str()), Acad::eOk);
         EXPECT_EQ(db_->dxfOut(path("good.dxf").c_str()), Acad::eOk);
         return readAll(path("good.qvd"));
@@ -84,6 +99,9 @@ protected:
                 AcDbEntity* e = nullptr;
                 if (acdbOpenObject(e, id, AcDb::kForRead) != Acad::eOk) continue;
                 (void)e->layer();
+                acutRelRb(e->xData("QUORVANE"));
+                AcDbExtents box;
+                (void)e->getGeomExtents(box);  // draws it, blocks and all
                 if (auto* ref = AcDbBlockReference::cast(e)) {
                     AcDbObjectIterator* it = ref->attributeIterator();
                     for (; !it->done(); it->step()) {
@@ -138,6 +156,48 @@ TEST_F(DamagedDrawing, ChangedBytesFailOrReadWholly) {
         }
     }
     EXPECT_GT(failed_, 0);
+}
+
+// A block that holds a reference to itself would be drawn without end: such files are refused.
+TEST_F(DamagedDrawing, ABlockInsideItselfIsRefused) {
+    AcDbObjectId block;
+    {
+        AcDbBlockTable* blocks = nullptr;
+        ASSERT_EQ(db_->getBlockTable(blocks, AcDb::kForWrite), Acad::eOk);
+        auto* record = new AcDbBlockTableRecord();
+        record->setName("LOOP");
+        blocks->add(block, record);
+        auto* circle = new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1);
+        record->appendAcDbEntity(circle);
+        circle->close();
+        record->close();
+        blocks->close();
+    }
+    add(new AcDbBlockReference(AcGePoint3d(0, 0, 0), block));
+    ASSERT_EQ(db_->saveAs(path("fine.qvd").c_str()), Acad::eOk);
+    readBack(readAll(path("fine.qvd")), ".qvd", "fine");
+    EXPECT_EQ(read_, 1);
+    {
+        AcDbBlockTableRecord* record = nullptr;
+        ASSERT_EQ(acdbOpenObject(record, block, AcDb::kForWrite), Acad::eOk);
+        auto* inner = new AcDbBlockReference(AcGePoint3d(1, 1, 0), block);
+        record->appendAcDbEntity(inner);
+        inner->close();
+        record->close();
+    }
+    ASSERT_EQ(db_->saveAs(path("loop.qvd").c_str()), Acad::eOk);
+    AcDbDatabase side(false, true);
+    EXPECT_EQ(side.readDwgFile(path("loop.qvd").c_str()), Acad::eDwgNotRecoverable);
+    EXPECT_EQ(side.objectCount(), 0u);
+    EXPECT_NE(side.lastFileError().find("reference to itself"), std::string::npos) << side.lastFileError();
+
+    std::ofstream(path("loop.dxf")) << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n0\nINSERT\n2\nB\n0\nENDBLK\n"
+                                       "0\nBLOCK\n2\nB\n0\nINSERT\n2\nA\n0\nENDBLK\n0\nENDSEC\n"
+                                       "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nA\n0\nENDSEC\n0\nEOF\n";
+    AcDbDatabase dxf(false, true);
+    EXPECT_EQ(dxf.readDwgFile(path("loop.dxf").c_str()), Acad::eDxfReadAborted);
+    EXPECT_EQ(dxf.objectCount(), 0u);
+    EXPECT_NE(dxf.lastFileError().find("reference to itself"), std::string::npos) << dxf.lastFileError();
 }
 
 // Splits a DXF file into its lines, and joins them again.
