@@ -17,6 +17,7 @@
 // that does not read back stops the whole read: the database is then left empty.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -226,6 +227,11 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
     if (fileName == nullptr) return Acad::eInvalidInput;
     if (!objects_.empty()) return Acad::eNotApplicable;  // only into an empty database
     std::string name = fileName;
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec)) {  // a folder opens as a stream of no sensible size
+        lastFileError_ = name + ": is a folder, not a drawing file";
+        return Acad::eFileAccessErr;
+    }
     if (endsWith(name, ".dxf")) return dxfIn(fileName);
     std::ifstream in(name, std::ios::binary);
     if (!in) {

@@ -1,5 +1,6 @@
 #include "platform/lisp/evaluator.h"
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -127,7 +128,8 @@ bool Interpreter::run(const std::string& text, const std::string& source) {
 
 bool Interpreter::runFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(path, ec)) {  // a folder opens, but reads as nothing
         printError("cannot read the script " + path);
         return false;
     }

@@ -200,6 +200,16 @@ TEST_F(DamagedDrawing, ABlockInsideItselfIsRefused) {
     EXPECT_NE(dxf.lastFileError().find("reference to itself"), std::string::npos) << dxf.lastFileError();
 }
 
+TEST_F(DamagedDrawing, AFolderIsNoDrawing) {
+    for (const char* name : {"folder.qvd", "folder.dxf"}) {
+        std::filesystem::create_directories(path(name));
+        AcDbDatabase side(false, true);
+        EXPECT_NE(side.readDwgFile(path(name).c_str()), Acad::eOk) << name;
+        EXPECT_EQ(side.objectCount(), 0u) << name;
+        EXPECT_FALSE(side.lastFileError().empty()) << name;
+    }
+}
+
 // Splits a DXF file into its lines, and joins them again.
 std::vector<std::string> lines(const std::string& s) {
     std::vector<std::string> out;

@@ -76,6 +76,17 @@ TEST_F(RobustScripts, BrokenScriptsAreRefusedClearly) {
     runScripts(scripts);
 }
 
+TEST_F(RobustScripts, AFolderIsNoScriptNorDrawing) {
+    fs::create_directories(dir / "folder");
+    Outcome script = run("folder", "");
+    EXPECT_NE(script.status, 0) << script.out;
+    EXPECT_NE(script.out.find("cannot read the script folder"), std::string::npos) << script.out;
+    write("s.lsp", "(princ 1)");
+    Outcome drawing = run("--drawing folder s.lsp", "");
+    EXPECT_NE(drawing.status, 0) << drawing.out;
+    EXPECT_NE(drawing.out.find("is a folder"), std::string::npos) << drawing.out;
+}
+
 TEST_F(RobustScripts, ModuleFunctionsTakeOddArgumentsWithoutHarm) {
     const LispFunctionTable& table = getMainLispTable();
     const std::string deepList = std::string(3000, '(') + "1" + std::string(3000, ')');
