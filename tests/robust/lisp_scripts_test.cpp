@@ -94,11 +94,15 @@ TEST_F(RobustScripts, ModuleFunctionsTakeOddArgumentsWithoutHarm) {
         "", "\"x\"", "'((1 2) (\"a\" (3.5 . 4)) nil)", "nil", "2147483647", "-1e308", "'x",
         "\"\" \"\" \"\" \"\"", "'" + deepList, "(list (list (list)))",
     };
-    std::vector<std::string> scripts;
+    std::vector<std::string> names = {"qv:cmdline", "qv:cmdline-clear", "qv:getvar", "qv:input", "qv:input-count",
+                                      "qv:prompts", "qv:setvar", "qv:export-dxf", "qv:save", "qv:save-as", "qv:drag",
+                                      "qv:open-selection-sets", "qv:pick-aperture", "qv:plot", "qv:select", "qv:ucs"};
     for (int i = 0; i < table.size; ++i) {
-        if (table.rows[i].worker == nullptr) continue;
-        for (const auto& a : arguments)
-            scripts.push_back("(princ (" + std::string(table.rows[i].name) + (a.empty() ? "" : " ") + a + "))");
+        if (table.rows[i].worker != nullptr) names.push_back(table.rows[i].name);
+    }
+    std::vector<std::string> scripts;
+    for (const auto& name : names) {
+        for (const auto& a : arguments) scripts.push_back("(princ (" + name + (a.empty() ? "" : " ") + a + "))");
     }
     ASSERT_FALSE(scripts.empty());
     runScripts(scripts);  // no project: the module says so
