@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into BUILD_DIR (default build/). SANITIZE=1 builds with ASan and UBSan.
+# Configures and builds into BUILD_DIR (default build/). SANITIZE=1 builds with ASan and UBSan;
+# JOBS sets the number of parallel compile jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -8,4 +9,4 @@ extra=()
 [ "${SANITIZE:-0}" = 1 ] && extra+=(-DQV_SANITIZE=ON)
 [ "${BENCH:-0}" = 1 ] && extra+=(-DQV_BENCH=ON)
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${extra[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${JOBS:-$(nproc)}"
