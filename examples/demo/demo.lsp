@@ -1,6 +1,11 @@
-;;; The demo project: qvhost opens demo.qvd in this folder, loads the module (which prints its
-;;; banner) and runs this script. The folder's project database is qv_elecDemo.qv
-;;; (make_project_database.sh rebuilds it); the module opens it when it attaches the drawing.
+;;; The demo project: scripts/demo.sh copies this folder to build/demo, makes its project database
+;;; qv_elecDemo.qv there from data/*.sql (make_project_database.sh), and runs qvhost on this
+;;; script, then on every NN-*.lsp in the order of their numbers, then on finish.lsp, all on one
+;;; drawing, demo.qvd. The module opens the project database when it attaches the drawing.
+;;;
+;;; The drawing is a small building, in inches: the one-line diagram stands left of x = 500, the
+;;; floor plan (rooms, lighting groups, raceways, photometrics) between x = 600 and x = 1800,
+;;; y = 0 to 600.
 
 (princ "\n--- QV Elec demo ---")
 
@@ -41,5 +46,5 @@
 
 (princ "\nrtosRound, as the module would call it: ")
 (princ (rtosRound 1234.5678 2 2))
-(princ "\n--- demo done ---\n")
+
 (princ)

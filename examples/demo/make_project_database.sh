@@ -1,34 +1,22 @@
 #!/usr/bin/env bash
-# Makes the demo's project database qv_elecDemo.qv again: a new database from the schema
-# (qvhost create-project), then the demo's layer and text-style rows. The file is kept in the
-# repository; run this only to rebuild it after the schema changed.
+# Makes the demo's project database FOLDER/qv_elecDemo.qv: a new database from the schema
+# (qvhost create-project), then the rows of data/*.sql in the order of their names.
+# Usage: make_project_database.sh FOLDER   (BUILD_DIR or QV_BIN_DIR name the built qvhost)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${BUILD_DIR:-$here/../../build}
-rm -f "$here/qv_elecDemo.qv"
-"$build/bin/qvhost" create-project "$here" Demo
-python3 - "$here/qv_elecDemo.qv" <<'PY'
+folder=${1:?usage: make_project_database.sh FOLDER}
+bin=${QV_BIN_DIR:-${BUILD_DIR:-$here/../../build}/bin}
+rm -f "$folder/qv_elecDemo.qv"
+"$bin/qvhost" create-project "$folder" Demo >/dev/null
+python3 - "$folder/qv_elecDemo.qv" "$here"/data/*.sql <<'PY'
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
-db.executescript("""
-INSERT INTO tblLayerSystem (ixLayerSystem, sDescription, iSortOrder, bDefault, sLayerPrefix, sLayerSuffix)
-  VALUES (1, 'Tenant fit-out', 1, 0, 'T-', ' ');
-INSERT INTO tblLayer (ixLayer, sName, bRGBColor, iColor, sLinetype, bPlot, sLineweight) VALUES
-  (1, 'E-ROOM-OUTLINE', 0, 4, 'CONTINUOUS', -1, '35'),
-  (2, 'E-ROOM-LABEL', 0, 2, 'CONTINUOUS', -1, NULL),
-  (3, 'E-ANNO', 0, 8, 'CONTINUOUS', -1, NULL),
-  (4, 'T-ROOM-OUTLINE', 0, 6, 'CONTINUOUS', -1, '35');
-INSERT INTO tblLayerKey (ixLayerSystem, ixLayer, sKey) VALUES
-  (NULL, 1, 'ROOM OUTLINES'),
-  (NULL, 2, 'ROOM LABELS'),
-  (NULL, 3, 'DEFAULT'),
-  (1, 4, 'ROOM OUTLINES'),
-  (1, 3, 'DEFAULT');
-INSERT INTO tblTextStyle (sKey, sStyleName, dHeight) VALUES
-  ('DEFAULT', 'SIMPLEX', 0.1),
-  ('ROOM LABELS', 'ROMANS', 0.125);
-""")
+for script in sys.argv[2:]:
+    with open(script, encoding="utf-8") as f:
+        try:
+            db.executescript(f.read())
+        except sqlite3.Error as e:
+            sys.exit(f"{script}: {e}")
 db.commit()
 db.close()
 PY
-echo "Added the demo's layer and text-style rows"

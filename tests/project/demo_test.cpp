@@ -1,5 +1,6 @@
-// The demo folder: its project database is found, connected and resolves the demo's keys, and
-// its script runs in qvhost. Both run on a copy, so the repository's files stay as they are.
+// The demo folder: its project database, made from its data scripts, is found, connected and
+// resolves the demo's keys, and its first script runs in qvhost. Both run on a copy, so the
+// repository's files stay as they are.
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -19,6 +20,9 @@ protected:
         ProjectTest::SetUp();
         fs::copy(fs::path(QV_SOURCE_DIR) / "examples" / "demo", folder_,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        std::string make = "QV_BIN_DIR='" QV_BIN_DIR "' bash '" + (folder_ / "make_project_database.sh").string() +
+                           "' '" + folder_.string() + "'";
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
     }
 };
 
@@ -55,7 +59,7 @@ TEST_F(Demo, ScriptConnectsAndResolvesLayers) {
     for (const char* line : {"\nLayer of ROOM OUTLINES: E-ROOM-OUTLINE",
                              "\nLayer of ROOM OUTLINES in layer system 1: T-ROOM-OUTLINE",
                              "\nLayer of LIGHTING GROUP LABEL (the DEFAULT key): E-ANNO",
-                             "\nAfter a disconnect, ROOM LABELS: E-ROOM-LABEL", "--- demo done ---"})
+                             "\nAfter a disconnect, ROOM LABELS: E-ROOM-LABEL"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     EXPECT_EQ(out.find("Cannot connect"), std::string::npos) << out;
     EXPECT_EQ(out.find("repair"), std::string::npos) << out;
