@@ -9,6 +9,7 @@
 #include "host/lisp_table.h"
 #include "host/registry_settings.h"
 #include "host/resource_override.h"
+#include "oneline/oneLineConnection.h"
 #include "oneline/oneLineDevice.h"
 #include "platform/dao/daoengine.h"
 #include "platform/host/cmdline.h"
@@ -55,7 +56,7 @@ EntityClass g_entityClasses[] = {
     {"oneLineDevice", oneLineDevice::rxInit, oneLineDevice::rxUninit},
     {"oneLineBlock", nullptr, nullptr},
     {"oneLinePanel", nullptr, nullptr},
-    {"oneLineConnection", nullptr, nullptr},
+    {"oneLineConnection", oneLineConnection::rxInit, oneLineConnection::rxUninit},
 };
 // Removal order: the classes derived from oneLineDevice go before it.
 constexpr int kRemovalOrder[] = {0, 1, 2, 3, 6, 5, 4, 7};
