@@ -16,11 +16,13 @@ inline void exerciseDrawing(AcDbDatabase& database) {
     std::size_t items = 0;
     qv::plot::plotItems(&database, [&](const qv::plot::Item&) { ++items; });
     std::string saved = workDir() + "/round-trip.qvd";
-    if (database.saveAs(saved.c_str()) != Acad::eOk) return;
+    if (database.saveAs(saved.c_str()) != Acad::eOk)
+        return;
     database.dxfOut((workDir() + "/round-trip.dxf").c_str());
     AcDbDatabase again(false, true);
     // What the host wrote it must read back.
-    if (again.readDwgFile(saved.c_str()) != Acad::eOk) std::abort();
+    if (again.readDwgFile(saved.c_str()) != Acad::eOk)
+        std::abort();
 }
 
 }  // namespace qvfuzz

@@ -38,7 +38,7 @@ std::string g_pristineDatabase;  // the project database as made once
 std::string g_pristineDrawing;   // the drawing as made once
 
 class Input {
-public:
+  public:
     Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     bool done() const { return pos_ >= size_; }
     std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
@@ -55,13 +55,14 @@ public:
         std::string s;
         for (std::size_t i = 0; i < length && !done(); ++i) {
             char c = static_cast<char>(byte());
-            if (c < 32 || c > 126 || c == '/' || c == '\\') c = 'A' + static_cast<unsigned char>(c) % 26;
+            if (c < 32 || c > 126 || c == '/' || c == '\\')
+                c = 'A' + static_cast<unsigned char>(c) % 26;
             s += c;
         }
         return s;
     }
 
-private:
+  private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t pos_ = 0;
@@ -71,7 +72,8 @@ private:
 std::vector<AcDbObjectId> modelSpaceEntities(AcDbDatabase* database) {
     std::vector<AcDbObjectId> ids;
     AcDbBlockTableRecord* space = nullptr;
-    if (acdbOpenObject(space, database->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return ids;
+    if (acdbOpenObject(space, database->modelSpaceId(), AcDb::kForRead) != Acad::eOk)
+        return ids;
     AcDbBlockTableRecordIterator* it = nullptr;
     space->newIterator(it);
     for (; it && !it->done(); it->step()) {
@@ -94,9 +96,15 @@ resbuf* argumentList(Input& in, const std::vector<AcDbObjectId>& entities) {
     };
     for (int items = 0; !in.done() && items < 64; ++items) {
         switch (in.byte() % 12) {
-            case 0: append(RTSHORT)->resval.rint = in.value<short>(); break;
-            case 1: append(RTLONG)->resval.rlong = in.value<std::int32_t>(); break;
-            case 2: append(RTREAL)->resval.rreal = in.value<double>(); break;
+            case 0:
+                append(RTSHORT)->resval.rint = in.value<short>();
+                break;
+            case 1:
+                append(RTLONG)->resval.rlong = in.value<std::int32_t>();
+                break;
+            case 2:
+                append(RTREAL)->resval.rreal = in.value<double>();
+                break;
             case 3: {
                 std::string s = in.text();
                 resbuf* rb = append(RTSTR);
@@ -124,11 +132,21 @@ resbuf* argumentList(Input& in, const std::vector<AcDbObjectId>& entities) {
                     rb->resval.rlname[0] = rb->resval.rlname[1] = 0;
                 break;
             }
-            case 7: append(RTT); break;
-            case 8: append(RTNIL); break;
-            case 9: append(RTLB); break;
-            case 10: append(RTLE); break;
-            default: append(RTDOTE); break;
+            case 7:
+                append(RTT);
+                break;
+            case 8:
+                append(RTNIL);
+                break;
+            case 9:
+                append(RTLB);
+                break;
+            case 10:
+                append(RTLE);
+                break;
+            default:
+                append(RTDOTE);
+                break;
         }
     }
     return head.rbnext;
@@ -142,11 +160,13 @@ void copyFile(const std::string& from, const std::string& to) {
 // The demo project's rows, so that workers find panels, circuits, layers and styles.
 void addDemoRows(const std::string& file) {
     sqlite3* db = nullptr;
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK)
+        return;
     std::vector<fs::path> scripts;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "examples/demo/data", ec))
-        if (e.path().extension() == ".sql") scripts.push_back(e.path());
+        if (e.path().extension() == ".sql")
+            scripts.push_back(e.path());
     std::sort(scripts.begin(), scripts.end());
     for (const auto& script : scripts) {
         std::ifstream in(script);
@@ -186,7 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     copyFile(g_pristineDatabase, dir + "/qv_elecFuzz.qv");
     copyFile(g_pristineDrawing, dir + "/bridge.qvd");
     auto database = std::make_unique<AcDbDatabase>(false, false);
-    if (database->readDwgFile((dir + "/bridge.qvd").c_str()) != Acad::eOk) database = std::make_unique<AcDbDatabase>(true);
+    if (database->readDwgFile((dir + "/bridge.qvd").c_str()) != Acad::eOk)
+        database = std::make_unique<AcDbDatabase>(true);
     AcDbDatabase* drawing = database.get();
     acDocManager->createDocument(dir + "/bridge.qvd", std::move(database));
     {
@@ -208,7 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             acutRelRb(outcome.result);
             acutRelRb(args);
         }
-        if (qv::db::openObjectCount() != 0) std::abort();  // every object a worker opened is closed
+        if (qv::db::openObjectCount() != 0)
+            std::abort();  // every object a worker opened is closed
     }
     qvfuzz::resetHost();
     return 0;

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string path = qvfuzz::writeFile("input.dxf", data, size);
     {
         AcDbDatabase database(false, true);
-        if (database.readDwgFile(path.c_str()) == Acad::eOk) qvfuzz::exerciseDrawing(database);
+        if (database.readDwgFile(path.c_str()) == Acad::eOk)
+            qvfuzz::exerciseDrawing(database);
     }
     qvfuzz::resetHost();
     return 0;

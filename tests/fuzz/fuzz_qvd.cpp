@@ -7,8 +7,8 @@
 
 #include "platform/host/dbdatabase.h"
 #include "tests/fuzz/drawing_checks.h"
-#include "tests/fuzz/support.h"
 #include "tests/fuzz/qvd_frame.h"
+#include "tests/fuzz/support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     qvfuzz::startModule();
@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string path = qvfuzz::writeFile("input.qvd", qvfuzz::frameQvdBody(data, size));
     {
         AcDbDatabase database(false, true);
-        if (database.readDwgFile(path.c_str()) == Acad::eOk) qvfuzz::exerciseDrawing(database);
+        if (database.readDwgFile(path.c_str()) == Acad::eOk)
+            qvfuzz::exerciseDrawing(database);
     }
     qvfuzz::resetHost();
     return 0;

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* keys[] = {"Software\\Quorvane\\Electrical", "Software", "", "a\\b\\c"};
     for (const char* path : keys) {
         HKEY key = nullptr;
-        if (RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
+        if (RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            continue;
         char buffer[64];
         DWORD bytes = sizeof buffer;
         RegQueryValueEx(key, "Path", nullptr, reinterpret_cast<BYTE*>(buffer), &bytes);
@@ -29,11 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RegSetValueEx(key, "Value", REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value);
         RegCloseKey(key);
         qv::win::reloadSettings();
-        if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Quorvane\\Fuzz", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Quorvane\\Fuzz", 0, KEY_READ, &key) !=
+            ERROR_SUCCESS)
             std::abort();  // a key written is a key kept
         char buffer[16] = {};
         DWORD bytes = sizeof buffer;
-        if (RegQueryValueEx(key, "Value", nullptr, reinterpret_cast<BYTE*>(buffer), &bytes) != ERROR_SUCCESS ||
+        if (RegQueryValueEx(key, "Value", nullptr, reinterpret_cast<BYTE*>(buffer), &bytes) !=
+                ERROR_SUCCESS ||
             std::strcmp(buffer, "kept") != 0)
             std::abort();
         RegCloseKey(key);

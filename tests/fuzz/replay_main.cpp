@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
         std::filesystem::path arg = std::filesystem::absolute(argv[i], ec);
         if (std::filesystem::is_directory(arg, ec)) {
             for (const auto& entry : std::filesystem::directory_iterator(arg, ec))
-                if (entry.is_regular_file(ec)) inputs.push_back(entry.path());
+                if (entry.is_regular_file(ec))
+                    inputs.push_back(entry.path());
         } else if (std::filesystem::is_regular_file(arg, ec)) {
             inputs.push_back(arg);
         }
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
     LLVMFuzzerInitialize(&argc, &argv);  // after the names are absolute: a target may change folder
     for (const auto& path : inputs) {
         std::ifstream in(path, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
         std::fprintf(stderr, "%s (%zu bytes)\n", path.c_str(), bytes.size());
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     }
