@@ -26,7 +26,7 @@ for name in $targets; do
   (
     cd "$findings"
     "$build/bin/fuzz_$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-      -max_len=65536 -artifact_prefix="$findings/$name-" -print_final_stats=1 "$corpus" \
+      -max_len=65536 -seed=1 -artifact_prefix="$findings/$name-" -print_final_stats=1 "$corpus" \
       >"$findings/$name.log" 2>&1
   ) &
   pids+=("$!:$name")
