@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "entities/entity_class.h"
 #include "host/constants.h"
 #include "host/formatting.h"
 #include "host/geometry_utils.h"
 #include "host/modelspace.h"
+#include "oneline/oneLineClass.h"
 #include "platform/host/cmdline.h"
 #include "platform/host/dbfiler.h"
 
@@ -511,50 +511,32 @@ namespace {
 const RacewayKind kCableTrayKind{"ElecCableTray", "                   Cable Tray ID = %d\n", true};
 const RacewayKind kConduitKind{"ElecConduit", "                   Conduit ID = %d\n", false};
 
-AcRxObject* makeCableTray() {
-    return new ElecCableTray();
-}
-AcRxObject* makeConduit() {
-    return new ElecConduit();
-}
-
-const EntityClassSpec kCableTraySpec{
-    "ElecCableTray",   "AcDbCurve",
-    "QVELECCABLETRAY", QV_ENTITY_CLASS_DESCRIPTION("Electrical Cable Tray Centerline"),
-    makeCableTray,     1};
-const EntityClassSpec kConduitSpec{
-    "ElecConduit",   "AcDbCurve",
-    "QVELECCONDUIT", QV_ENTITY_CLASS_DESCRIPTION("Electrical Conduit Centerline"),
-    makeConduit,     1};
-
 }  // namespace
 
-AcRxClass* ElecCableTray::gpDesc = nullptr;
-AcRxClass* ElecCableTray::desc() {
-    return lookUpEntityClass(kCableTraySpec.name, gpDesc);
-}
-AcRxClass* ElecCableTray::isA() const {
-    return desc();
-}
-void ElecCableTray::rxInit() {
-    registerEntityClass(kCableTraySpec, gpDesc);
-}
-void ElecCableTray::rxUninit() {
-    unregisterEntityClass(kCableTraySpec.name, gpDesc);
-}
-ElecCableTray::ElecCableTray() : RacewayCenterline(kCableTrayKind) {}
+// The runtime class members of a raceway class and its constructor with its kind.
+#define QV_RACEWAY_CLASS(CLASS, KIND, DXFNAME, DESCRIPTION)                                   \
+    static AcRxObject* qvCreate_##CLASS() {                                                   \
+        return new CLASS();                                                                   \
+    }                                                                                         \
+    AcRxClass* CLASS::gpDesc = nullptr;                                                       \
+    AcRxClass* CLASS::desc() {                                                                \
+        if (!gpDesc)                                                                          \
+            gpDesc = acrxClassDictionary->classAt(#CLASS);                                    \
+        return gpDesc;                                                                        \
+    }                                                                                         \
+    AcRxClass* CLASS::isA() const {                                                           \
+        return CLASS::desc();                                                                 \
+    }                                                                                         \
+    void CLASS::rxInit() {                                                                    \
+        gpDesc = registerOneLineClass(gpDesc, #CLASS, "AcDbCurve", qvCreate_##CLASS, DXFNAME, \
+                                      DESCRIPTION);                                           \
+    }                                                                                         \
+    void CLASS::rxUninit() {                                                                  \
+        unregisterOneLineClass(#CLASS);                                                       \
+        gpDesc = nullptr;                                                                     \
+    }                                                                                         \
+    CLASS::CLASS() : RacewayCenterline(KIND) {}
 
-AcRxClass* ElecConduit::gpDesc = nullptr;
-AcRxClass* ElecConduit::desc() {
-    return lookUpEntityClass(kConduitSpec.name, gpDesc);
-}
-AcRxClass* ElecConduit::isA() const {
-    return desc();
-}
-void ElecConduit::rxInit() {
-    registerEntityClass(kConduitSpec, gpDesc);
-}
-void ElecConduit::rxUninit() {
-    unregisterEntityClass(kConduitSpec.name, gpDesc);
-}
-ElecConduit::ElecConduit() : RacewayCenterline(kConduitKind) {}
+QV_RACEWAY_CLASS(ElecCableTray, kCableTrayKind, "QVELECCABLETRAY",
+                 "Electrical Cable Tray Centerline")
+QV_RACEWAY_CLASS(ElecConduit, kConduitKind, "QVELECCONDUIT", "Electrical Conduit Centerline")
