@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "entities/raceway.h"
 #include "host/application.h"
 #include "host/constants.h"
 #include "host/lisp_table.h"
@@ -50,10 +51,14 @@ struct EntityClass {
     void (*rxUninit)();
 };
 EntityClass g_entityClasses[] = {
-    {"elecRoom", nullptr, nullptr},      {"ElecCableTray", nullptr, nullptr},
-    {"ElecConduit", nullptr, nullptr},   {"ltgGroup", nullptr, nullptr},
-    {"oneLineDevice", oneLineDevice::rxInit, oneLineDevice::rxUninit}, {"oneLineBlock", oneLineBlock::rxInit, oneLineBlock::rxUninit},
-    {"oneLinePanel", oneLinePanel::rxInit, oneLinePanel::rxUninit},  {"oneLineConnection", nullptr, nullptr},
+    {"elecRoom", nullptr, nullptr},
+    {"ElecCableTray", ElecCableTray::rxInit, ElecCableTray::rxUninit},
+    {"ElecConduit", ElecConduit::rxInit, ElecConduit::rxUninit},
+    {"ltgGroup", nullptr, nullptr},
+    {"oneLineDevice", oneLineDevice::rxInit, oneLineDevice::rxUninit},
+    {"oneLineBlock", oneLineBlock::rxInit, oneLineBlock::rxUninit},
+    {"oneLinePanel", oneLinePanel::rxInit, oneLinePanel::rxUninit},
+    {"oneLineConnection", nullptr, nullptr},
 };
 // Removal order: the classes derived from oneLineDevice go before it.
 constexpr int kRemovalOrder[] = {0, 1, 2, 3, 6, 5, 4, 7};
