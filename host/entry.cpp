@@ -4,13 +4,16 @@
 #include <ctime>
 #include <string>
 
+#include "entities/raceway.h"
 #include "host/application.h"
 #include "host/constants.h"
 #include "host/lisp_table.h"
 #include "host/registry_settings.h"
 #include "host/resource_override.h"
+#include "oneline/oneLineBlock.h"
 #include "oneline/oneLineConnection.h"
 #include "oneline/oneLineDevice.h"
+#include "oneline/oneLinePanel.h"
 #include "platform/dao/daoengine.h"
 #include "platform/host/cmdline.h"
 #include "platform/host/docman.h"
@@ -50,12 +53,12 @@ struct EntityClass {
 };
 EntityClass g_entityClasses[] = {
     {"elecRoom", nullptr, nullptr},
-    {"ElecCableTray", nullptr, nullptr},
-    {"ElecConduit", nullptr, nullptr},
+    {"ElecCableTray", ElecCableTray::rxInit, ElecCableTray::rxUninit},
+    {"ElecConduit", ElecConduit::rxInit, ElecConduit::rxUninit},
     {"ltgGroup", nullptr, nullptr},
     {"oneLineDevice", oneLineDevice::rxInit, oneLineDevice::rxUninit},
-    {"oneLineBlock", nullptr, nullptr},
-    {"oneLinePanel", nullptr, nullptr},
+    {"oneLineBlock", oneLineBlock::rxInit, oneLineBlock::rxUninit},
+    {"oneLinePanel", oneLinePanel::rxInit, oneLinePanel::rxUninit},
     {"oneLineConnection", oneLineConnection::rxInit, oneLineConnection::rxUninit},
 };
 // Removal order: the classes derived from oneLineDevice go before it.
@@ -63,20 +66,17 @@ constexpr int kRemovalOrder[] = {0, 1, 2, 3, 6, 5, 4, 7};
 
 void registerEntityClasses() {
     for (const EntityClass& cls : g_entityClasses)
-        if (cls.rxInit)
-            cls.rxInit();
+        if (cls.rxInit) cls.rxInit();
 }
 
 void removeEntityClasses() {
     for (int index : kRemovalOrder)
-        if (g_entityClasses[index].rxUninit)
-            g_entityClasses[index].rxUninit();
+        if (g_entityClasses[index].rxUninit) g_entityClasses[index].rxUninit();
 }
 
 bool startDaoEngine() {
     AFX_MODULE_STATE* state = AfxGetModuleState();
-    if (state->m_pDaoState != nullptr)
-        return true;  // another component started it
+    if (state->m_pDaoState != nullptr) return true;  // another component started it
     g_daoStarted = true;
     state->m_dwVersion = 0x0601;
     try {
@@ -92,8 +92,7 @@ bool startDaoEngine() {
 }
 
 void stopDaoEngine() {
-    if (!g_daoStarted)
-        return;
+    if (!g_daoStarted) return;
     AfxDaoTerm();
     AFX_MODULE_STATE* state = AfxGetModuleState();
     delete state->m_pDaoState;
@@ -129,9 +128,7 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, void* /*reserved*/) {
     return TRUE;
 }
 
-HINSTANCE getModuleInstance() {
-    return &g_instanceToken;
-}
+HINSTANCE getModuleInstance() { return &g_instanceToken; }
 
 __attribute__((constructor)) static void qvModuleLoad() {
     DllMain(getModuleInstance(), DLL_PROCESS_ATTACH, nullptr);
@@ -141,54 +138,41 @@ __attribute__((destructor)) static void qvModuleUnload() {
     DllMain(getModuleInstance(), DLL_PROCESS_DETACH, nullptr);
 }
 
-bool isModuleUsable() {
-    return g_usable;
-}
-bool isDaoStartedByModule() {
-    return g_daoStarted;
-}
+bool isModuleUsable() { return g_usable; }
+bool isDaoStartedByModule() { return g_daoStarted; }
 
 // --- CResourceOverride ---------------------------------------------------------------------------
 
-HINSTANCE getModuleResourceHandle() {
-    return g_module.ownResource;
-}
+HINSTANCE getModuleResourceHandle() { return g_module.ownResource; }
 
 CResourceOverride::CResourceOverride() {
     acDocManager->pushResourceHandle(getModuleResourceHandle());
 }
 
-CResourceOverride::~CResourceOverride() {
-    acDocManager->popResourceHandle();
-}
+CResourceOverride::~CResourceOverride() { acDocManager->popResourceHandle(); }
 
 // --- Messages ------------------------------------------------------------------------------------
 
 void tagMainFrameTitle() {
     CWnd* frame = acedGetAcadFrame();
-    if (frame == nullptr)
-        return;
+    if (frame == nullptr) return;
     CString title;
     frame->GetWindowText(title);
-    if (title.Find(kTitleTag) >= 0)
-        return;
+    if (title.Find(kTitleTag) >= 0) return;
     int cut = title.Find(" - [");
-    if (cut >= 0)
-        title = title.Left(cut);
+    if (cut >= 0) title = title.Left(cut);
     frame->SetWindowText(CString(kTitleTag) + " - " + title);
 }
 
 AcRx::AppRetCode initApplication(AcRxAppId appId) {
     tagMainFrameTitle();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    if (!startDaoEngine())
-        return AcRx::kRetError;
+    if (!startDaoEngine()) return AcRx::kRetError;
     acrxUnlockApplication(appId);
     acrxRegisterAppMDIAware(appId);
     createApplication();
     if (CApplicationElec* application = getApplication()) {
-        if (CDrawingData* drawing = application->GetCurrentDrawing())
-            drawing->Connect(false);
+        if (CDrawingData* drawing = application->GetCurrentDrawing()) drawing->Connect(false);
     }
     registerEntityClasses();
     acrxBuildClassHierarchy();
@@ -223,8 +207,7 @@ extern "C" int acrxEntryPoint(int message, AcRxAppId appId) {
                 unloadApplication();
                 return AcRx::kRetOK;
             case AcRx::kLoadDwgMsg:
-                if (!isModuleUsable())
-                    return AcRx::kRetError;
+                if (!isModuleUsable()) return AcRx::kRetError;
                 loadDrawing();
                 return AcRx::kRetOK;
             default:
@@ -248,6 +231,4 @@ extern "C" int acrxEntryPoint(int message, AcRxAppId appId) {
     return AcRx::kRetError;
 }
 
-extern "C" int acrxGetApiVersion() {
-    return QV_ACRX_API_VERSION;
-}
+extern "C" int acrxGetApiVersion() { return QV_ACRX_API_VERSION; }
