@@ -7,9 +7,10 @@
 #include "host/constants.h"
 #include "host/geometry_utils.h"
 #include "host/modelspace.h"
+#include "oneline/oneLineBlock.h"
 #include "oneline/oneLineClass.h"
 #include "oneline/oneLineDevice.h"
-#include "oneline/oneLineFeederBlocks.h"
+#include "oneline/oneLineFiling.h"
 #include "oneline/oneLineRecord.h"
 #include "platform/host/dbfiler.h"
 
@@ -31,20 +32,10 @@ namespace {
 
 // An id as the feeder files it: Bool (valid and not erased), then the id as a hard pointer.
 Acad::ErrorStatus writeId(AcDbDwgFiler* filer, const AcDbObjectId& id) {
-    bool present = id.isValid() && !id.isErased();
-    filer->writeBool(present);
-    if (present)
-        filer->writeHardPointerId(id);
-    return filer->filerStatus();
+    return writeOptionalId(filer, id, true);
 }
-
 Acad::ErrorStatus readId(AcDbDwgFiler* filer, AcDbObjectId& id) {
-    id.setNull();
-    Adesk::Boolean present = false;
-    filer->readBool(&present);
-    if (filer->filerStatus() == Acad::eOk && present)
-        filer->readHardPointerId(&id);
-    return filer->filerStatus();
+    return readOptionalId(filer, id, true);
 }
 
 // Bool (a block), then the reference's own fields.
@@ -131,7 +122,7 @@ namespace {
 AcGePoint3d attributePoint(const AcDbBlockReference* block, const char* tag) {
     AcGePoint3d point;
     if (block)
-        qv::feeder::attributePoint(block, tag, point);
+        getBlockAttributePoint(block, tag, point);
     return point;
 }
 }  // namespace

@@ -9,8 +9,8 @@
 #include "host/constants.h"
 #include "host/geometry_utils.h"
 #include "host/modelspace.h"
+#include "oneline/oneLineBlock.h"
 #include "oneline/oneLineConnection.h"
-#include "oneline/oneLineFeederBlocks.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ namespace {
 constexpr Acad::ErrorStatus kNoWirePoint = static_cast<Acad::ErrorStatus>(5);
 
 bool hasAttribute(const AcDbBlockReference* block, const char* tag, AcGePoint3d& point) {
-    return block != nullptr && qv::feeder::attributePoint(block, tag, point);
+    return block != nullptr && getBlockAttributePoint(block, tag, point);
 }
 
 // The foot of point on the unbounded line through a and b (a when they coincide).
@@ -292,13 +292,13 @@ Acad::ErrorStatus oneLineConnection::subMoveGripPointsAt(const AcDbIntArray& ind
                 break;
             }
             case Grip::OcpOffset:
-                qv::feeder::mirrorToOffsetSide(ocp_.block, v);
+                mirrorBlockToOffsetSide(ocp_.block, v);
                 break;
             case Grip::StartOffset:
-                qv::feeder::mirrorToOffsetSide(startBlock_, v);
+                mirrorBlockToOffsetSide(startBlock_, v);
                 break;
             case Grip::EndOffset:
-                qv::feeder::mirrorToOffsetSide(endBlock_, v);
+                mirrorBlockToOffsetSide(endBlock_, v);
                 break;
             case Grip::BreakPosition:
             case Grip::BreakIn:
@@ -313,7 +313,7 @@ Acad::ErrorStatus oneLineConnection::subMoveGripPointsAt(const AcDbIntArray& ind
                         return es;
                     wireBlock.block->setPosition(closest);
                 } else if (grip.kind == Grip::BreakOffset) {
-                    qv::feeder::mirrorToOffsetSide(wireBlock.block, v);
+                    mirrorBlockToOffsetSide(wireBlock.block, v);
                 } else {
                     // Dragging an end of the symbol along its own line scales it about the
                     // other end; a drag that leaves no length (or starts from none) does nothing.

@@ -6,9 +6,9 @@
 #include "host/constants.h"
 #include "host/geometry_utils.h"
 #include "host/modelspace.h"
+#include "oneline/oneLineBlock.h"
 #include "oneline/oneLineConnection.h"
 #include "oneline/oneLineDevice.h"
-#include "oneline/oneLineFeederBlocks.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ double angleBetween(double a, double b) {
 }
 
 bool attributeAt(const AcDbBlockReference* block, const char* tag, AcGePoint3d& point) {
-    return block != nullptr && qv::feeder::attributePoint(block, tag, point);
+    return block != nullptr && getBlockAttributePoint(block, tag, point);
 }
 
 AcDbBlockReference* copyOfBlock(const AcDbBlockReference* block) {
@@ -243,7 +243,7 @@ Acad::ErrorStatus oneLineConnection::subExplode(AcDbVoidPtrArray& entities) cons
 
 void oneLineConnection::setStartBlock(AcDbObjectId blockId) {
     assertWriteEnabled();
-    if (qv::feeder::replaceBlock(startBlock_, blockId) && startBlock_) {
+    if (replaceBlockReference(startBlock_, blockId) && startBlock_) {
         startBlock_->setScaleFactors(AcGeScale3d(blockScale_, blockScale_, blockScale_));
         placeStartBlock();
     }
@@ -251,7 +251,7 @@ void oneLineConnection::setStartBlock(AcDbObjectId blockId) {
 
 void oneLineConnection::setEndBlock(AcDbObjectId blockId) {
     assertWriteEnabled();
-    if (qv::feeder::replaceBlock(endBlock_, blockId) && endBlock_) {
+    if (replaceBlockReference(endBlock_, blockId) && endBlock_) {
         endBlock_->setScaleFactors(AcGeScale3d(blockScale_, blockScale_, blockScale_));
         placeEndBlock();
     }
@@ -261,15 +261,15 @@ void oneLineConnection::placeStartBlock() {
     int n = vertices_.length();
     if (startBlock_ == nullptr || n < 2)
         return;
-    qv::feeder::placeOnSegment(startBlock_, vertices_[0], angleFromTo(vertices_[1], vertices_[0]));
+    placeBlockOnSegment(startBlock_, vertices_[0], angleFromTo(vertices_[1], vertices_[0]));
 }
 
 void oneLineConnection::placeEndBlock() {
     int n = vertices_.length();
     if (endBlock_ == nullptr || n < 2)
         return;
-    qv::feeder::placeOnSegment(endBlock_, vertices_[n - 1],
-                               angleFromTo(vertices_[n - 2], vertices_[n - 1]));
+    placeBlockOnSegment(endBlock_, vertices_[n - 1],
+                        angleFromTo(vertices_[n - 2], vertices_[n - 1]));
 }
 
 void oneLineConnection::setOCPBlock(AcDbObjectId blockId, bool show) {
@@ -280,7 +280,7 @@ void oneLineConnection::setOCPBlock(AcDbObjectId blockId, bool show) {
     }
     ocpShown_ = true;
     bool hadBlock = ocp_.HasBlock();
-    if (qv::feeder::replaceBlock(ocp_.block, blockId) && ocp_.HasBlock()) {
+    if (replaceBlockReference(ocp_.block, blockId) && ocp_.HasBlock()) {
         ocp_.SetScale(blockScale_);
         placeOCPBlock(hadBlock ? ocp_.segment : -1);
     }
