@@ -89,6 +89,8 @@ private:
 
 class AcApDocManager : public AcRxObject {
 public:
+    AcApDocManager();
+    ~AcApDocManager() override;  // out of line: the databases it owns are incomplete here
     AcApDocument* curDocument() const { return current_; }
     AcApDocument* mdiActiveDocument() const { return active_; }
     // The document whose database is the given one; NULL when none.
