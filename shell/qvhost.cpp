@@ -165,6 +165,9 @@ int main(int argc, char** argv) {
                 if (!lisp.runFile(script)) status = 1;
             }
             if (!options.plot.empty() && !plotWorkingDrawing(options.plot)) status = 1;
+            // The drawings go first: their custom entities are objects of the module's classes,
+            // whose code leaves with the module.
+            acDocManager->destroyAllDocuments();
             module.unload();
         }
         if (lisp.callbackFailures() > 0) status = 1;
