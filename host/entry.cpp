@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "entities/raceway.h"
 #include "host/application.h"
 #include "host/constants.h"
 #include "host/lisp_table.h"
@@ -48,8 +49,10 @@ struct EntityClass {
     void (*rxUninit)();
 };
 EntityClass g_entityClasses[] = {
-    {"elecRoom", nullptr, nullptr},      {"ElecCableTray", nullptr, nullptr},
-    {"ElecConduit", nullptr, nullptr},   {"ltgGroup", nullptr, nullptr},
+    {"elecRoom", nullptr, nullptr},
+    {"ElecCableTray", ElecCableTray::rxInit, ElecCableTray::rxUninit},
+    {"ElecConduit", ElecConduit::rxInit, ElecConduit::rxUninit},
+    {"ltgGroup", nullptr, nullptr},
     {"oneLineDevice", oneLineDevice::rxInit, oneLineDevice::rxUninit}, {"oneLineBlock", nullptr, nullptr},
     {"oneLinePanel", nullptr, nullptr},  {"oneLineConnection", nullptr, nullptr},
 };

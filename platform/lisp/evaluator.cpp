@@ -402,7 +402,7 @@ Value Interpreter::callExternal(const std::string& name, const std::vector<Value
         throw Error("function failed: " + external->name + " (status " +
                     std::to_string(outcome.status) + ")");
     }
-    return resultValue(outcome.result);
+    return resultValue(outcome.result, true);
 }
 
 int Interpreter::invoke(const resbuf* call, resbuf** result) {
