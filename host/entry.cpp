@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "entities/elecRoom.h"
 #include "host/application.h"
 #include "host/constants.h"
 #include "host/lisp_table.h"
@@ -47,7 +48,7 @@ struct EntityClass {
     void (*rxUninit)();
 };
 EntityClass g_entityClasses[] = {
-    {"elecRoom", nullptr, nullptr},      {"ElecCableTray", nullptr, nullptr},
+    {"elecRoom", elecRoom::rxInit, elecRoom::rxUninit},      {"ElecCableTray", nullptr, nullptr},
     {"ElecConduit", nullptr, nullptr},   {"ltgGroup", nullptr, nullptr},
     {"oneLineDevice", nullptr, nullptr}, {"oneLineBlock", nullptr, nullptr},
     {"oneLinePanel", nullptr, nullptr},  {"oneLineConnection", nullptr, nullptr},

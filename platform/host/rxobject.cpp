@@ -1,5 +1,7 @@
 #include "platform/host/rxobject.h"
 
+#include "platform/host/dbobject.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -74,6 +76,11 @@ AcRxClass* newAcRxClass(const char* className, const char* parentClassName, int 
     auto& classes = registry().classes;
     if (AcRxClass* existing = acrxClassDictionary->classAt(className)) return existing;
     AcRxClass* parent = acrxClassDictionary->classAt(parentClassName ? parentClassName : "");
+    if (parent == nullptr) {
+        // The host's own classes are there from its start, before any module registers one.
+        qv::db::registerHostClasses();
+        parent = acrxClassDictionary->classAt(parentClassName ? parentClassName : "");
+    }
     if (parent == nullptr) {
         acrx_abort("Class %s: parent class %s is not registered", className,
                    parentClassName ? parentClassName : "(none)");
