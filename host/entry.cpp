@@ -10,6 +10,7 @@
 #include "host/lisp_table.h"
 #include "host/registry_settings.h"
 #include "host/resource_override.h"
+#include "oneline/oneLineDevice.h"
 #include "platform/dao/daoengine.h"
 #include "platform/host/cmdline.h"
 #include "platform/host/docman.h"
@@ -50,7 +51,7 @@ struct EntityClass {
 EntityClass g_entityClasses[] = {
     {"elecRoom", elecRoom::rxInit, elecRoom::rxUninit},      {"ElecCableTray", nullptr, nullptr},
     {"ElecConduit", nullptr, nullptr},   {"ltgGroup", nullptr, nullptr},
-    {"oneLineDevice", nullptr, nullptr}, {"oneLineBlock", nullptr, nullptr},
+    {"oneLineDevice", oneLineDevice::rxInit, oneLineDevice::rxUninit}, {"oneLineBlock", nullptr, nullptr},
     {"oneLinePanel", nullptr, nullptr},  {"oneLineConnection", nullptr, nullptr},
 };
 // Removal order: the classes derived from oneLineDevice go before it.

@@ -426,6 +426,42 @@ void CDaoDatabase::Execute(LPCTSTR sql, int options) {
 
 long CDaoDatabase::GetRecordsAffected() const { return recordsAffected_; }
 
+void CDaoDatabase::BeginTrans() {
+    Connection& c = live(conn_);
+    if (c.readOnly) raise(daoerrors::kReadOnly);
+    if (c.outerTransaction) raise(daoerrors::kInvalidOperation, "A transaction is already open.");
+    c.exec("BEGIN IMMEDIATE", Op::BeginWrite);
+    c.outerTransaction = true;
+}
+
+void CDaoDatabase::CommitTrans() {
+    Connection& c = live(conn_);
+    if (!c.outerTransaction) raise(daoerrors::kInvalidOperation, "No transaction is open.");
+    if (sqlite3_get_autocommit(c.db)) {
+        // SQLite rolled the whole transaction back after a failed write (a full disk, an I/O
+        // error): nothing of it is in the file, and the caller must hear it.
+        c.outerTransaction = false;
+        raise(daoerrors::kDiskError,
+              describe(daoerrors::kDiskError) + " (the transaction was rolled back)");
+    }
+    c.waitOp = Op::Commit;
+    int rc = sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if (sqlite3_get_autocommit(c.db)) c.outerTransaction = false;
+        c.fail(rc, Op::Commit);
+    }
+    c.outerTransaction = false;
+}
+
+void CDaoDatabase::Rollback() {
+    Connection& c = live(conn_);
+    if (!c.outerTransaction) raise(daoerrors::kInvalidOperation, "No transaction is open.");
+    c.outerTransaction = false;
+    if (!sqlite3_get_autocommit(c.db)) c.exec("ROLLBACK", Op::Write);
+}
+
+BOOL CDaoDatabase::InTransaction() const { return IsOpen() && conn_->outerTransaction; }
+
 // --- CDaoWorkspace -------------------------------------------------------------------------------
 
 void CDaoWorkspace::CompactDatabase(LPCTSTR source, LPCTSTR destination, LPCTSTR, int) {

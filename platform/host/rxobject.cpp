@@ -1,9 +1,9 @@
 #include "platform/host/rxobject.h"
 
-#include "platform/host/dbobject.h"
-
 #include <cstdio>
 #include <memory>
+
+#include "platform/host/dbobject.h"
 
 namespace {
 
@@ -77,7 +77,8 @@ AcRxClass* newAcRxClass(const char* className, const char* parentClassName, int 
     if (AcRxClass* existing = acrxClassDictionary->classAt(className)) return existing;
     AcRxClass* parent = acrxClassDictionary->classAt(parentClassName ? parentClassName : "");
     if (parent == nullptr) {
-        // The host's own classes are there from its start, before any module registers one.
+        // The host's own classes exist before any application registers: they are registered
+        // on first use here.
         qv::db::registerHostClasses();
         parent = acrxClassDictionary->classAt(parentClassName ? parentClassName : "");
     }

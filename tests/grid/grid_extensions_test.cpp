@@ -14,6 +14,7 @@ std::vector<std::string> texts(const CStringArray* a) {
 }
 
 struct OptionCase {
+    const char* name;
     const char* options;
     int type;
     std::vector<std::string> choices;
@@ -32,13 +33,15 @@ TEST_P(OptionStrings, SetTheTypeAndTheChoices) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grid, OptionStrings,
-    ::testing::Values(OptionCase{"|A|B", GRID_COLUMN_EDITABLE_COMBO, {"A", "B"}},
-                      OptionCase{"A||B|", GRID_COLUMN_DROPLIST_COMBO, {"A", "B"}},
-                      // No choices: the former ones stay.
-                      OptionCase{"|", GRID_COLUMN_EDITABLE_COMBO, {"Old", "Choices"}},
-                      OptionCase{"", GRID_COLUMN_DROPLIST_COMBO, {"Old", "Choices"}},
-                      // Pieces are taken unchanged.
-                      OptionCase{" A | B", GRID_COLUMN_DROPLIST_COMBO, {" A ", " B"}}));
+    ::testing::Values(
+        OptionCase{"LeadingBarIsEditable", "|A|B", GRID_COLUMN_EDITABLE_COMBO, {"A", "B"}},
+        OptionCase{"NoLeadingBarIsDropList", "A||B|", GRID_COLUMN_DROPLIST_COMBO, {"A", "B"}},
+        // No choices: the former ones stay.
+        OptionCase{"BarOnlyKeepsChoices", "|", GRID_COLUMN_EDITABLE_COMBO, {"Old", "Choices"}},
+        OptionCase{"EmptyKeepsChoices", "", GRID_COLUMN_DROPLIST_COMBO, {"Old", "Choices"}},
+        // Pieces are taken unchanged.
+        OptionCase{"PiecesUnchanged", " A | B", GRID_COLUMN_DROPLIST_COMBO, {" A ", " B"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GridColumns, TypesDecideTheClassOfCellsCreatedLater) {
     CGridCtrl grid(1, 5, 1, 0);
@@ -151,7 +154,16 @@ INSTANTIATE_TEST_SUITE_P(Grid, CheckTexts,
                          ::testing::Values(CheckCase{"-1", "-1"}, CheckCase{"1", "-1"},
                                            CheckCase{"2", "-1"}, CheckCase{"0", "0"},
                                            CheckCase{"0.0", "0"}, CheckCase{"", "0"},
-                                           CheckCase{"No", "0"}, CheckCase{"Yes", "0"}));
+                                           CheckCase{"No", "0"}, CheckCase{"Yes", "0"}),
+                         [](const auto& info) {
+                             // The text written, its signs and dots spelled out.
+                             std::string name = "Written";
+                             for (const char* c = info.param.written; *c; ++c)
+                                 name += *c == '-'   ? std::string("Minus")
+                                         : *c == '.' ? std::string("Dot")
+                                                     : std::string(1, *c);
+                             return *info.param.written ? name : name + "Empty";
+                         });
 
 TEST(GridCheckCells, StateFlagsAndTheHeaderRow) {
     CGridCtrl grid(1, 2, 1, 0);
@@ -353,7 +365,10 @@ TEST_P(SwapRowsFocus, ExchangesRowsAndMovesTheFocus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grid, SwapRowsFocus,
-                         ::testing::Values(SwapCase{3, 4}, SwapCase{4, 4}, SwapCase{2, 2}));
+                         ::testing::Values(SwapCase{3, 4}, SwapCase{4, 4}, SwapCase{2, 2}),
+                         [](const auto& info) {
+                             return "FocusOnRow" + std::to_string(info.param.focusRow);
+                         });
 
 TEST(GridNames, AreExactAndAddressCells) {
     CGridCtrl grid(2, 3, 1, 0);

@@ -15,10 +15,12 @@ const std::string kBanner = std::string("\nLoading Quorvane Electrical ARX ") + 
                             "\nCopyright (c) Quorvane Software. All rights reserved.\n";
 
 int g_appIdToken = 0;
-AcRxAppId appId() { return &g_appIdToken; }
+AcRxAppId appId() {
+    return &g_appIdToken;
+}
 
 class Entry : public HostTest {
-protected:
+  protected:
     void TearDown() override {
         acrxEntryPoint(AcRx::kUnloadAppMsg, appId());
         qv::host::forgetApplication(appId());
@@ -81,10 +83,13 @@ TEST_F(Entry, FailedEngineStartOffersTheDriverFixAndFails) {
 }
 
 struct TitleCase {
+    const char* name;
     const char* before;
     const char* after;
 };
-void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.before; }
+void PrintTo(const TitleCase& c, std::ostream* os) {
+    *os << c.before;
+}
 
 class TitleTag : public HostTest, public ::testing::WithParamInterface<TitleCase> {};
 
@@ -98,12 +103,14 @@ TEST_P(TitleTag, MarksTheMainWindowOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TitleTag,
-    ::testing::Values(TitleCase{"AutoCAD 2004 - [Drawing1.dwg]", "QV Elec 8 - AutoCAD 2004"},
-                      TitleCase{"AutoCAD 2004", "QV Elec 8 - AutoCAD 2004"},
-                      TitleCase{"A - [b] - [c]", "QV Elec 8 - A"},
-                      TitleCase{"QV Elec 8 - AutoCAD 2004", "QV Elec 8 - AutoCAD 2004"},
-                      TitleCase{"Host (QV Elec 8) - [x.dwg]", "Host (QV Elec 8) - [x.dwg]"},
-                      TitleCase{"", "QV Elec 8 - "}));
+    ::testing::Values(
+        TitleCase{"HostAndDrawing", "AutoCAD 2004 - [Drawing1.dwg]", "QV Elec 8 - AutoCAD 2004"},
+        TitleCase{"HostOnly", "AutoCAD 2004", "QV Elec 8 - AutoCAD 2004"},
+        TitleCase{"TwoDrawingParts", "A - [b] - [c]", "QV Elec 8 - A"},
+        TitleCase{"AlreadyTagged", "QV Elec 8 - AutoCAD 2004", "QV Elec 8 - AutoCAD 2004"},
+        TitleCase{"TagInside", "Host (QV Elec 8) - [x.dwg]", "Host (QV Elec 8) - [x.dwg]"},
+        TitleCase{"EmptyTitle", "", "QV Elec 8 - "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Entry, DrawingLoadRegistersTheBuiltFunctionsUnderTheirCodes) {
     openDocument("/p1/a.qvd");
@@ -134,8 +141,12 @@ TEST_F(Entry, DrawingLoadRegistersTheBuiltFunctionsUnderTheirCodes) {
     EXPECT_EQ(qv::lisp::externals().size(), count);
 }
 
-bool throwingConnector(CDrawingData&, bool) { throw std::runtime_error("no connection"); }
-bool mfcThrowingConnector(CDrawingData&, bool) { throw new CException("Disk is full."); }
+bool throwingConnector(CDrawingData&, bool) {
+    throw std::runtime_error("no connection");
+}
+bool mfcThrowingConnector(CDrawingData&, bool) {
+    throw new CException("Disk is full.");
+}
 
 TEST_F(Entry, ExceptionWithLastErrorCode) {
     openDocument("/p1/a.qvd");
@@ -194,7 +205,9 @@ TEST_F(Entry, ResourceOverridePushesAndPopsTheModulesHandle) {
     EXPECT_EQ(acDocManager->resourceStack().size(), depth);
 }
 
-TEST_F(Entry, ApiVersion) { EXPECT_EQ(acrxGetApiVersion(), QV_ACRX_API_VERSION); }
+TEST_F(Entry, ApiVersion) {
+    EXPECT_EQ(acrxGetApiVersion(), QV_ACRX_API_VERSION);
+}
 
 // "qv_elec-setDoDocumentActivated" through the host, as LISP calls it.
 struct FlagCase {
@@ -203,7 +216,9 @@ struct FlagCase {
     bool before;
     bool after;
 };
-void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FlagCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SetDoDocumentActivated : public HostTest, public ::testing::WithParamInterface<FlagCase> {};
 
@@ -228,15 +243,15 @@ TEST_P(SetDoDocumentActivated, ReadsOneFlag) {
     acutRelRb(args);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SetDoDocumentActivated,
-    ::testing::Values(FlagCase{"NilTurnsOff", {RTNIL}, true, false},
-                      FlagCase{"TTurnsOn", {RTT}, false, true},
-                      FlagCase{"NumberTurnsOn", {RTSHORT}, false, true},
-                      FlagCase{"TextTurnsOn", {RTSTR}, false, true},
-                      FlagCase{"ListLeavesIt", {RTLB, RTSHORT, RTLE}, false, false},
-                      FlagCase{"NoArgumentLeavesIt", {}, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SetDoDocumentActivated,
+                         ::testing::Values(FlagCase{"NilTurnsOff", {RTNIL}, true, false},
+                                           FlagCase{"TTurnsOn", {RTT}, false, true},
+                                           FlagCase{"NumberTurnsOn", {RTSHORT}, false, true},
+                                           FlagCase{"TextTurnsOn", {RTSTR}, false, true},
+                                           FlagCase{
+                                               "ListLeavesIt", {RTLB, RTSHORT, RTLE}, false, false},
+                                           FlagCase{"NoArgumentLeavesIt", {}, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostTest, FunctionNeedingTheApplicationIsNilWithoutIt) {
     // A row that passes the application object, run when the object could not be created.

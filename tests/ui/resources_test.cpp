@@ -39,6 +39,7 @@ ICON 153 "qvelec.ico"
 }
 
 struct BadCase {
+    const char* name;
     const char* text;
     const char* message;
 };
@@ -55,18 +56,23 @@ TEST_P(BadResources, AreRefusedWithTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     DialogResources, BadResources,
     ::testing::Values(
-        BadCase{"DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n  knob 3 \"\" 0 0 1 1\nEND",
+        BadCase{"UnknownControlKind",
+                "DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n  knob 3 \"\" 0 0 1 1\nEND",
                 "line 2: unknown control kind knob"},
-        BadCase{"DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n  button 3 \"\" 0 0 1 1 BS_FANCY\nEND",
+        BadCase{"UnknownStyleFlag",
+                "DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n  button 3 \"\" 0 0 1 1 BS_FANCY\nEND",
                 "unknown style flag BS_FANCY"},
-        BadCase{"DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n  button 3 \"\" 0 0 1 1\n  edit 3 \"\" 0 0 1 "
+        BadCase{"ControlIdTwice",
+                "DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n  button 3 \"\" 0 0 1 1\n  edit 3 \"\" 0 0 1 "
                 "1\nEND",
                 "control id 3 used twice"},
-        BadCase{"DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n", "has no END"},
-        BadCase{"DIALOG 1 \"x 10 10", "line 1: unterminated text"},
-        BadCase{"COMBO-INIT 1 2 \"a\"", "unknown dialog"},
-        BadCase{"DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n  custom 3 \"\" 0 0 1 1\nEND", "needs CLASS"},
-        BadCase{"WINDOW 1", "unknown item WINDOW"}));
+        BadCase{"NoEnd", "DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n", "has no END"},
+        BadCase{"UnterminatedText", "DIALOG 1 \"x 10 10", "line 1: unterminated text"},
+        BadCase{"ComboOfUnknownDialog", "COMBO-INIT 1 2 \"a\"", "unknown dialog"},
+        BadCase{"CustomWithoutClass",
+                "DIALOG 1 \"x\" 10 10 FONT 8 \"f\"\n  custom 3 \"\" 0 0 1 1\nEND", "needs CLASS"},
+        BadCase{"UnknownItem", "WINDOW 1", "unknown item WINDOW"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DialogResources, LookupPrefersTheCurrentSetAndKeepsParseErrors) {
     ASSERT_TRUE(qv::ui::registerResourceText("lookup-a", nullptr,
