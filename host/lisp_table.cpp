@@ -1,6 +1,7 @@
 #include "host/lisp_table.h"
 
 #include "database/tables/room_lisp.h"
+#include "entities/raceway_lisp.h"
 #include "entities/room_functions.h"
 #include "host/application.h"
 #include "host/lisp_args.h"
@@ -63,12 +64,12 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-doPrintPointList", nullptr, kApp},
     {"qv_elec-doDrawContour", nullptr, kApp},
     {"qv_elec-doProjectExplorer", nullptr, kApp},
-    {"qv_elec-insertConduit", nullptr, kNone},
-    {"qv_elec-insertCableTray", nullptr, kNone},
-    {"qv_elec-setConduitInfo", nullptr, kNone},
-    {"qv_elec-setCableTrayInfo", nullptr, kNone},
-    {"qv_elec-conduit-getHangerList", nullptr, kNone},
-    {"qv_elec-cableTray-getHangerList", nullptr, kNone},
+    {"qv_elec-insertConduit", lispInsertConduit, kNone},
+    {"qv_elec-insertCableTray", lispInsertCableTray, kNone},
+    {"qv_elec-setConduitInfo", lispSetConduitInfo, kNone},
+    {"qv_elec-setCableTrayInfo", lispSetCableTrayInfo, kNone},
+    {"qv_elec-conduit-getHangerList", lispConduitGetHangerList, kNone},
+    {"qv_elec-cableTray-getHangerList", lispCableTrayGetHangerList, kNone},
     {"ssgetx-oneLineConnection", lispSsgetxOneLineConnection, kNone},
     {"ssgetx-oneLineDevice", lispSsgetxOneLineDevice, kNone},
     {"qv_elec-setDoDocumentActivated", lispSetDoDocumentActivated, kNone},

@@ -1,7 +1,7 @@
 // qvhost: the headless host program. It opens a drawing, loads the module, runs LISP scripts
 // against it and echoes the command line on standard output.
 //
-//   qvhost [--drawing FILE] [--plot PICTURE.svg] SCRIPT ...
+//   qvhost [--drawing FILE] [--support DIR]... [--plot PICTURE.svg] SCRIPT ...
 //   qvhost create-project FOLDER [NAME]
 //   qvhost plot DRAWING PICTURE.svg
 #include <cstdio>
@@ -16,19 +16,23 @@
 #include "platform/host/docman.h"
 #include "platform/host/module_loader.h"
 #include "platform/lisp/evaluator.h"
+#include "platform/ui/msgbox.h"
 #include "shell/create_project.h"
 #include "shell/host_graphics.h"
+#include "shell/support_path.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qvhost [--drawing FILE] [--plot PICTURE.svg] SCRIPT ...\n"
+    "usage: qvhost [--drawing FILE] [--support DIR]... [--plot PICTURE.svg] SCRIPT ...\n"
     "  Opens FILE (a new drawing of that name when it does not exist; by default the drawing\n"
     "  named after the first script, with the extension .qvd), loads the module and runs the\n"
     "  LISP scripts in order. Exits 0 when every script ran to its end. With --plot, the\n"
-    "  drawing as the scripts left it is plotted to PICTURE.svg.\n"
+    "  drawing as the scripts left it is plotted to PICTURE.svg. Block files are looked for\n"
+    "  in the drawing's folder, then in the folders of QV_SUPPORT_PATH (separated by \":\"),\n"
+    "  then in each --support DIR in order.\n"
     "usage: qvhost create-project FOLDER [NAME]\n"
     "  Creates the new project database FOLDER/qv_elecNAME.qv (NAME defaults to Project).\n"
     "usage: qvhost plot DRAWING PICTURE.svg\n"
@@ -38,6 +42,7 @@ constexpr const char* kUsage =
 struct Options {
     std::string drawing;
     std::string plot;  // a picture of the drawing after the last script
+    std::vector<std::string> support;  // --support folders, in order
     std::vector<std::string> scripts;
     bool help = false;
 };
@@ -63,6 +68,12 @@ bool parse(int argc, char** argv, Options& options, std::string& error) {
             } else {
                 options.drawing = arg.substr(std::strlen("--drawing="));
             }
+        } else if (arg == "--support") {
+            if (++i >= argc) {
+                error = "--support needs a folder";
+                return false;
+            }
+            options.support.push_back(argv[i]);
         } else if (arg == "--plot") {
             if (++i >= argc) {
                 error = "--plot needs a file name";
@@ -127,6 +138,10 @@ int main(int argc, char** argv) {
     }
 
     qv::cmdline::setEcho(true);
+    // Message boxes have no window here: each is printed where the script's output goes.
+    qv::ui::setMessageBoxObserver([](const qv::ui::MessageBoxRecord& box) {
+        qv::cmdline::write("\n[" + box.caption + "] " + box.text);
+    });
     fs::path drawing = drawingPath(options);
     if (!fs::is_directory(drawing.parent_path())) {
         std::fprintf(stderr, "qvhost: the folder of %s does not exist\n", drawing.c_str());
@@ -134,6 +149,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<AcDbDatabase> database = openDrawing(drawing);
     if (!database) return 1;
+    setSupportPath(drawing.parent_path().string(), options.support);
 
     int status = 0;
     {
@@ -149,6 +165,9 @@ int main(int argc, char** argv) {
                 if (!lisp.runFile(script)) status = 1;
             }
             if (!options.plot.empty() && !plotWorkingDrawing(options.plot)) status = 1;
+            // The drawings go first: their custom entities are objects of the module's classes,
+            // whose code leaves with the module.
+            acDocManager->destroyAllDocuments();
             module.unload();
         }
         if (lisp.callbackFailures() > 0) status = 1;

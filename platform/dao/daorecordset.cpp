@@ -239,7 +239,8 @@ struct CDaoRecordset::Impl {
                 if (p.field >= 0) alternatives.push_back({p.col + " IS NULL", false});
             }
             for (std::size_t a = 0; a < alternatives.size(); ++a) {
-                const auto& [cond, bindsValue] = alternatives[a];
+                const std::string& cond = alternatives[a].first;
+                const bool bindsValue = alternatives[a].second;
                 std::vector<VARIANT> b = binds;
                 if (bindsValue) b.push_back(vals[level]);
                 auto tail = [&] {
