@@ -4,13 +4,17 @@
 #include <ctime>
 #include <string>
 
+#include "entities/elecRoom.h"
 #include "entities/raceway.h"
 #include "host/application.h"
 #include "host/constants.h"
 #include "host/lisp_table.h"
 #include "host/registry_settings.h"
 #include "host/resource_override.h"
+#include "oneline/oneLineBlock.h"
+#include "oneline/oneLineConnection.h"
 #include "oneline/oneLineDevice.h"
+#include "oneline/oneLinePanel.h"
 #include "platform/dao/daoengine.h"
 #include "platform/host/cmdline.h"
 #include "platform/host/docman.h"
@@ -49,12 +53,14 @@ struct EntityClass {
     void (*rxUninit)();
 };
 EntityClass g_entityClasses[] = {
-    {"elecRoom", nullptr, nullptr},
+    {"elecRoom", elecRoom::rxInit, elecRoom::rxUninit},
     {"ElecCableTray", ElecCableTray::rxInit, ElecCableTray::rxUninit},
     {"ElecConduit", ElecConduit::rxInit, ElecConduit::rxUninit},
     {"ltgGroup", nullptr, nullptr},
-    {"oneLineDevice", oneLineDevice::rxInit, oneLineDevice::rxUninit}, {"oneLineBlock", nullptr, nullptr},
-    {"oneLinePanel", nullptr, nullptr},  {"oneLineConnection", nullptr, nullptr},
+    {"oneLineDevice", oneLineDevice::rxInit, oneLineDevice::rxUninit},
+    {"oneLineBlock", oneLineBlock::rxInit, oneLineBlock::rxUninit},
+    {"oneLinePanel", oneLinePanel::rxInit, oneLinePanel::rxUninit},
+    {"oneLineConnection", oneLineConnection::rxInit, oneLineConnection::rxUninit},
 };
 // Removal order: the classes derived from oneLineDevice go before it.
 constexpr int kRemovalOrder[] = {0, 1, 2, 3, 6, 5, 4, 7};
