@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "entities/elecRoom.h"
 #include "entities/raceway.h"
 #include "host/application.h"
 #include "host/constants.h"
@@ -11,6 +12,7 @@
 #include "host/registry_settings.h"
 #include "host/resource_override.h"
 #include "oneline/oneLineBlock.h"
+#include "oneline/oneLineConnection.h"
 #include "oneline/oneLineDevice.h"
 #include "oneline/oneLinePanel.h"
 #include "platform/dao/daoengine.h"
@@ -51,14 +53,14 @@ struct EntityClass {
     void (*rxUninit)();
 };
 EntityClass g_entityClasses[] = {
-    {"elecRoom", nullptr, nullptr},
+    {"elecRoom", elecRoom::rxInit, elecRoom::rxUninit},
     {"ElecCableTray", ElecCableTray::rxInit, ElecCableTray::rxUninit},
     {"ElecConduit", ElecConduit::rxInit, ElecConduit::rxUninit},
     {"ltgGroup", nullptr, nullptr},
     {"oneLineDevice", oneLineDevice::rxInit, oneLineDevice::rxUninit},
     {"oneLineBlock", oneLineBlock::rxInit, oneLineBlock::rxUninit},
     {"oneLinePanel", oneLinePanel::rxInit, oneLinePanel::rxUninit},
-    {"oneLineConnection", nullptr, nullptr},
+    {"oneLineConnection", oneLineConnection::rxInit, oneLineConnection::rxUninit},
 };
 // Removal order: the classes derived from oneLineDevice go before it.
 constexpr int kRemovalOrder[] = {0, 1, 2, 3, 6, 5, 4, 7};
