@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "entities/elecRoom.h"
 #include "entities/raceway.h"
 #include "host/application.h"
 #include "host/constants.h"
@@ -52,7 +53,7 @@ struct EntityClass {
     void (*rxUninit)();
 };
 EntityClass g_entityClasses[] = {
-    {"elecRoom", nullptr, nullptr},
+    {"elecRoom", elecRoom::rxInit, elecRoom::rxUninit},
     {"ElecCableTray", ElecCableTray::rxInit, ElecCableTray::rxUninit},
     {"ElecConduit", ElecConduit::rxInit, ElecConduit::rxUninit},
     {"ltgGroup", nullptr, nullptr},
@@ -191,7 +192,7 @@ void loadDrawing() {
     acutPrintf("%s", getVersionText());
     acutPrintf("%s", "\nCopyright (c) Quorvane Software. All rights reserved.\n");
     registerMainLispTable();
-    registerOneLineLispTable();
+    registerOneLineDiagramFunctions();
 }
 
 extern "C" int acrxEntryPoint(int message, AcRxAppId appId) {
