@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "entities/elecRoom.h"
 #include "entities/raceway.h"
 #include "host/application.h"
 #include "host/constants.h"
@@ -49,7 +50,7 @@ struct EntityClass {
     void (*rxUninit)();
 };
 EntityClass g_entityClasses[] = {
-    {"elecRoom", nullptr, nullptr},
+    {"elecRoom", elecRoom::rxInit, elecRoom::rxUninit},
     {"ElecCableTray", ElecCableTray::rxInit, ElecCableTray::rxUninit},
     {"ElecConduit", ElecConduit::rxInit, ElecConduit::rxUninit},
     {"ltgGroup", nullptr, nullptr},

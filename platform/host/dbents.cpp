@@ -1283,6 +1283,7 @@ double AcDbMText::actualWidth() const {
 
 double AcDbMText::actualHeight() const {
     assertReadEnabled();
+    if (contents_.empty()) return 0.0;  // no line is laid out
     std::size_t n = qvLines().size();
     return height_ + static_cast<double>(n - 1) * height_ * kLineSpacing;
 }
