@@ -3,9 +3,9 @@
 // the alignment reset.
 #include <functional>
 
+#include "entities/id_field.h"
 #include "ltggroup_project.h"
 #include "platform/host/dbfiler.h"
-#include "entities/id_field.h"
 #include "rooms/filing.h"
 
 namespace {
@@ -264,9 +264,8 @@ TEST_F(LtgGroup, LabelTextFromTheRow) {
     setEntity("grp", id);
     EXPECT_EQ(run("(qv_elec-updateLtgGroupLabel grp labels)"), "T");
     AcDbObjectPointer<ltgGroup> group(id, AcDb::kForRead);
-    EXPECT_STREQ(
-        group->label().contents(),
-        " Open Office\\PArea 1,234.6 sf\\PV 200 sf\\PL 25'\\PMH 9'\\PW 0.85\\P# 7\\PIC D");
+    EXPECT_STREQ(group->label().contents(),
+                 " Open Office\\PArea 1,234.6 sf\\PV 200 sf\\PL 25'\\PMH 9'\\PW 0.85\\P# 7\\PIC D");
     EXPECT_EQ(group->label().width(), 48.0);
 }
 
