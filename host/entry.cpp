@@ -12,7 +12,10 @@
 #include "host/lisp_table.h"
 #include "host/registry_settings.h"
 #include "host/resource_override.h"
+#include "oneline/oneLineBlock.h"
+#include "oneline/oneLineConnection.h"
 #include "oneline/oneLineDevice.h"
+#include "oneline/oneLinePanel.h"
 #include "platform/dao/daoengine.h"
 #include "platform/host/cmdline.h"
 #include "platform/host/docman.h"
@@ -55,8 +58,10 @@ EntityClass g_entityClasses[] = {
     {"ElecCableTray", ElecCableTray::rxInit, ElecCableTray::rxUninit},
     {"ElecConduit", ElecConduit::rxInit, ElecConduit::rxUninit},
     {"ltgGroup", ltgGroup::rxInit, ltgGroup::rxUninit},
-    {"oneLineDevice", oneLineDevice::rxInit, oneLineDevice::rxUninit}, {"oneLineBlock", nullptr, nullptr},
-    {"oneLinePanel", nullptr, nullptr},  {"oneLineConnection", nullptr, nullptr},
+    {"oneLineDevice", oneLineDevice::rxInit, oneLineDevice::rxUninit},
+    {"oneLineBlock", oneLineBlock::rxInit, oneLineBlock::rxUninit},
+    {"oneLinePanel", oneLinePanel::rxInit, oneLinePanel::rxUninit},
+    {"oneLineConnection", oneLineConnection::rxInit, oneLineConnection::rxUninit},
 };
 // Removal order: the classes derived from oneLineDevice go before it.
 constexpr int kRemovalOrder[] = {0, 1, 2, 3, 6, 5, 4, 7};

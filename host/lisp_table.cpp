@@ -1,5 +1,6 @@
 #include "host/lisp_table.h"
 
+#include "customization/block_workers.h"
 #include "database/tables/room_lisp.h"
 #include "entities/ltgGroup_functions.h"
 #include "entities/raceway_lisp.h"
@@ -16,17 +17,17 @@ constexpr bool kNone = false;  // the stub passes none
 // The row index is the function code. Workers are filled in as they are built.
 constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-disconnect", lispDisconnect, kNone},
-    {"qv_elec-customizeDwgLtg", nullptr, kNone},
-    {"qv_elec-customizeDwgRec", nullptr, kNone},
-    {"qv_elec-customizeDwgEqu", nullptr, kNone},
-    {"qv_elec-customizeDwgJbox", nullptr, kNone},
-    {"qv_elec-customizeDwgSwitch", nullptr, kNone},
-    {"qv_elec-customizeDwgPanel", nullptr, kNone},
-    {"qv_elec-customizeDwgPanSch", nullptr, kNone},
-    {"qv_elec-customizeDwgOneLine", nullptr, kNone},
+    {"qv_elec-customizeDwgLtg", lispCustomizeDwgLtg, kNone},
+    {"qv_elec-customizeDwgRec", lispCustomizeDwgRec, kNone},
+    {"qv_elec-customizeDwgEqu", lispCustomizeDwgEqu, kNone},
+    {"qv_elec-customizeDwgJbox", lispCustomizeDwgJbox, kNone},
+    {"qv_elec-customizeDwgSwitch", lispCustomizeDwgSwitch, kNone},
+    {"qv_elec-customizeDwgPanel", lispCustomizeDwgPanel, kNone},
+    {"qv_elec-customizeDwgPanSch", lispCustomizeDwgPanSch, kNone},
+    {"qv_elec-customizeDwgOneLine", lispCustomizeDwgOneLine, kNone},
     {"qv_elec-customizeWireSizing", nullptr, kNone},
     {"qv_elec-customizeOptions", nullptr, kNone},
-    {"qv_elec-customizeDwgLvd", nullptr, kNone},
+    {"qv_elec-customizeDwgLvd", lispCustomizeDwgLvd, kNone},
     {"qv_elec-customizeConduit3dGroup", nullptr, kNone},
     {"qv_elec-customizeCableTrayGroup", nullptr, kNone},
     {"qv_elec-clearRoomList", lispClearRoomList, kApp},

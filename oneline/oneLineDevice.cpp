@@ -8,6 +8,7 @@
 #include "host/application.h"
 #include "host/geometry_utils.h"
 #include "oneline/oneLineClass.h"
+#include "oneline/oneLineFiling.h"
 #include "oneline/oneLineRecord.h"
 #include "platform/host/cmdline.h"
 #include "platform/host/dbsymtb.h"
@@ -17,28 +18,6 @@ QV_ONELINE_CLASS_MEMBERS(oneLineDevice, AcDbEntity, "QV_ELECONELINEDEVICE")
 namespace {
 
 OneLineFeederEndHook g_feederEndHook = nullptr;
-
-// An id worth writing: valid and not erased.
-bool isLiveId(const AcDbObjectId& id) {
-    return id.isValid() && !id.isErased();
-}
-
-Acad::ErrorStatus writeOptionalId(AcDbDwgFiler* filer, const AcDbObjectId& id, bool hard) {
-    bool live = isLiveId(id);
-    Acad::ErrorStatus es = filer->writeBool(live);
-    if (es != Acad::eOk || !live)
-        return es;
-    return hard ? filer->writeHardPointerId(id) : filer->writeSoftPointerId(id);
-}
-
-Acad::ErrorStatus readOptionalId(AcDbDwgFiler* filer, AcDbObjectId& id, bool hard) {
-    id = AcDbObjectId::kNull;
-    Adesk::Boolean present = false;
-    Acad::ErrorStatus es = filer->readBool(&present);
-    if (es != Acad::eOk || !present)
-        return es;
-    return hard ? filer->readHardPointerId(&id) : filer->readSoftPointerId(&id);
-}
 
 }  // namespace
 

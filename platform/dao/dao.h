@@ -17,6 +17,7 @@
 // Failures are thrown as CDaoException (by value) carrying the DAO error number.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -489,6 +490,12 @@ constexpr int dbEditInProgress = 1;
 constexpr int dbEditAdd = 2;
 
 namespace qv::dao {
+// For tests: every statement that a connection opened from now on runs is handed to the
+// observer, as the text the statement was prepared from (bound values stay "?"), so that a test
+// can check that no outside text became part of a statement. Returns the previous observer.
+using StatementObserver = std::function<void(const std::string& sql)>;
+StatementObserver setStatementObserver(StatementObserver observer);
+
 // Lengths and cuts of UTF-8 text in characters (field sizes count characters, and a cut never
 // splits a character).
 std::size_t utf8Length(std::string_view text);

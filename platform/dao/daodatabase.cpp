@@ -29,8 +29,23 @@ Connection& live(const std::shared_ptr<Connection>& c) {
 
 // Settings of every connection: extended result codes, the busy handler, and no double-quoted
 // string literals (a quoted name that does not exist is an error, never a text).
+qv::dao::StatementObserver& statementObserver() {
+    static qv::dao::StatementObserver observer;
+    return observer;
+}
+
+int traceStatement(unsigned, void*, void* statement, void*) {
+    const qv::dao::StatementObserver& observer = statementObserver();
+    if (observer) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        observer(sql ? sql : "");
+    }
+    return 0;
+}
+
 void configure(Connection& c) {
     sqlite3_extended_result_codes(c.db, 1);
+    if (statementObserver()) sqlite3_trace_v2(c.db, SQLITE_TRACE_STMT, traceStatement, nullptr);
     sqlite3_busy_handler(c.db, busyHandler, &c);
     sqlite3_db_config(c.db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(c.db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -818,3 +833,11 @@ void CDaoTableDef::GetIndexInfo(LPCTSTR name, CDaoIndexInfo& info, DWORD) {
     if (i < 0) raise(daoerrors::kItemNotFound);
     info = t->indexes[static_cast<std::size_t>(i)].info;
 }
+
+namespace qv::dao {
+StatementObserver setStatementObserver(StatementObserver observer) {
+    StatementObserver previous = std::move(statementObserver());
+    statementObserver() = std::move(observer);
+    return previous;
+}
+}  // namespace qv::dao

@@ -7,6 +7,7 @@
 #include "platform/host/cmdline.h"
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbfiler.h"
+#include "platform/host/dbinternal.h"
 #include "platform/host/dbsymtb.h"
 
 ACRX_DXF_DEFINE_MEMBERS(AcDbLine, AcDbCurve, "LINE", "")
@@ -1641,7 +1642,14 @@ AcDbObjectIterator* AcDbBlockReference::attributeIterator() const {
 // Contents are drawn with the block transform; an entity on layer "0" takes the reference's
 // layer through the traits, as the host shows it.
 Adesk::Boolean AcDbBlockReference::worldDraw(AcGiWorldDraw* w) {
-    AcDbBlockTableRecord* rec = blockOf(block_);
+    // References nested deeper than the host draws (only a drawing built by a program can hold
+    // them: files with them are refused) draw their attributes but not their block.
+    static thread_local std::size_t nesting = 0;
+    struct Level {
+        Level() { ++nesting; }
+        ~Level() { --nesting; }
+    } level;
+    AcDbBlockTableRecord* rec = nesting <= qv::db::kMaxBlockNesting ? blockOf(block_) : nullptr;
     if (rec) {
         AcDbObjectId zero = database() ? database()->layerZero() : AcDbObjectId::kNull;
         w->geometry().pushModelTransform(blockTransform());

@@ -171,13 +171,15 @@ class RoomProject : public ProjectTest {
         acutRelRb(xdata);
         return id;
     }
-    AcDbObjectId deviceBlock() {
+    AcDbObjectId deviceBlock() { return namedBlock("DEVICE"); }
+    // A block of one line, made when the drawing lacks it.
+    AcDbObjectId namedBlock(const char* name) {
         AcDbBlockTable* table = nullptr;
         EXPECT_EQ(db_->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
         AcDbObjectId id;
-        if (table->getAt("DEVICE", id) != Acad::eOk) {
+        if (table->getAt(name, id) != Acad::eOk) {
             auto* record = new AcDbBlockTableRecord();
-            record->setName("DEVICE");
+            record->setName(name);
             table->add(id, record);
             auto* line = new AcDbLine(AcGePoint3d(-1, 0, 0), AcGePoint3d(1, 0, 0));
             record->appendAcDbEntity(line);
