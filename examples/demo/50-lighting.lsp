@@ -9,9 +9,9 @@
 (defun pickAll (points)
   (foreach p points (qv:input 'point (car p) (cadr p))))
 
-(pickAll '((660 36) (924 36) (924 264) (660 264)))
+(pickAll '((708 36) (924 36) (924 264) (708 264)))
 (qv:input 'enter)
-(pickAll '((700 230)))
+(pickAll '((760 220)))
 (princ "\nOpen office group drawn: ")
 (princ (qv_elec-drawLtgGroup 1 T "LG-ARROW" 6
          '(80.0 "Name" "" "ID" "Group" "Horizontal Area" "Area" "Mounting Height" "MH" "IC" "IC")))
