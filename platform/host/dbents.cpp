@@ -181,6 +181,20 @@ Acad::ErrorStatus AcDbLine::moveGripPointsAt(const AcDbIntArray& indices, const 
     return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbLine::getStretchPoints(AcGePoint3dArray& points) const {
+    assertReadEnabled();
+    points.append(start_);
+    points.append(end_);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbLine::moveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) {
+    assertWriteEnabled();
+    if (indices.contains(0)) start_ += offset;
+    if (indices.contains(1)) end_ += offset;
+    return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbLine::getOsnapPoints(AcDb::OsnapMode mode, Adesk::GsMarker, const AcGePoint3d& pick,
                                            const AcGePoint3d&, const AcGeMatrix3d&, AcGePoint3dArray& points,
                                            AcDbIntArray&) const {
