@@ -1,11 +1,14 @@
 #include "host/lisp_table.h"
 
+#include "customization/block_workers.h"
 #include "database/tables/room_lisp.h"
 #include "entities/raceway_lisp.h"
 #include "entities/room_functions.h"
 #include "host/application.h"
 #include "host/lisp_args.h"
 #include "host/module_state.h"
+#include "oneline/oneLineFeederWorkers.h"
+#include "oneline/oneLineWorkers.h"
 
 namespace {
 
@@ -15,17 +18,17 @@ constexpr bool kNone = false;  // the stub passes none
 // The row index is the function code. Workers are filled in as they are built.
 constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-disconnect", lispDisconnect, kNone},
-    {"qv_elec-customizeDwgLtg", nullptr, kNone},
-    {"qv_elec-customizeDwgRec", nullptr, kNone},
-    {"qv_elec-customizeDwgEqu", nullptr, kNone},
-    {"qv_elec-customizeDwgJbox", nullptr, kNone},
-    {"qv_elec-customizeDwgSwitch", nullptr, kNone},
-    {"qv_elec-customizeDwgPanel", nullptr, kNone},
-    {"qv_elec-customizeDwgPanSch", nullptr, kNone},
-    {"qv_elec-customizeDwgOneLine", nullptr, kNone},
+    {"qv_elec-customizeDwgLtg", lispCustomizeDwgLtg, kNone},
+    {"qv_elec-customizeDwgRec", lispCustomizeDwgRec, kNone},
+    {"qv_elec-customizeDwgEqu", lispCustomizeDwgEqu, kNone},
+    {"qv_elec-customizeDwgJbox", lispCustomizeDwgJbox, kNone},
+    {"qv_elec-customizeDwgSwitch", lispCustomizeDwgSwitch, kNone},
+    {"qv_elec-customizeDwgPanel", lispCustomizeDwgPanel, kNone},
+    {"qv_elec-customizeDwgPanSch", lispCustomizeDwgPanSch, kNone},
+    {"qv_elec-customizeDwgOneLine", lispCustomizeDwgOneLine, kNone},
     {"qv_elec-customizeWireSizing", nullptr, kNone},
     {"qv_elec-customizeOptions", nullptr, kNone},
-    {"qv_elec-customizeDwgLvd", nullptr, kNone},
+    {"qv_elec-customizeDwgLvd", lispCustomizeDwgLvd, kNone},
     {"qv_elec-customizeConduit3dGroup", nullptr, kNone},
     {"qv_elec-customizeCableTrayGroup", nullptr, kNone},
     {"qv_elec-clearRoomList", lispClearRoomList, kApp},
@@ -80,6 +83,53 @@ constexpr auto kMainLispStubs = makeLispStubs<kMainLispRows>();
 constexpr LispFunctionTable kMainLispTable{kMainLispRows.data(), kMainLispStubs.data(),
                                            static_cast<int>(kMainLispRows.size())};
 
+// The one-line functions under the codes 59 to 96, every one with the application object.
+constexpr std::array<LispFunctionRow, 38> kOneLineLispRows{{
+    {"qv_elec-oneLineDiagram-insertBlock", lispOneLineDiagramInsertBlock, kApp},
+    {"qv_elec-oneLineDiagram-insertPanel", lispOneLineDiagramInsertPanel, kApp},
+    {"qv_elec-oneLineDiagram-drawBus", lispOneLineDiagramDrawBus, kApp},
+    {"qv_elec-oneLineDiagram-setBusBlocks", lispOneLineDiagramSetBusBlocks, kApp},
+    {"qv_elec-oneLineDiagram-setReference", lispOneLineDiagramSetReference, kApp},
+    {"qv_elec-oneLineDiagram-insertLabel", lispOneLineDiagramInsertLabel, kApp},
+    {"qv_elec-oneLineDiagram-removeLabel", lispOneLineDiagramRemoveLabel, kApp},
+    {"qv_elec-oneLineDiagram-setLabelIxes", lispOneLineDiagramSetLabelIxes, kApp},
+    {"qv_elec-oneLineDiagram-getLabelList", lispOneLineDiagramGetLabelList, kApp},
+    {"qv_elec-oneLineDiagram-connect", lispOneLineDiagramConnect, kApp},
+    {"qv_elec-oneLineDiagram-setIxCircuit", lispOneLineDiagramSetIxCircuit, kApp},
+    {"qv_elec-oneLineDiagram-setWireBlocks", lispOneLineDiagramSetWireBlocks, kApp},
+    {"qv_elec-oneLineDiagram-setDeviceTextLayers", lispOneLineDiagramSetDeviceTextLayers, kApp},
+    {"qv_elec-oneLineDiagram-setPanelLayers", lispOneLineDiagramSetPanelLayers, kApp},
+    {"qv_elec-oneLineDiagram-setWireLayers", lispOneLineDiagramSetWireLayers, kApp},
+    {"qv_elec-oneLineDiagram-updateTextFieldValues", lispOneLineDiagramUpdateTextFieldValues, kApp},
+    {"qv_elec-oneLineDiagram-setOCPBlock", lispOneLineDiagramSetOCPBlock, kApp},
+    {"qv_elec-oneLineDiagram-addWirePoint", lispOneLineDiagramAddWirePoint, kApp},
+    {"qv_elec-oneLineDiagram-addWirePointAtEnd", lispOneLineDiagramAddWirePointAtEnd, kApp},
+    {"qv_elec-oneLineDiagram-removeWirePoint", lispOneLineDiagramRemoveWirePoint, kApp},
+    {"qv_elec-oneLineDiagram-insertWireBreak", lispOneLineDiagramInsertWireBreak, kApp},
+    {"qv_elec-oneLineDiagram-removeWireBreak", lispOneLineDiagramRemoveWireBreak, kApp},
+    {"qv_elec-oneLineDiagram-editOneLineLabels", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setOneLineWireBlocks", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-changeOneLineDevice", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-selectOneLineDevice", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setBlockScale", lispOneLineDiagramSetBlockScale, kApp},
+    {"qv_elec-oneLineDiagram-setConnectionStartPoint", lispOneLineDiagramSetConnectionStartPoint, kApp},
+    {"qv_elec-oneLineDiagram-setConnectionEndPoint", lispOneLineDiagramSetConnectionEndPoint, kApp},
+    {"qv_elec-oneLineDiagram-getTopLugsInsertionPoint", lispOneLineDiagramGetTopLugsInsertionPoint, kApp},
+    {"qv_elec-oneLineDiagram-getPanelPoints", lispOneLineDiagramGetPanelPoints, kApp},
+    {"qv_elec-oneLineDiagram-setUpConn", lispOneLineDiagramSetUpConn, kApp},
+    {"qv_elec-oneLineDiagram-setDownConn", lispOneLineDiagramSetDownConn, kApp},
+    {"qv_elec-oneLineDiagram-includeBus", lispOneLineDiagramIncludeBus, kApp},
+    {"qv_elec-oneLineDiagram-resetConn", lispOneLineDiagramResetConn, kApp},
+    {"qv_elec-oneLineDiagram-addLabel", lispOneLineDiagramAddLabel, kApp},
+    {"qv_elec-oneLineDiagram-getBlockName", lispOneLineDiagramGetBlockName, kApp},
+    {"qv_elec-oneLineDiagram-doubleFeederWidth", lispOneLineDiagramDoubleFeederWidth, kApp},
+}};
+
+constexpr auto kOneLineLispStubs = makeLispStubs<kOneLineLispRows>();
+
+constexpr LispFunctionTable kOneLineLispTable{kOneLineLispRows.data(), kOneLineLispStubs.data(),
+                                              static_cast<int>(kOneLineLispRows.size())};
+
 }  // namespace
 
 int runLispFunctionRow(const LispFunctionRow& row) {
@@ -102,5 +152,8 @@ void registerMainLispTable() { registerLispFunctions(kMainLispTable, getMainLisp
 
 int getMainLispTableSize() { return static_cast<int>(kMainLispRows.size()); }
 
-// The one-line functions join under the codes 59 and up as their workers are built.
-void registerOneLineLispTable() {}
+const LispFunctionTable& getOneLineLispTable() { return kOneLineLispTable; }
+
+void registerOneLineDiagramFunctions() {
+    registerLispFunctions(kOneLineLispTable, kOneLineLispTable.size, getMainLispTableSize());
+}
