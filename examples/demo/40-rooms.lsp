@@ -4,6 +4,10 @@
 
 (princ "\n--- Rooms ---")
 
+;; The plan is drawn for a scale of 1/6" = 1'-0" (72 model units per plotted unit): the room
+;; labels' text style of 0.125 plots 9" high, and the leaders bend 7.2" out of the label frame.
+(qv:setvar "DIMSCALE" "72")
+
 ;; The LISP layer's call-backs that the room functions use: every plan point here belongs to
 ;; alignment point 1, and the coefficient of utilization comes from a small table by cavity ratio.
 (defun util-alignmentPoint-getNumberFromPoint (p) 1)
@@ -80,4 +84,5 @@
 (princ (qv_elec-getRoomInfo 101))
 (princ "\nElectrical 103 area (sq in): ")
 (princ (qv_elec-room-getArea room))
+(qv:setvar "DIMSCALE" "1")  ; the drawing scale the other parts of the demo use
 (princ)

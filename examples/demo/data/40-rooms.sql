@@ -3,8 +3,6 @@
 INSERT INTO tblLayer (ixLayer, sName, bRGBColor, iColor, sLinetype, bPlot, sLineweight) VALUES
   (40, 'E-ROOM-LEADER', 0, 2, 'CONTINUOUS', -1, NULL);
 INSERT INTO tblLayerKey (ixLayerSystem, ixLayer, sKey) VALUES (NULL, 40, 'ROOM LEADER');
--- The label text: 9" high in the plan.
-UPDATE tblTextStyle SET dHeight = 9 WHERE sKey = 'ROOM LABELS';
 INSERT INTO tblFloor (ixFloor, sDescription, dElevation, dCeilingHeight, dFloorToFloorHeight)
   VALUES (1, 'First floor', 0, 108, 144);
 INSERT INTO tblRoomS (ixRoomS, sDescription, dFootCandles, dCeilingReflection, dWallReflection,
