@@ -335,6 +335,10 @@ bool CProjectDatabase::seekKeys(COleVariant* keys, int count, VARIANT& row) {
     ClearError();
     CDaoRecordset* rs = currentRecordset();
     if (!rs) return false;
+    // An empty text is stored as one blank (SetFieldValues): a seek for it looks for what was
+    // stored, not for NULL.
+    for (int i = 0; i < count; ++i)
+        if (keys[i].vt == VT_BSTR && keys[i].bstrVal.IsEmpty()) keys[i] = COleVariant(" ");
     try {
         if (rs->GetCurrentIndex().IsEmpty()) return false;
         if (!rs->Seek(_T("="), keys, static_cast<WORD>(count))) return false;

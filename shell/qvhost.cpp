@@ -96,7 +96,9 @@ fs::path drawingPath(const Options& options) {
     fs::path path = options.drawing.empty()
                         ? fs::path(options.scripts.front()).replace_extension(".qvd")
                         : fs::path(options.drawing);
-    return fs::absolute(path).lexically_normal();
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    return (ec ? path : absolute).lexically_normal();
 }
 
 fs::path moduleBesideHost() {
@@ -108,7 +110,13 @@ fs::path moduleBesideHost() {
 // The drawing of that name, or a new one when there is no such file; NULL (reported) when the
 // file cannot be read.
 std::unique_ptr<AcDbDatabase> openDrawing(const fs::path& path) {
-    if (!fs::exists(path)) return std::make_unique<AcDbDatabase>(true);
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);  // a loop of links is an error, not a new drawing
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        std::fprintf(stderr, "qvhost: cannot open the drawing %s: %s\n", path.c_str(), ec.message().c_str());
+        return nullptr;
+    }
+    if (status.type() == fs::file_type::not_found) return std::make_unique<AcDbDatabase>(true);
     auto database = std::make_unique<AcDbDatabase>(false);
     Acad::ErrorStatus es = database->readDwgFile(path.c_str());
     if (es != Acad::eOk) {
@@ -143,8 +151,10 @@ int main(int argc, char** argv) {
         qv::cmdline::write("\n[" + box.caption + "] " + box.text);
     });
     fs::path drawing = drawingPath(options);
-    if (!fs::is_directory(drawing.parent_path())) {
-        std::fprintf(stderr, "qvhost: the folder of %s does not exist\n", drawing.c_str());
+    std::error_code ec;
+    if (!fs::is_directory(drawing.parent_path(), ec)) {
+        std::fprintf(stderr, "qvhost: the folder of %s does not exist%s%s\n", drawing.c_str(),
+                     ec ? ": " : "", ec ? ec.message().c_str() : "");
         return 1;
     }
     std::unique_ptr<AcDbDatabase> database = openDrawing(drawing);

@@ -1,6 +1,7 @@
 #include "platform/lisp/evaluator.h"
 
-#include <filesystem>
+#include <unistd.h>
+
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "platform/lisp/convert.h"
 #include "platform/lisp/host_functions.h"
 #include "platform/lisp/reader.h"
+#include "platform/win/files.h"
 
 namespace qv::lisp {
 
@@ -128,15 +130,19 @@ bool Interpreter::run(const std::string& text, const std::string& source) {
 }
 
 bool Interpreter::runFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(path, ec)) {  // a folder opens, but reads as nothing
-        printError("cannot read the script " + path);
+    std::string error, text;
+    int fd = qv::files::openForReading(path, error);
+    if (fd < 0) {
+        printError("cannot read the script " + error);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return run(text.str(), path);
+    bool read = qv::files::readRest(fd, text, std::size_t(1) << 30, path, error);
+    ::close(fd);
+    if (!read) {
+        printError("cannot read the script " + error);
+        return false;
+    }
+    return run(text, path);
 }
 
 Value Interpreter::evaluate(const std::string& text) {

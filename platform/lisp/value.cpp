@@ -70,14 +70,15 @@ void print(std::string& out, const Value& v, Style style, int depth = 0) {
             break;
         }
         case Kind::Cons: {
+            // Before the quote form too: a quote nests as deep as a list does.
+            if (depth >= kMaxPrintDepth) {
+                out += "(...)";
+                break;
+            }
             if (style == Style::Form && isSymbolNamed(v->car, "quote") && isCons(v->cdr) &&
                 !v->cdr->cdr) {
                 out += '\'';
                 print(out, v->cdr->car, style, depth + 1);
-                break;
-            }
-            if (depth >= kMaxPrintDepth) {
-                out += "(...)";
                 break;
             }
             out += '(';

@@ -330,6 +330,12 @@ TEST_F(Lisp, DeeplyNestedListsAreRefusedOrShortenedNotACrash) {
     EXPECT_THROW(lisp.evaluate("(equal deep twin)"), Error);
     EXPECT_EQ(value("(equal deep deep)"), "T");
     lisp.evaluate("(setq deep nil twin nil)");
+    // Quotes nest like lists: a form's text shortens them too.
+    Value quoted = lisp.evaluate("(setq q 1) (repeat 300000 (setq q (list 'quote q)))");
+    const std::string text = formText(quoted);
+    EXPECT_NE(text.find("(...)"), std::string::npos);
+    EXPECT_LT(text.size(), 2000u);
+    lisp.evaluate("(setq q nil)");
 }
 
 TEST(Reader, FormsOfAText) {

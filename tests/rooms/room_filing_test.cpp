@@ -171,8 +171,9 @@ TEST_P(RoomShortRecords, ReadAsWritten) {
     auto in = filer.reader();
     EXPECT_EQ(back.dwgInFields(in.get()), c.status);
     if (c.status != Acad::eOk) {
-        if (c.status != Acad::eMakeMeProxy)
+        if (c.status != Acad::eMakeMeProxy) {
             EXPECT_NE(in->filerStatus(), Acad::eOk);
+        }
         return;
     }
     EXPECT_TRUE(in->atEnd());
