@@ -192,7 +192,7 @@ void loadDrawing() {
     acutPrintf("%s", getVersionText());
     acutPrintf("%s", "\nCopyright (c) Quorvane Software. All rights reserved.\n");
     registerMainLispTable();
-    registerOneLineLispTable();
+    registerOneLineDiagramFunctions();
 }
 
 extern "C" int acrxEntryPoint(int message, AcRxAppId appId) {

@@ -7,6 +7,7 @@
 #include "host/application.h"
 #include "host/lisp_args.h"
 #include "host/module_state.h"
+#include "oneline/oneLineWorkers.h"
 
 namespace {
 
@@ -81,6 +82,53 @@ constexpr auto kMainLispStubs = makeLispStubs<kMainLispRows>();
 constexpr LispFunctionTable kMainLispTable{kMainLispRows.data(), kMainLispStubs.data(),
                                            static_cast<int>(kMainLispRows.size())};
 
+// The one-line functions under the codes 59 to 96, every one with the application object.
+constexpr std::array<LispFunctionRow, 38> kOneLineLispRows{{
+    {"qv_elec-oneLineDiagram-insertBlock", lispOneLineDiagramInsertBlock, kApp},
+    {"qv_elec-oneLineDiagram-insertPanel", lispOneLineDiagramInsertPanel, kApp},
+    {"qv_elec-oneLineDiagram-drawBus", lispOneLineDiagramDrawBus, kApp},
+    {"qv_elec-oneLineDiagram-setBusBlocks", lispOneLineDiagramSetBusBlocks, kApp},
+    {"qv_elec-oneLineDiagram-setReference", lispOneLineDiagramSetReference, kApp},
+    {"qv_elec-oneLineDiagram-insertLabel", lispOneLineDiagramInsertLabel, kApp},
+    {"qv_elec-oneLineDiagram-removeLabel", lispOneLineDiagramRemoveLabel, kApp},
+    {"qv_elec-oneLineDiagram-setLabelIxes", lispOneLineDiagramSetLabelIxes, kApp},
+    {"qv_elec-oneLineDiagram-getLabelList", lispOneLineDiagramGetLabelList, kApp},
+    {"qv_elec-oneLineDiagram-connect", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setIxCircuit", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setWireBlocks", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setDeviceTextLayers", lispOneLineDiagramSetDeviceTextLayers, kApp},
+    {"qv_elec-oneLineDiagram-setPanelLayers", lispOneLineDiagramSetPanelLayers, kApp},
+    {"qv_elec-oneLineDiagram-setWireLayers", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-updateTextFieldValues", lispOneLineDiagramUpdateTextFieldValues, kApp},
+    {"qv_elec-oneLineDiagram-setOCPBlock", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-addWirePoint", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-addWirePointAtEnd", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-removeWirePoint", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-insertWireBreak", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-removeWireBreak", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-editOneLineLabels", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setOneLineWireBlocks", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-changeOneLineDevice", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-selectOneLineDevice", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setBlockScale", lispOneLineDiagramSetBlockScale, kApp},
+    {"qv_elec-oneLineDiagram-setConnectionStartPoint", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setConnectionEndPoint", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-getTopLugsInsertionPoint", lispOneLineDiagramGetTopLugsInsertionPoint, kApp},
+    {"qv_elec-oneLineDiagram-getPanelPoints", lispOneLineDiagramGetPanelPoints, kApp},
+    {"qv_elec-oneLineDiagram-setUpConn", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setDownConn", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-includeBus", lispOneLineDiagramIncludeBus, kApp},
+    {"qv_elec-oneLineDiagram-resetConn", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-addLabel", lispOneLineDiagramAddLabel, kApp},
+    {"qv_elec-oneLineDiagram-getBlockName", lispOneLineDiagramGetBlockName, kApp},
+    {"qv_elec-oneLineDiagram-doubleFeederWidth", nullptr, kApp},
+}};
+
+constexpr auto kOneLineLispStubs = makeLispStubs<kOneLineLispRows>();
+
+constexpr LispFunctionTable kOneLineLispTable{kOneLineLispRows.data(), kOneLineLispStubs.data(),
+                                              static_cast<int>(kOneLineLispRows.size())};
+
 }  // namespace
 
 int runLispFunctionRow(const LispFunctionRow& row) {
@@ -103,5 +151,8 @@ void registerMainLispTable() { registerLispFunctions(kMainLispTable, getMainLisp
 
 int getMainLispTableSize() { return static_cast<int>(kMainLispRows.size()); }
 
-// The one-line functions join under the codes 59 and up as their workers are built.
-void registerOneLineLispTable() {}
+const LispFunctionTable& getOneLineLispTable() { return kOneLineLispTable; }
+
+void registerOneLineDiagramFunctions() {
+    registerLispFunctions(kOneLineLispTable, kOneLineLispTable.size, getMainLispTableSize());
+}

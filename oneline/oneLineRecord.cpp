@@ -136,7 +136,7 @@ CString getLabelValue(const COneLineRecord& record, const CString& key) {
     if (key == "KVA_CON")
         return formatRtosRound(variantToDouble(v), 3, 3);
     if (key == "SEC_LENGTH1" || key == "SEC_LENGTH2") {
-        double inches = std::trunc(12.0 * std::fabs(variantToDouble(v)));
+        double inches = 12.0 * std::trunc(std::fabs(variantToDouble(v)));  // whole feet
         return invokeLispString(acutBuildList(RTSTR, "rtolength", RTREAL, inches, RTSHORT, 0, 0));
     }
     if (key == "circuitWireSize")

@@ -157,17 +157,19 @@ int main(int argc, char** argv) {
                      ec ? ": " : "", ec ? ec.message().c_str() : "");
         return 1;
     }
-    std::unique_ptr<AcDbDatabase> database = openDrawing(drawing);
-    if (!database) return 1;
     setSupportPath(drawing.parent_path().string(), options.support);
 
     int status = 0;
     {
-        // The module attaches the documents already open when it starts.
-        acDocManager->createDocument(drawing.string(), std::move(database));
         qv::lisp::Interpreter lisp;
         qv::host::ModuleLoader module;
-        if (!module.load(moduleBesideHost().string())) {
+        // The host starts its applications before it opens the drawing, so that the drawing's
+        // custom entities are read by their own classes; the module attaches the new document.
+        bool started = module.load(moduleBesideHost().string());
+        std::unique_ptr<AcDbDatabase> database = openDrawing(drawing);
+        if (!database) return 1;
+        acDocManager->createDocument(drawing.string(), std::move(database));
+        if (!started) {
             status = 1;
         } else {
             module.loadDrawing();
