@@ -4,6 +4,7 @@
 #include "host/application.h"
 #include "host/lisp_args.h"
 #include "host/module_state.h"
+#include "photometrics/photometric_lisp.h"
 
 namespace {
 
@@ -57,10 +58,10 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-room-getLeaderPoints", nullptr, kNone},
     {"qv_elec-room-setPoints", nullptr, kNone},
     {"qv_elec-room-getArea", nullptr, kNone},
-    {"qv_elec-doPointbyPointCalcs", nullptr, kApp},
-    {"qv_elec-doReflectionCalcs", nullptr, kApp},
-    {"qv_elec-doPrintPointList", nullptr, kApp},
-    {"qv_elec-doDrawContour", nullptr, kApp},
+    {"qv_elec-doPointbyPointCalcs", lispDoPointbyPointCalcs, kApp},
+    {"qv_elec-doReflectionCalcs", lispDoReflectionCalcs, kApp},
+    {"qv_elec-doPrintPointList", lispDoPrintPointList, kApp},
+    {"qv_elec-doDrawContour", lispDoDrawContour, kApp},
     {"qv_elec-doProjectExplorer", nullptr, kApp},
     {"qv_elec-insertConduit", nullptr, kNone},
     {"qv_elec-insertCableTray", nullptr, kNone},
