@@ -108,9 +108,12 @@ bool readPhotometricData(resbuf*& cursor, PhotometricData& data) {
     if (!readAngleList(cursor, data.verticalCount, data.verticalAngles) ||
         !readAngleList(cursor, data.horizontalCount, data.horizontalAngles))
         return false;
+    const long long total = static_cast<long long>(data.verticalCount) * data.horizontalCount;
+    // Two or three values arrive as a point item, as the angle lists do.
+    if ((total == 2 || total == 3) && cursor != nullptr && cursor->restype != RTLB)
+        return readAngleList(cursor, static_cast<int>(total), data.candela) && data.isValid();
     if (!getLispListBegin(cursor))
         return false;
-    const long long total = static_cast<long long>(data.verticalCount) * data.horizontalCount;
     for (long long i = 0; i < total; ++i) {
         double value = 0.0;
         if (!getLispReal(cursor, value))
