@@ -54,6 +54,32 @@ struct PhotometricData {
 // -90..90, 7 quarter (vertical and horizontal 0..90), 8 other ranges (types A and B).
 int classifyCandelaSymmetry(const PhotometricData& data);
 
+// One axis of a candela table prepared for many look-ups: evenly spaced angles are bracketed
+// by a division, others by a binary search.
+struct CandelaAxis {
+    const double* angles = nullptr;
+    int count = 0;
+    double step = 0.0;  // > 0 when evenly spaced
+    double inverseStep = 0.0;
+    void prepare(const std::vector<double>& values);
+    // lo = hi at an exact angle or a single angle; false outside the axis.
+    inline bool bracket(double value, int& lo, int& hi, double& t) const;
+};
+
+// A table prepared for many look-ups (the table must outlive it).
+class CandelaLookup {
+  public:
+    explicit CandelaLookup(const PhotometricData& data);
+    double operator()(double V, double H) const;
+
+  private:
+    const PhotometricData& data_;
+    bool valid_ = false;
+    int fold_ = 0;
+    bool mirrorVertical_ = false;
+    CandelaAxis vertical_, horizontal_;
+};
+
 // The candela value in direction (V, H) degrees, the direction folded into the table by its
 // symmetry and the table interpolated bilinearly; 0 outside the table's angles and for a table
 // that is not valid.
@@ -90,6 +116,32 @@ struct FixturePlacement {
     double tilt1 = 0.0;     // degrees
     double tilt2 = 0.0;     // degrees
     double a1 = 0.0, b1 = 0.0, a2 = 0.0, b2 = 0.0, a3 = 0.0, b3 = 0.0;
+};
+
+// One fixture's direct illuminance prepared for many points: the tilts' frame, the table and
+// the units are worked out once.
+class DirectIlluminance {
+  public:
+    DirectIlluminance(const FixturePlacement& fixture, const PhotometricData& data,
+                      const ObstructionPlan* obstructions, bool tolerateOne, bool isFoot);
+    double operator()(const PhotometricPoint& point) const;
+    // The values of count points, in order.
+    void compute(const PhotometricPoint* points, std::size_t count, double* values) const;
+
+  private:
+    // The angles and the geometric factor cos^3(theta) / h^2 (0 where the point gets no light) of
+    // a block of points, in one pass.
+    void geometry(const PhotometricPoint* points, std::size_t count, double* V, double* H,
+                  double* factor) const;
+
+    FixturePlacement fixture_;
+    const PhotometricData& data_;
+    CandelaLookup lookup_;
+    const ObstructionPlan* obstructions_;
+    bool tolerateOne_;
+    double scale_;
+    double cr_, sr_;          // the rotation
+    AcGeVector3d n_, a_, b_;  // the fixture's frame: L = h n + u a + v b
 };
 
 // The direct illuminance of the fixture at the point, in footcandles: 0 for a point at or above

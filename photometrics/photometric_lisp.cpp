@@ -213,11 +213,16 @@ int lispDoPointbyPointCalcs() {
         gatherObstructions({"LOO LINE", "LOO SOLID", "LOO BOX"});
     if (flip)
         fixture.rotation += kModulePi;
-    for (PhotometricPoint& p : points) {
-        printProgress(progressText);
-        p.value =
-            computeDirectIlluminance(p, fixture, data, obstructions.get(), tolerateOne, isFoot);
+    const DirectIlluminance direct(fixture, data, obstructions.get(), tolerateOne, isFoot);
+    // One progress line per point, a block of points at a time.
+    constexpr std::size_t kBlock = 256;
+    std::vector<double> values(points.size());
+    for (std::size_t start = 0; start < points.size(); start += kBlock) {
+        const std::size_t n = std::min(kBlock, points.size() - start);
+        for (std::size_t k = 0; k < n; ++k) printProgress(progressText);
+        direct.compute(points.data() + start, n, values.data() + start);
     }
+    for (std::size_t k = 0; k < points.size(); ++k) points[k].value = values[k];
     returnPointValues(points, 0.0, true);
     return kLispDone;
 }

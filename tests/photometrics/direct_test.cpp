@@ -92,8 +92,9 @@ TEST_P(TiltedBeam, PeaksWhereTheGeometrySays) {
     FixtureAngles angles = computeFixtureAngles(F, G, c.rotation, c.tilt1, c.tilt2, c.type);
     const double zero = c.type == 3 ? -90.0 : 0.0;
     EXPECT_NEAR(angles.vertical, zero, 1e-9);
-    if (c.type == 2)
+    if (c.type == 2) {
         EXPECT_NEAR(std::fmod(angles.horizontal, 360.0), 0.0, 1e-9);
+    }
 
     if (c.type != 1)
         return;
