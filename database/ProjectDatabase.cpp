@@ -335,6 +335,10 @@ bool CProjectDatabase::seekKeys(COleVariant* keys, int count, VARIANT& row) {
     ClearError();
     CDaoRecordset* rs = currentRecordset();
     if (!rs) return false;
+    // An empty text is stored as one blank (SetFieldValues): a seek for it looks for what was
+    // stored, not for NULL.
+    for (int i = 0; i < count; ++i)
+        if (keys[i].vt == VT_BSTR && keys[i].bstrVal.IsEmpty()) keys[i] = COleVariant(" ");
     try {
         if (rs->GetCurrentIndex().IsEmpty()) return false;
         if (!rs->Seek(_T("="), keys, static_cast<WORD>(count))) return false;
@@ -477,6 +481,82 @@ bool CProjectDatabase::writeWithRetries(Attempt attempt, bool recordOtherErrors)
     // Every attempt met a lock: the caller can report who held it.
     RecordDaoError(*conflict);
     return false;
+}
+
+// --- transactions ------------------------------------------------------------------------------
+
+bool CProjectDatabase::BeginTransaction() {
+    ClearError();
+    if (!IsOpen()) return false;
+    std::optional<CDaoException> conflict;
+    for (int i = 0; i < qv::projectdb::kMaxWriteAttempts; ++i) {
+        try {
+            database.BeginTrans();
+            return true;
+        } catch (const CDaoException& e) {
+            if (isRetryableDaoError(e)) {
+                conflict = e;
+                continue;
+            }
+            RecordDaoError(e);
+            return false;
+        }
+    }
+    RecordDaoError(*conflict);
+    return false;
+}
+
+bool CProjectDatabase::CommitTransaction() {
+    ClearError();
+    if (!IsOpen()) return false;
+    std::optional<CDaoException> failure;
+    for (int i = 0; i < qv::projectdb::kMaxWriteAttempts; ++i) {
+        try {
+            database.CommitTrans();
+            return true;
+        } catch (const CDaoException& e) {
+            failure = e;
+            // Readers held the commit up: the transaction is still open, so wait and try again.
+            if (database.InTransaction() && isRetryableDaoError(e)) continue;
+            break;
+        }
+    }
+    if (database.InTransaction()) {
+        try {
+            database.Rollback();
+        } catch (const CDaoException&) {
+        }
+    }
+    RecordDaoError(*failure);
+    return false;
+}
+
+// Clears no error, so that the one that made the caller give up stays pending.
+bool CProjectDatabase::RollbackTransaction() {
+    if (!IsOpen()) return false;
+    try {
+        database.Rollback();
+        return true;
+    } catch (const CDaoException& e) {
+        RecordDaoError(e);
+        return false;
+    }
+}
+
+bool CProjectDatabase::InTransaction() { return IsOpen() && database.InTransaction(); }
+
+ProjectTransaction::ProjectTransaction(CProjectDatabase& db) : database(db) {
+    active = database.BeginTransaction();
+}
+
+ProjectTransaction::~ProjectTransaction() {
+    if (active) database.RollbackTransaction();
+}
+
+bool ProjectTransaction::Commit() {
+    if (!active) return false;
+    active = false;
+    return database.CommitTransaction();
 }
 
 namespace {

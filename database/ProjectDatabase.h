@@ -159,6 +159,18 @@ public:
     bool EditRecord(const VARIANT& values, VARIANT& row);
     bool DeleteRecord();
 
+    // --- transactions ---
+    // One transaction over a group of writes: every add, edit, delete and statement made until
+    // CommitTransaction joins it, and RollbackTransaction undoes them all. Beginning waits out
+    // another user's write lock by the lock-conflict rule (at most 20 attempts), and so does a
+    // commit that other readers hold up; a commit that still cannot finish is rolled back. Each
+    // returns false with the error recorded (a second begin while one is open fails too). Close
+    // rolls an open transaction back. ProjectTransaction below is the usual way in.
+    bool BeginTransaction();
+    bool CommitTransaction();
+    bool RollbackTransaction();
+    bool InTransaction();
+
     // --- errors ---
     bool HasError();
     void ClearError();
@@ -288,6 +300,24 @@ bool isRetryableDaoError(const CDaoException& e);
 bool variantToBool(VARIANT v);
 // The text "*RTLE*", exactly.
 bool isListEndMarker(VARIANT v);
+
+// A transaction scope: begins at construction (IsActive tells whether it did), rolls back at the
+// end of the scope unless Commit ran. The rollback keeps the error that made the caller give up,
+// so that it can still be reported.
+class ProjectTransaction {
+public:
+    explicit ProjectTransaction(CProjectDatabase& db);
+    ~ProjectTransaction();
+    ProjectTransaction(const ProjectTransaction&) = delete;
+    ProjectTransaction& operator=(const ProjectTransaction&) = delete;
+    bool IsActive() const { return active; }
+    // False (and rolled back) when the commit fails; the error stays recorded.
+    bool Commit();
+
+private:
+    CProjectDatabase& database;
+    bool active = false;
+};
 
 namespace qv::projectdb {
 // The random source of the lock-conflict wait (default: the C runtime's rand()); tests replace it.

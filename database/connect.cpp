@@ -1,5 +1,11 @@
 // Finding, opening, repairing and connecting the project database of a drawing folder.
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "database/ProjectDatabase.h"
 #include "database/project.h"
@@ -37,12 +43,34 @@ bool repairThroughLisp(const CString& path) {
 
 DrawingConnector g_connector = connectElecDrawing;
 
+// The files of base's folder that could be the product's database (base + anything + .qv or
+// .mdb, letter case ignored), by name.
+std::vector<std::string> databaseCandidates(const CString& base) {
+    const std::filesystem::path path(base.str());
+    const std::string prefix = path.filename().string();
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string name = it->path().filename().string();
+        if (name.size() < prefix.size() || strncasecmp(name.c_str(), prefix.c_str(), prefix.size()) != 0) continue;
+        for (const char* suffix : {".qv", ".mdb"}) {
+            const std::size_t n = std::strlen(suffix);
+            if (name.size() >= prefix.size() + n && strcasecmp(name.c_str() + name.size() - n, suffix) == 0)
+                names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 }  // namespace
 
 CString projectFolderKey(const CString& folder) {
-    CString key = folder;
-    key.TrimRight();
-    return key;
+    if (folder.IsEmpty()) return CString();
+    std::string key = std::filesystem::path(folder.str()).lexically_normal().string();
+    while (key.size() > 1 && key.back() == '/') key.pop_back();
+    return CString(key);
 }
 
 void deleteProjectDatabase(CProjectDatabase* database) {
@@ -74,8 +102,17 @@ bool CProject::OpenDatabase(const CString& folder, const char* product, bool bPr
     CString file = findProjectDatabaseFile(base);
     if (file.IsEmpty()) {
         if (bPrint) {
-            if (const char* word = databaseWord(product))
+            if (const char* word = databaseWord(product)) {
                 acutPrintf("\nError finding the %s database.", word);
+                // Several candidates are not the same fault as none: the user must remove one.
+                std::vector<std::string> candidates = databaseCandidates(base);
+                if (candidates.size() > 1) {
+                    std::string list;
+                    for (const std::string& name : candidates) list += (list.empty() ? "" : ", ") + name;
+                    acutPrintf("\nThe folder %s holds more than one %s database: %s.", key.GetString(), word,
+                               list.c_str());
+                }
+            }
         }
         releaseWorkingObjects();
         CloseDatabase();

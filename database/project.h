@@ -194,8 +194,9 @@ private:
     CElecProject* elecProject_ = nullptr;
 };
 
-// The one form in which a folder is a project's key: the folder text without trailing white
-// space. Projects are stored and looked up under it.
+// The one form in which a folder is a project's key: its path as the file system names it,
+// normalised (no "." or ".." parts, no trailing separator); blanks are part of the name.
+// Projects are stored and looked up under it.
 CString projectFolderKey(const CString& folder);
 
 // Closes the database object when it is connected, then destroys it. NULL is accepted.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "entities/id_field.h"
 #include "host/geometry_utils.h"
 #include "host/modelspace.h"
 #include "platform/host/adslisp.h"
@@ -20,18 +21,6 @@ double drawingScaleOf(const AcDbDwgFiler* filer) {
     if (AcDbDatabase* db = filer->database())
         return db->dimscale();
     return getDrawingScale();
-}
-
-// Reads an id field: a Bool, then the hard pointer only when the Bool is true. The id is
-// cleared first.
-Acad::ErrorStatus readIdField(AcDbDwgFiler* filer, AcDbObjectId& id) {
-    id = AcDbObjectId::kNull;
-    Adesk::Boolean present = false;
-    if (Acad::ErrorStatus es = filer->readBool(&present); es != Acad::eOk)
-        return es;
-    if (!present)
-        return Acad::eOk;
-    return filer->readHardPointerId(&id);
 }
 
 // Adds what one part measures to the whole (the host's extents replace their output).
@@ -269,7 +258,8 @@ Acad::ErrorStatus QVLeader::dwgInFields(AcDbDwgFiler* filer) {
     if (version == 2)
         return dwgInFieldsV2(filer);
     // A version below 1 was never written: refuse it rather than read a default leader.
-    return filer->filerStatus() != Acad::eOk ? filer->filerStatus() : Acad::eFilerError;
+    filer->setFilerStatus(Acad::eFilerError);
+    return Acad::eFilerError;
 }
 
 Acad::ErrorStatus QVLeader::readBody(AcDbDwgFiler* filer, double& size) {

@@ -4,11 +4,18 @@
 #include <ctime>
 #include <string>
 
+#include "entities/elecRoom.h"
+#include "entities/ltgGroup.h"
+#include "entities/raceway.h"
 #include "host/application.h"
 #include "host/constants.h"
 #include "host/lisp_table.h"
 #include "host/registry_settings.h"
 #include "host/resource_override.h"
+#include "oneline/oneLineBlock.h"
+#include "oneline/oneLineConnection.h"
+#include "oneline/oneLineDevice.h"
+#include "oneline/oneLinePanel.h"
 #include "platform/dao/daoengine.h"
 #include "platform/host/cmdline.h"
 #include "platform/host/docman.h"
@@ -47,10 +54,14 @@ struct EntityClass {
     void (*rxUninit)();
 };
 EntityClass g_entityClasses[] = {
-    {"elecRoom", nullptr, nullptr},      {"ElecCableTray", nullptr, nullptr},
-    {"ElecConduit", nullptr, nullptr},   {"ltgGroup", nullptr, nullptr},
-    {"oneLineDevice", nullptr, nullptr}, {"oneLineBlock", nullptr, nullptr},
-    {"oneLinePanel", nullptr, nullptr},  {"oneLineConnection", nullptr, nullptr},
+    {"elecRoom", elecRoom::rxInit, elecRoom::rxUninit},
+    {"ElecCableTray", ElecCableTray::rxInit, ElecCableTray::rxUninit},
+    {"ElecConduit", ElecConduit::rxInit, ElecConduit::rxUninit},
+    {"ltgGroup", ltgGroup::rxInit, ltgGroup::rxUninit},
+    {"oneLineDevice", oneLineDevice::rxInit, oneLineDevice::rxUninit},
+    {"oneLineBlock", oneLineBlock::rxInit, oneLineBlock::rxUninit},
+    {"oneLinePanel", oneLinePanel::rxInit, oneLinePanel::rxUninit},
+    {"oneLineConnection", oneLineConnection::rxInit, oneLineConnection::rxUninit},
 };
 // Removal order: the classes derived from oneLineDevice go before it.
 constexpr int kRemovalOrder[] = {0, 1, 2, 3, 6, 5, 4, 7};
@@ -182,7 +193,7 @@ void loadDrawing() {
     acutPrintf("%s", getVersionText());
     acutPrintf("%s", "\nCopyright (c) Quorvane Software. All rights reserved.\n");
     registerMainLispTable();
-    registerOneLineLispTable();
+    registerOneLineDiagramFunctions();
 }
 
 extern "C" int acrxEntryPoint(int message, AcRxAppId appId) {

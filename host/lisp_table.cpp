@@ -1,9 +1,15 @@
 #include "host/lisp_table.h"
 
+#include "customization/block_workers.h"
 #include "database/tables/room_lisp.h"
+#include "entities/ltgGroup_functions.h"
+#include "entities/raceway_lisp.h"
+#include "entities/room_functions.h"
 #include "host/application.h"
 #include "host/lisp_args.h"
 #include "host/module_state.h"
+#include "oneline/oneLineFeederWorkers.h"
+#include "oneline/oneLineWorkers.h"
 #include "photometrics/photometric_lisp.h"
 
 namespace {
@@ -14,61 +20,61 @@ constexpr bool kNone = false;  // the stub passes none
 // The row index is the function code. Workers are filled in as they are built.
 constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-disconnect", lispDisconnect, kNone},
-    {"qv_elec-customizeDwgLtg", nullptr, kNone},
-    {"qv_elec-customizeDwgRec", nullptr, kNone},
-    {"qv_elec-customizeDwgEqu", nullptr, kNone},
-    {"qv_elec-customizeDwgJbox", nullptr, kNone},
-    {"qv_elec-customizeDwgSwitch", nullptr, kNone},
-    {"qv_elec-customizeDwgPanel", nullptr, kNone},
-    {"qv_elec-customizeDwgPanSch", nullptr, kNone},
-    {"qv_elec-customizeDwgOneLine", nullptr, kNone},
+    {"qv_elec-customizeDwgLtg", lispCustomizeDwgLtg, kNone},
+    {"qv_elec-customizeDwgRec", lispCustomizeDwgRec, kNone},
+    {"qv_elec-customizeDwgEqu", lispCustomizeDwgEqu, kNone},
+    {"qv_elec-customizeDwgJbox", lispCustomizeDwgJbox, kNone},
+    {"qv_elec-customizeDwgSwitch", lispCustomizeDwgSwitch, kNone},
+    {"qv_elec-customizeDwgPanel", lispCustomizeDwgPanel, kNone},
+    {"qv_elec-customizeDwgPanSch", lispCustomizeDwgPanSch, kNone},
+    {"qv_elec-customizeDwgOneLine", lispCustomizeDwgOneLine, kNone},
     {"qv_elec-customizeWireSizing", nullptr, kNone},
     {"qv_elec-customizeOptions", nullptr, kNone},
-    {"qv_elec-customizeDwgLvd", nullptr, kNone},
+    {"qv_elec-customizeDwgLvd", lispCustomizeDwgLvd, kNone},
     {"qv_elec-customizeConduit3dGroup", nullptr, kNone},
     {"qv_elec-customizeCableTrayGroup", nullptr, kNone},
     {"qv_elec-clearRoomList", lispClearRoomList, kApp},
     {"qv_elec-resetAlign", lispResetAlign, kApp},
-    {"qv_elec-drawRoom", nullptr, kApp},
-    {"qv_elec-findRoom", nullptr, kApp},
-    {"qv_elec-redrawRoom", nullptr, kApp},
+    {"qv_elec-drawRoom", lispDrawRoom, kApp},
+    {"qv_elec-findRoom", lispFindRoom, kApp},
+    {"qv_elec-redrawRoom", lispRedrawRoom, kApp},
     {"qv_elec-insertOneLineDeviceDialog", nullptr, kApp},
     {"qv_elec-getLayer", lispGetLayer, kApp},
     {"qv_elec-getRoomRCR", lispGetRoomRCR, kApp},
-    {"qv_elec-getRoomInfo", nullptr, kApp},
-    {"qv_elec-updateRoomAttributes", nullptr, kApp},
+    {"qv_elec-getRoomInfo", lispGetRoomInfo, kApp},
+    {"qv_elec-updateRoomAttributes", lispUpdateRoomAttributes, kApp},
     {"qv_elec-editOneLineLabels", nullptr, kApp},
     {"qv_elec-incrementCircuits", nullptr, kApp},
-    {"qv_elec-insertRoomPoint", nullptr, kApp},
-    {"qv_elec-removeRoomPoint", nullptr, kApp},
-    {"qv_elec-updateRoomLabel", nullptr, kApp},
-    {"qv_elec-drawLtgGroup", nullptr, kApp},
-    {"qv_elec-findLtgGroup", nullptr, kApp},
-    {"qv_elec-redrawLtgGroup", nullptr, kApp},
-    {"qv_elec-insertLtgGroupPoint", nullptr, kApp},
-    {"qv_elec-removeLtgGroupPoint", nullptr, kApp},
-    {"qv_elec-updateLtgGroupLabel", nullptr, kApp},
-    {"qv_elec-updateLtgGroupAttributes", nullptr, kApp},
-    {"qv_elec-updateLtgGroupRoom", nullptr, kApp},
-    {"qv_elec-room-updateDevicesInRoom", nullptr, kApp},
-    {"qv_elec-room-toggleLeader", nullptr, kApp},
-    {"qv_elec-ltgGroup-toggleLeader", nullptr, kApp},
-    {"qv_elec-room-setLeaderLocation", nullptr, kNone},
-    {"qv_elec-room-getPoints", nullptr, kNone},
-    {"qv_elec-room-getLeaderPoints", nullptr, kNone},
-    {"qv_elec-room-setPoints", nullptr, kNone},
-    {"qv_elec-room-getArea", nullptr, kNone},
+    {"qv_elec-insertRoomPoint", lispInsertRoomPoint, kApp},
+    {"qv_elec-removeRoomPoint", lispRemoveRoomPoint, kApp},
+    {"qv_elec-updateRoomLabel", lispUpdateRoomLabel, kApp},
+    {"qv_elec-drawLtgGroup", lispDrawLtgGroup, kApp},
+    {"qv_elec-findLtgGroup", lispFindLtgGroup, kApp},
+    {"qv_elec-redrawLtgGroup", lispRedrawLtgGroup, kApp},
+    {"qv_elec-insertLtgGroupPoint", lispInsertLtgGroupPoint, kApp},
+    {"qv_elec-removeLtgGroupPoint", lispRemoveLtgGroupPoint, kApp},
+    {"qv_elec-updateLtgGroupLabel", lispUpdateLtgGroupLabel, kApp},
+    {"qv_elec-updateLtgGroupAttributes", lispUpdateLtgGroupAttributes, kApp},
+    {"qv_elec-updateLtgGroupRoom", lispUpdateLtgGroupRoom, kApp},
+    {"qv_elec-room-updateDevicesInRoom", lispRoomUpdateDevicesInRoom, kApp},
+    {"qv_elec-room-toggleLeader", lispRoomToggleLeader, kApp},
+    {"qv_elec-ltgGroup-toggleLeader", lispLtgGroupToggleLeader, kApp},
+    {"qv_elec-room-setLeaderLocation", lispRoomSetLeaderLocation, kNone},
+    {"qv_elec-room-getPoints", lispRoomGetPoints, kNone},
+    {"qv_elec-room-getLeaderPoints", lispRoomGetLeaderPoints, kNone},
+    {"qv_elec-room-setPoints", lispRoomSetPoints, kNone},
+    {"qv_elec-room-getArea", lispRoomGetArea, kNone},
     {"qv_elec-doPointbyPointCalcs", lispDoPointbyPointCalcs, kApp},
     {"qv_elec-doReflectionCalcs", lispDoReflectionCalcs, kApp},
     {"qv_elec-doPrintPointList", lispDoPrintPointList, kApp},
     {"qv_elec-doDrawContour", lispDoDrawContour, kApp},
     {"qv_elec-doProjectExplorer", nullptr, kApp},
-    {"qv_elec-insertConduit", nullptr, kNone},
-    {"qv_elec-insertCableTray", nullptr, kNone},
-    {"qv_elec-setConduitInfo", nullptr, kNone},
-    {"qv_elec-setCableTrayInfo", nullptr, kNone},
-    {"qv_elec-conduit-getHangerList", nullptr, kNone},
-    {"qv_elec-cableTray-getHangerList", nullptr, kNone},
+    {"qv_elec-insertConduit", lispInsertConduit, kNone},
+    {"qv_elec-insertCableTray", lispInsertCableTray, kNone},
+    {"qv_elec-setConduitInfo", lispSetConduitInfo, kNone},
+    {"qv_elec-setCableTrayInfo", lispSetCableTrayInfo, kNone},
+    {"qv_elec-conduit-getHangerList", lispConduitGetHangerList, kNone},
+    {"qv_elec-cableTray-getHangerList", lispCableTrayGetHangerList, kNone},
     {"ssgetx-oneLineConnection", lispSsgetxOneLineConnection, kNone},
     {"ssgetx-oneLineDevice", lispSsgetxOneLineDevice, kNone},
     {"qv_elec-setDoDocumentActivated", lispSetDoDocumentActivated, kNone},
@@ -78,6 +84,53 @@ constexpr auto kMainLispStubs = makeLispStubs<kMainLispRows>();
 
 constexpr LispFunctionTable kMainLispTable{kMainLispRows.data(), kMainLispStubs.data(),
                                            static_cast<int>(kMainLispRows.size())};
+
+// The one-line functions under the codes 59 to 96, every one with the application object.
+constexpr std::array<LispFunctionRow, 38> kOneLineLispRows{{
+    {"qv_elec-oneLineDiagram-insertBlock", lispOneLineDiagramInsertBlock, kApp},
+    {"qv_elec-oneLineDiagram-insertPanel", lispOneLineDiagramInsertPanel, kApp},
+    {"qv_elec-oneLineDiagram-drawBus", lispOneLineDiagramDrawBus, kApp},
+    {"qv_elec-oneLineDiagram-setBusBlocks", lispOneLineDiagramSetBusBlocks, kApp},
+    {"qv_elec-oneLineDiagram-setReference", lispOneLineDiagramSetReference, kApp},
+    {"qv_elec-oneLineDiagram-insertLabel", lispOneLineDiagramInsertLabel, kApp},
+    {"qv_elec-oneLineDiagram-removeLabel", lispOneLineDiagramRemoveLabel, kApp},
+    {"qv_elec-oneLineDiagram-setLabelIxes", lispOneLineDiagramSetLabelIxes, kApp},
+    {"qv_elec-oneLineDiagram-getLabelList", lispOneLineDiagramGetLabelList, kApp},
+    {"qv_elec-oneLineDiagram-connect", lispOneLineDiagramConnect, kApp},
+    {"qv_elec-oneLineDiagram-setIxCircuit", lispOneLineDiagramSetIxCircuit, kApp},
+    {"qv_elec-oneLineDiagram-setWireBlocks", lispOneLineDiagramSetWireBlocks, kApp},
+    {"qv_elec-oneLineDiagram-setDeviceTextLayers", lispOneLineDiagramSetDeviceTextLayers, kApp},
+    {"qv_elec-oneLineDiagram-setPanelLayers", lispOneLineDiagramSetPanelLayers, kApp},
+    {"qv_elec-oneLineDiagram-setWireLayers", lispOneLineDiagramSetWireLayers, kApp},
+    {"qv_elec-oneLineDiagram-updateTextFieldValues", lispOneLineDiagramUpdateTextFieldValues, kApp},
+    {"qv_elec-oneLineDiagram-setOCPBlock", lispOneLineDiagramSetOCPBlock, kApp},
+    {"qv_elec-oneLineDiagram-addWirePoint", lispOneLineDiagramAddWirePoint, kApp},
+    {"qv_elec-oneLineDiagram-addWirePointAtEnd", lispOneLineDiagramAddWirePointAtEnd, kApp},
+    {"qv_elec-oneLineDiagram-removeWirePoint", lispOneLineDiagramRemoveWirePoint, kApp},
+    {"qv_elec-oneLineDiagram-insertWireBreak", lispOneLineDiagramInsertWireBreak, kApp},
+    {"qv_elec-oneLineDiagram-removeWireBreak", lispOneLineDiagramRemoveWireBreak, kApp},
+    {"qv_elec-oneLineDiagram-editOneLineLabels", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setOneLineWireBlocks", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-changeOneLineDevice", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-selectOneLineDevice", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setBlockScale", lispOneLineDiagramSetBlockScale, kApp},
+    {"qv_elec-oneLineDiagram-setConnectionStartPoint", lispOneLineDiagramSetConnectionStartPoint, kApp},
+    {"qv_elec-oneLineDiagram-setConnectionEndPoint", lispOneLineDiagramSetConnectionEndPoint, kApp},
+    {"qv_elec-oneLineDiagram-getTopLugsInsertionPoint", lispOneLineDiagramGetTopLugsInsertionPoint, kApp},
+    {"qv_elec-oneLineDiagram-getPanelPoints", lispOneLineDiagramGetPanelPoints, kApp},
+    {"qv_elec-oneLineDiagram-setUpConn", lispOneLineDiagramSetUpConn, kApp},
+    {"qv_elec-oneLineDiagram-setDownConn", lispOneLineDiagramSetDownConn, kApp},
+    {"qv_elec-oneLineDiagram-includeBus", lispOneLineDiagramIncludeBus, kApp},
+    {"qv_elec-oneLineDiagram-resetConn", lispOneLineDiagramResetConn, kApp},
+    {"qv_elec-oneLineDiagram-addLabel", lispOneLineDiagramAddLabel, kApp},
+    {"qv_elec-oneLineDiagram-getBlockName", lispOneLineDiagramGetBlockName, kApp},
+    {"qv_elec-oneLineDiagram-doubleFeederWidth", lispOneLineDiagramDoubleFeederWidth, kApp},
+}};
+
+constexpr auto kOneLineLispStubs = makeLispStubs<kOneLineLispRows>();
+
+constexpr LispFunctionTable kOneLineLispTable{kOneLineLispRows.data(), kOneLineLispStubs.data(),
+                                              static_cast<int>(kOneLineLispRows.size())};
 
 }  // namespace
 
@@ -101,5 +154,8 @@ void registerMainLispTable() { registerLispFunctions(kMainLispTable, getMainLisp
 
 int getMainLispTableSize() { return static_cast<int>(kMainLispRows.size()); }
 
-// The one-line functions join under the codes 59 and up as their workers are built.
-void registerOneLineLispTable() {}
+const LispFunctionTable& getOneLineLispTable() { return kOneLineLispTable; }
+
+void registerOneLineDiagramFunctions() {
+    registerLispFunctions(kOneLineLispTable, kOneLineLispTable.size, getMainLispTableSize());
+}

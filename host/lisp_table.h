@@ -55,5 +55,6 @@ const LispFunctionTable& getMainLispTable();
 void registerMainLispTable();
 int getMainLispTableSize();
 
-// The one-line functions under the codes that follow the main table's.
-void registerOneLineLispTable();
+// The one-line table: 38 functions under the codes 59 to 96, registered after the main table.
+const LispFunctionTable& getOneLineLispTable();
+void registerOneLineDiagramFunctions();

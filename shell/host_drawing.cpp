@@ -17,6 +17,7 @@
 #include "platform/host/dbdatabase.h"
 #include "platform/host/docman.h"
 #include "platform/lisp/host_functions.h"
+#include "shell/support_path.h"
 
 namespace fs = std::filesystem;
 
@@ -82,6 +83,7 @@ qv::lisp::Value saveDrawing(const fs::path& path) {
     AcDbDatabase* database = document->database();
     write(database, path, "save the drawing as", [&] { return database->saveAs(path.c_str()); });
     document->setFileName(path.string());
+    moveSupportDrawingFolder(path.parent_path().string());
     if (auto* editor = AcEditor::cast(acrxSysRegistry()->at("AcEditor")))
         editor->notifySaveComplete(database, path.c_str());
     return qv::lisp::makeString(path.string());

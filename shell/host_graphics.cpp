@@ -10,6 +10,7 @@
 //   working drawing's model space (qv:open-selection-sets)         selection sets not yet freed
 #include "shell/host_graphics.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/geom/matrix3d.h"
@@ -35,7 +36,10 @@ AcGeVector3d vectorArg(const Args& a, std::size_t i) {
     for (Value v = list; qv::lisp::isCons(v); v = v->cdr) {
         if (!qv::lisp::isNumber(v->car))
             a.badType("numberp", i);
-        xyz.push_back(qv::lisp::numberOf(v->car));
+        const double value = qv::lisp::numberOf(v->car);
+        if (!std::isfinite(value))
+            throw Error("bad argument value: not a finite number: " + qv::lisp::prin1Text(v->car));
+        xyz.push_back(value);
     }
     if (xyz.size() < 2 || xyz.size() > 3)
         a.badType("pointp", i);

@@ -1,7 +1,7 @@
 // qvhost: the headless host program. It opens a drawing, loads the module, runs LISP scripts
 // against it and echoes the command line on standard output.
 //
-//   qvhost [--drawing FILE] [--plot PICTURE.svg] SCRIPT ...
+//   qvhost [--drawing FILE] [--support DIR]... [--plot PICTURE.svg] SCRIPT ...
 //   qvhost create-project FOLDER [NAME]
 //   qvhost plot DRAWING PICTURE.svg
 #include <cstdio>
@@ -16,19 +16,23 @@
 #include "platform/host/docman.h"
 #include "platform/host/module_loader.h"
 #include "platform/lisp/evaluator.h"
+#include "platform/ui/msgbox.h"
 #include "shell/create_project.h"
 #include "shell/host_graphics.h"
+#include "shell/support_path.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qvhost [--drawing FILE] [--plot PICTURE.svg] SCRIPT ...\n"
+    "usage: qvhost [--drawing FILE] [--support DIR]... [--plot PICTURE.svg] SCRIPT ...\n"
     "  Opens FILE (a new drawing of that name when it does not exist; by default the drawing\n"
     "  named after the first script, with the extension .qvd), loads the module and runs the\n"
     "  LISP scripts in order. Exits 0 when every script ran to its end. With --plot, the\n"
-    "  drawing as the scripts left it is plotted to PICTURE.svg.\n"
+    "  drawing as the scripts left it is plotted to PICTURE.svg. Block files are looked for\n"
+    "  in the drawing's folder, then in the folders of QV_SUPPORT_PATH (separated by \":\"),\n"
+    "  then in each --support DIR in order.\n"
     "usage: qvhost create-project FOLDER [NAME]\n"
     "  Creates the new project database FOLDER/qv_elecNAME.qv (NAME defaults to Project).\n"
     "usage: qvhost plot DRAWING PICTURE.svg\n"
@@ -38,6 +42,7 @@ constexpr const char* kUsage =
 struct Options {
     std::string drawing;
     std::string plot;  // a picture of the drawing after the last script
+    std::vector<std::string> support;  // --support folders, in order
     std::vector<std::string> scripts;
     bool help = false;
 };
@@ -63,6 +68,12 @@ bool parse(int argc, char** argv, Options& options, std::string& error) {
             } else {
                 options.drawing = arg.substr(std::strlen("--drawing="));
             }
+        } else if (arg == "--support") {
+            if (++i >= argc) {
+                error = "--support needs a folder";
+                return false;
+            }
+            options.support.push_back(argv[i]);
         } else if (arg == "--plot") {
             if (++i >= argc) {
                 error = "--plot needs a file name";
@@ -85,7 +96,9 @@ fs::path drawingPath(const Options& options) {
     fs::path path = options.drawing.empty()
                         ? fs::path(options.scripts.front()).replace_extension(".qvd")
                         : fs::path(options.drawing);
-    return fs::absolute(path).lexically_normal();
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    return (ec ? path : absolute).lexically_normal();
 }
 
 fs::path moduleBesideHost() {
@@ -97,7 +110,13 @@ fs::path moduleBesideHost() {
 // The drawing of that name, or a new one when there is no such file; NULL (reported) when the
 // file cannot be read.
 std::unique_ptr<AcDbDatabase> openDrawing(const fs::path& path) {
-    if (!fs::exists(path)) return std::make_unique<AcDbDatabase>(true);
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);  // a loop of links is an error, not a new drawing
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        std::fprintf(stderr, "qvhost: cannot open the drawing %s: %s\n", path.c_str(), ec.message().c_str());
+        return nullptr;
+    }
+    if (status.type() == fs::file_type::not_found) return std::make_unique<AcDbDatabase>(true);
     auto database = std::make_unique<AcDbDatabase>(false);
     Acad::ErrorStatus es = database->readDwgFile(path.c_str());
     if (es != Acad::eOk) {
@@ -127,21 +146,30 @@ int main(int argc, char** argv) {
     }
 
     qv::cmdline::setEcho(true);
+    // Message boxes have no window here: each is printed where the script's output goes.
+    qv::ui::setMessageBoxObserver([](const qv::ui::MessageBoxRecord& box) {
+        qv::cmdline::write("\n[" + box.caption + "] " + box.text);
+    });
     fs::path drawing = drawingPath(options);
-    if (!fs::is_directory(drawing.parent_path())) {
-        std::fprintf(stderr, "qvhost: the folder of %s does not exist\n", drawing.c_str());
+    std::error_code ec;
+    if (!fs::is_directory(drawing.parent_path(), ec)) {
+        std::fprintf(stderr, "qvhost: the folder of %s does not exist%s%s\n", drawing.c_str(),
+                     ec ? ": " : "", ec ? ec.message().c_str() : "");
         return 1;
     }
-    std::unique_ptr<AcDbDatabase> database = openDrawing(drawing);
-    if (!database) return 1;
+    setSupportPath(drawing.parent_path().string(), options.support);
 
     int status = 0;
     {
-        // The module attaches the documents already open when it starts.
-        acDocManager->createDocument(drawing.string(), std::move(database));
         qv::lisp::Interpreter lisp;
         qv::host::ModuleLoader module;
-        if (!module.load(moduleBesideHost().string())) {
+        // The host starts its applications before it opens the drawing, so that the drawing's
+        // custom entities are read by their own classes; the module attaches the new document.
+        bool started = module.load(moduleBesideHost().string());
+        std::unique_ptr<AcDbDatabase> database = openDrawing(drawing);
+        if (!database) return 1;
+        acDocManager->createDocument(drawing.string(), std::move(database));
+        if (!started) {
             status = 1;
         } else {
             module.loadDrawing();
@@ -149,6 +177,9 @@ int main(int argc, char** argv) {
                 if (!lisp.runFile(script)) status = 1;
             }
             if (!options.plot.empty() && !plotWorkingDrawing(options.plot)) status = 1;
+            // The drawings go first: their custom entities are objects of the module's classes,
+            // whose code leaves with the module.
+            acDocManager->destroyAllDocuments();
             module.unload();
         }
         if (lisp.callbackFailures() > 0) status = 1;

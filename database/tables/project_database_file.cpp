@@ -1,11 +1,16 @@
 // Creating a new, empty project database from the schema.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "database/tables/project_schema.h"
 #include "platform/dao/daoengine.h"
+#include "platform/win/files.h"
 
 namespace qv::schema {
 
@@ -87,9 +92,26 @@ bool createProjectDatabase(const CString& path, CString& error) {
         error = "The file " + path + " already exists.";
         return false;
     }
+    // The database is made under a temporary name of its own and linked into place only when
+    // complete: of two creators at once exactly one wins, and no empty or half-made file is ever
+    // left under the project's name.
+    const std::string target = path.str();
+    qv::files::removeStaleTemporaries(target);
+    std::string temp = target + "." + std::to_string(::getpid()) + ".XXXXXX.tmp";
+    int fd = ::mkstemps(temp.data(), 4);
+    if (fd < 0) {
+        error = "Cannot create " + path + ": " + qv::files::reason(errno).c_str();
+        return false;
+    }
+    ::close(fd);
+    ::unlink(temp.c_str());  // the engine makes the file itself; the name stays ours
+    auto removeTemp = [&] {
+        ::unlink(temp.c_str());
+        ::unlink((temp + "-journal").c_str());
+    };
     try {
         CDaoDatabase database;
-        database.Create(path);
+        database.Create(temp.c_str());
         try {
             for (const Table& table : projectTables()) createTable(database, table);
         } catch (...) {
@@ -97,13 +119,22 @@ bool createProjectDatabase(const CString& path, CString& error) {
             throw;
         }
         database.Close();
-        return true;
     } catch (const CDaoException& e) {
         error = e.m_pErrorInfo ? e.m_pErrorInfo->m_strDescription : CString("Database error.");
+        removeTemp();
+        return false;
     }
-    // Leave no half-made file behind (nor its journal).
-    ::unlink(path);
-    ::unlink(path + "-journal");
+    // A file system without hard links takes an exclusive rename instead.
+    bool linked = ::link(temp.c_str(), target.c_str()) == 0;
+    int why = errno;
+    if (!linked && (why == EPERM || why == EOPNOTSUPP)) {
+        linked = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+        why = errno;
+    }
+    removeTemp();
+    if (linked) return true;
+    error = why == EEXIST ? "The file " + path + " already exists."
+                          : "Cannot create " + path + ": " + qv::files::reason(why).c_str();
     return false;
 }
 

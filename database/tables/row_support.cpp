@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/ProjectDatabase.h"
+#include "host/db_errors.h"
 #include "host/geometry_utils.h"
 
 namespace qv::rows {
@@ -136,14 +137,42 @@ bool openTable(CProjectDatabase* db, const TableRef& table, const char* index,
     return false;
 }
 
+namespace {
+// The failure last reported, so that the same failure met again by the next find of one caller
+// (a key, then its default) is printed once; a find or move that works forgets it.
+struct Reported {
+    CProjectDatabase* db = nullptr;
+    long code = 0;
+    CString description;
+} lastReported;
+
+// A find or move that failed because the database did (a damaged catalog, a dropped table or
+// column, a lock held too long), not because there is no such row, is reported here, so that a
+// user can tell a missing row from a broken file; the caller's own message follows.
+bool reportFailure(CProjectDatabase* db, bool succeeded) {
+    if (succeeded) {
+        lastReported = Reported{};
+        return true;
+    }
+    DatabaseError error;
+    if (db == nullptr || !recordDatabaseError(db, &error) || error.code == daoerrors::kNoCurrentRecord)
+        return false;
+    if (lastReported.db == db && lastReported.code == error.code && lastReported.description == error.description)
+        return false;
+    lastReported = Reported{db, error.code, error.description};
+    reportDatabaseError(db);
+    return false;
+}
+}  // namespace
+
 bool findRow(CProjectDatabase* db, const TableRef& table, const char* index, const VARIANT& key,
              VARIANT& row) {
-    return openTable(db, table, index, false) && db->Seek(key, row);
+    return reportFailure(db, openTable(db, table, index, false) && db->Seek(key, row));
 }
 
 bool findRow(CProjectDatabase* db, const TableRef& table, const char* index, const VARIANT& key1,
              const VARIANT& key2, VARIANT& row) {
-    return openTable(db, table, index, false) && db->Seek2(key1, key2, row);
+    return reportFailure(db, openTable(db, table, index, false) && db->Seek2(key1, key2, row));
 }
 
 void setIndex(CProjectDatabase* db, const TableRef& table, const CString& index) {
@@ -152,15 +181,21 @@ void setIndex(CProjectDatabase* db, const TableRef& table, const CString& index)
 
 bool moveRow(CProjectDatabase* db, const TableRef& table, Move move, VARIANT& row) {
     if (!openTable(db, table, nullptr, false)) return false;
+    bool moved = false;
     switch (move) {
         case Move::First:
-            return db->MoveFirst(row);
+            moved = db->MoveFirst(row);
+            break;
         case Move::Next:
-            return db->Move(1, row);
+            moved = db->Move(1, row);
+            break;
         case Move::Last:
-            return db->MoveLast(row);
+            moved = db->MoveLast(row);
+            break;
     }
-    return false;
+    // A move that failed for a reason other than the end of the table (a lock held too long, a
+    // damaged file) ends the walk (the recordset is then at its end) and is reported, once.
+    return reportFailure(db, moved);
 }
 
 bool atEOF(CProjectDatabase* db, const TableRef& table) {

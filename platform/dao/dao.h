@@ -10,12 +10,14 @@
 //   a counter is an INTEGER PRIMARY KEY AUTOINCREMENT column, so a deleted key is never reused.
 // - A table-type recordset holds no statement open between calls: it remembers its position as
 //   the current index's key values plus the rowid, and each seek or move is one short statement.
-// - Each Update and Delete is its own transaction. A lock held by another connection is raised
-//   at once as a DAO lock-conflict number (see daoerrors below), so the caller's retry rule
-//   governs the waiting.
+// - Each Update and Delete is its own transaction, unless the database has begun an outer
+//   transaction (BeginTrans), which every write of the connection then joins until CommitTrans
+//   or Rollback. A lock held by another connection is raised at once as a DAO lock-conflict
+//   number (see daoerrors below), so the caller's retry rule governs the waiting.
 // Failures are thrown as CDaoException (by value) carrying the DAO error number.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -265,6 +267,18 @@ public:
     void Execute(LPCTSTR sql, int options = dbFailOnError);
     long GetRecordsAffected() const;
 
+    // One outer transaction over many writes (MFC keeps these on the workspace; here each
+    // database is its own connection). BeginTrans takes the file's write lock at once (3260 when
+    // another connection holds it; 3219 when a transaction is already open, 3027 on a read-only
+    // file). Every Update, Delete, Execute and table change of this database joins it; a write
+    // that fails undoes only itself. CommitTrans makes them all final; when readers keep it from
+    // finishing it throws 3218 and the transaction stays open, to be committed again or rolled
+    // back. Rollback undoes every write since BeginTrans. Close rolls an open one back.
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+    BOOL InTransaction() const;
+
     CDaoWorkspace* m_pWorkspace;
     qv::dao::Connection* connection() const { return conn_.get(); }
 
@@ -476,6 +490,12 @@ constexpr int dbEditInProgress = 1;
 constexpr int dbEditAdd = 2;
 
 namespace qv::dao {
+// For tests: every statement that a connection opened from now on runs is handed to the
+// observer, as the text the statement was prepared from (bound values stay "?"), so that a test
+// can check that no outside text became part of a statement. Returns the previous observer.
+using StatementObserver = std::function<void(const std::string& sql)>;
+StatementObserver setStatementObserver(StatementObserver observer);
+
 // Lengths and cuts of UTF-8 text in characters (field sizes count characters, and a cut never
 // splits a character).
 std::size_t utf8Length(std::string_view text);

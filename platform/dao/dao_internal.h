@@ -40,6 +40,9 @@ struct Connection {
     long long tableNamesVersion = -1;
     long long tableNamesChanges = -1;
     bool tableNamesValid = false;
+    // An outer transaction begun by CDaoDatabase::BeginTrans is open: every write transaction
+    // becomes a savepoint inside it.
+    bool outerTransaction = false;
 
     ~Connection();
     // The choke point: every SQLite failure becomes a CDaoException here.
@@ -79,7 +82,9 @@ private:
 };
 
 // One write transaction: BEGIN IMMEDIATE at construction (busy -> 3260), Commit() (busy -> 3218
-// after rolling back), rollback in the destructor unless committed.
+// after rolling back), rollback in the destructor unless committed. Inside an outer transaction
+// it is a savepoint instead: a failed write undoes only itself, and nothing is final before the
+// outer commit.
 class WriteTransaction {
 public:
     explicit WriteTransaction(Connection& c);
@@ -91,6 +96,7 @@ public:
 private:
     Connection& conn_;
     bool open_ = false;
+    bool savepoint_ = false;
 };
 
 // Names -----------------------------------------------------------------------------------------

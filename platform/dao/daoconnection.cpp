@@ -192,16 +192,34 @@ void StmtGuard::bindInt(int i, sqlite3_int64 v) { sqlite3_bind_int64(stmt_, i, v
 
 WriteTransaction::WriteTransaction(Connection& c) : conn_(c) {
     if (c.readOnly) raise(daoerrors::kReadOnly);
-    c.exec("BEGIN IMMEDIATE", Op::BeginWrite);
+    if (c.outerTransaction) {
+        c.exec("SAVEPOINT qv_write", Op::Write);
+        savepoint_ = true;
+    } else {
+        c.exec("BEGIN IMMEDIATE", Op::BeginWrite);
+    }
     open_ = true;
     c.waitOp = Op::Write;
 }
 
 WriteTransaction::~WriteTransaction() {
-    if (open_) sqlite3_exec(conn_.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!open_) return;
+    if (savepoint_) {
+        // A savepoint that SQLite already dropped (it rolls the whole transaction back after a
+        // full disk or an I/O error) makes these fail; the outer commit then reports it.
+        sqlite3_exec(conn_.db, "ROLLBACK TO qv_write", nullptr, nullptr, nullptr);
+        sqlite3_exec(conn_.db, "RELEASE qv_write", nullptr, nullptr, nullptr);
+    } else {
+        sqlite3_exec(conn_.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 void WriteTransaction::commit() {
+    if (savepoint_) {
+        open_ = false;
+        conn_.exec("RELEASE qv_write", Op::Write);
+        return;
+    }
     conn_.waitOp = Op::Commit;
     int rc = sqlite3_exec(conn_.db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {

@@ -6,6 +6,7 @@
 
 #include "platform/dao/dao_internal.h"
 #include "platform/dao/daoengine.h"
+#include "platform/dao/select.h"
 
 using namespace qv::dao;
 
@@ -29,8 +30,23 @@ Connection& live(const std::shared_ptr<Connection>& c) {
 
 // Settings of every connection: extended result codes, the busy handler, and no double-quoted
 // string literals (a quoted name that does not exist is an error, never a text).
+qv::dao::StatementObserver& statementObserver() {
+    static qv::dao::StatementObserver observer;
+    return observer;
+}
+
+int traceStatement(unsigned, void*, void* statement, void*) {
+    const qv::dao::StatementObserver& observer = statementObserver();
+    if (observer) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        observer(sql ? sql : "");
+    }
+    return 0;
+}
+
 void configure(Connection& c) {
     sqlite3_extended_result_codes(c.db, 1);
+    if (statementObserver()) sqlite3_trace_v2(c.db, SQLITE_TRACE_STMT, traceStatement, nullptr);
     sqlite3_busy_handler(c.db, busyHandler, &c);
     sqlite3_db_config(c.db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(c.db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -426,6 +442,42 @@ void CDaoDatabase::Execute(LPCTSTR sql, int options) {
 
 long CDaoDatabase::GetRecordsAffected() const { return recordsAffected_; }
 
+void CDaoDatabase::BeginTrans() {
+    Connection& c = live(conn_);
+    if (c.readOnly) raise(daoerrors::kReadOnly);
+    if (c.outerTransaction) raise(daoerrors::kInvalidOperation, "A transaction is already open.");
+    c.exec("BEGIN IMMEDIATE", Op::BeginWrite);
+    c.outerTransaction = true;
+}
+
+void CDaoDatabase::CommitTrans() {
+    Connection& c = live(conn_);
+    if (!c.outerTransaction) raise(daoerrors::kInvalidOperation, "No transaction is open.");
+    if (sqlite3_get_autocommit(c.db)) {
+        // SQLite rolled the whole transaction back after a failed write (a full disk, an I/O
+        // error): nothing of it is in the file, and the caller must hear it.
+        c.outerTransaction = false;
+        raise(daoerrors::kDiskError,
+              describe(daoerrors::kDiskError) + " (the transaction was rolled back)");
+    }
+    c.waitOp = Op::Commit;
+    int rc = sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if (sqlite3_get_autocommit(c.db)) c.outerTransaction = false;
+        c.fail(rc, Op::Commit);
+    }
+    c.outerTransaction = false;
+}
+
+void CDaoDatabase::Rollback() {
+    Connection& c = live(conn_);
+    if (!c.outerTransaction) raise(daoerrors::kInvalidOperation, "No transaction is open.");
+    c.outerTransaction = false;
+    if (!sqlite3_get_autocommit(c.db)) c.exec("ROLLBACK", Op::Write);
+}
+
+BOOL CDaoDatabase::InTransaction() const { return IsOpen() && conn_->outerTransaction; }
+
 // --- CDaoWorkspace -------------------------------------------------------------------------------
 
 void CDaoWorkspace::CompactDatabase(LPCTSTR source, LPCTSTR destination, LPCTSTR, int) {
@@ -782,3 +834,71 @@ void CDaoTableDef::GetIndexInfo(LPCTSTR name, CDaoIndexInfo& info, DWORD) {
     if (i < 0) raise(daoerrors::kItemNotFound);
     info = t->indexes[static_cast<std::size_t>(i)].info;
 }
+
+namespace qv::dao {
+StatementObserver setStatementObserver(StatementObserver observer) {
+    StatementObserver previous = std::move(statementObserver());
+    statementObserver() = std::move(observer);
+    return previous;
+}
+}  // namespace qv::dao
+
+namespace qv::dao {
+
+namespace {
+
+// The statement's first word, after blanks and comments, in capitals.
+std::string firstWord(const std::string& sql) {
+    std::size_t i = 0;
+    for (;;) {
+        while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+        if (sql.compare(i, 2, "--") == 0) {
+            i = sql.find('\n', i);
+            if (i == std::string::npos) return {};
+        } else if (sql.compare(i, 2, "/*") == 0) {
+            i = sql.find("*/", i + 2);
+            if (i == std::string::npos) return {};
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    std::string word;
+    while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+    return word;
+}
+
+}  // namespace
+
+SelectResult selectReadOnly(const std::string& path, const std::string& jetSql) {
+    std::shared_ptr<Connection> c = openConnection(path, false, true);
+    std::string word = firstWord(jetSql);
+    if (word != "SELECT" && word != "WITH")
+        raise(daoerrors::kInvalidOperation, "Only a single SELECT statement can be run here.");
+    // One statement only (the text after it is refused), and one that writes nothing.
+    sqlite3_stmt* stmt = prepareQuery(*c, jetSql, {}, Op::Read);
+    struct Finalize {
+        sqlite3_stmt* s;
+        ~Finalize() { sqlite3_finalize(s); }
+    } finalize{stmt};
+    if (!sqlite3_stmt_readonly(stmt))
+        raise(daoerrors::kInvalidOperation, "Only a single SELECT statement can be run here.");
+    SelectResult result;
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+        const char* name = sqlite3_column_name(stmt, i);
+        result.columns.emplace_back(name ? name : "");
+    }
+    c->waitOp = Op::Read;
+    for (;;) {
+        int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) c->fail(rc, Op::Read);
+        auto& row = result.rows.emplace_back(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) readUntypedInto(row[static_cast<std::size_t>(i)], stmt, i);
+    }
+    return result;
+}
+
+}  // namespace qv::dao

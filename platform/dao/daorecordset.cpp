@@ -99,20 +99,26 @@ struct CDaoRecordset::Impl {
         buffer.assign(t->fields.size(), std::nullopt);
     }
 
+    // Makes index i current. An index whose fields the catalog lacks (a damaged catalog) is
+    // refused before anything changes, so the recordset never holds a half-set index.
     void setIndex(int i) {
-        dropStatements();
-        index = i;
-        parts.clear();
+        std::vector<Part> next;
         if (i >= 0) {
             const IndexDef& d = t->indexes[static_cast<std::size_t>(i)];
             for (std::size_t k = 0; k < d.fieldPos.size(); ++k) {
                 int f = d.fieldPos[k];
-                if (f < 0) raise(daoerrors::kItemNotFound);
-                parts.push_back({quoteIdent(t->fields[static_cast<std::size_t>(f)].m_strName.str()),
-                                 d.info.m_pFieldInfos[k].m_bDescending != 0, f});
+                if (f < 0)
+                    raise(daoerrors::kItemNotFound,
+                          "The index '" + d.info.m_strName.str() + "' names a field that is not in the table '" +
+                              t->name + "'.");
+                next.push_back({quoteIdent(t->fields[static_cast<std::size_t>(f)].m_strName.str()),
+                                d.info.m_pFieldInfos[k].m_bDescending != 0, f});
             }
         }
-        parts.push_back({"rowid", false, -1});
+        next.push_back({"rowid", false, -1});
+        dropStatements();
+        index = i;
+        parts = std::move(next);
     }
 
     VARIANT partValue(const Part& p) const {
@@ -239,7 +245,8 @@ struct CDaoRecordset::Impl {
                 if (p.field >= 0) alternatives.push_back({p.col + " IS NULL", false});
             }
             for (std::size_t a = 0; a < alternatives.size(); ++a) {
-                const auto& [cond, bindsValue] = alternatives[a];
+                const std::string& cond = alternatives[a].first;
+                const bool bindsValue = alternatives[a].second;
                 std::vector<VARIANT> b = binds;
                 if (bindsValue) b.push_back(vals[level]);
                 auto tail = [&] {
@@ -576,9 +583,16 @@ void CDaoRecordset::Move(long rows) {
     if (rows == 0) return;
     if (m.table()) {
         bool forward = rows > 0;
-        for (long k = forward ? rows : -rows; k > 0; --k) {
-            m.stepTable(forward);
-            if (m.pos == Pos::Eof || m.pos == Pos::Bof) break;
+        try {
+            for (long k = forward ? rows : -rows; k > 0; --k) {
+                m.stepTable(forward);
+                if (m.pos == Pos::Eof || m.pos == Pos::Bof) break;
+            }
+        } catch (const CDaoException&) {
+            // A read that failed (a lock held past the grace period) leaves the recordset where
+            // a walk ends, never on a row the walk has already seen.
+            if (m.pos == Pos::Row || m.pos == Pos::Deleted) m.pos = forward ? Pos::Eof : Pos::Bof;
+            throw;
         }
         return;
     }

@@ -51,6 +51,7 @@ constexpr DWORD DT_LEFT = 0x0;
 constexpr DWORD DT_CENTER = 0x1;
 constexpr DWORD DT_RIGHT = 0x2;
 constexpr DWORD DT_VCENTER = 0x4;
+constexpr DWORD DT_WORDBREAK = 0x10;
 constexpr DWORD DT_SINGLELINE = 0x20;
 constexpr DWORD DT_NOPREFIX = 0x800;
 constexpr DWORD DT_END_ELLIPSIS = 0x8000;

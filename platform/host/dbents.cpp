@@ -7,6 +7,7 @@
 #include "platform/host/cmdline.h"
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbfiler.h"
+#include "platform/host/dbinternal.h"
 #include "platform/host/dbsymtb.h"
 
 ACRX_DXF_DEFINE_MEMBERS(AcDbLine, AcDbCurve, "LINE", "")
@@ -177,6 +178,20 @@ Acad::ErrorStatus AcDbLine::moveGripPointsAt(const AcDbIntArray& indices, const 
         else if (i == 1) { start_ += offset; end_ += offset; }
         else if (i == 2) end_ += offset;
     }
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbLine::getStretchPoints(AcGePoint3dArray& points) const {
+    assertReadEnabled();
+    points.append(start_);
+    points.append(end_);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbLine::moveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) {
+    assertWriteEnabled();
+    if (indices.contains(0)) start_ += offset;
+    if (indices.contains(1)) end_ += offset;
     return Acad::eOk;
 }
 
@@ -1283,6 +1298,7 @@ double AcDbMText::actualWidth() const {
 
 double AcDbMText::actualHeight() const {
     assertReadEnabled();
+    if (contents_.empty()) return 0.0;  // no line is laid out
     std::size_t n = qvLines().size();
     return height_ + static_cast<double>(n - 1) * height_ * kLineSpacing;
 }
@@ -1640,7 +1656,14 @@ AcDbObjectIterator* AcDbBlockReference::attributeIterator() const {
 // Contents are drawn with the block transform; an entity on layer "0" takes the reference's
 // layer through the traits, as the host shows it.
 Adesk::Boolean AcDbBlockReference::worldDraw(AcGiWorldDraw* w) {
-    AcDbBlockTableRecord* rec = blockOf(block_);
+    // References nested deeper than the host draws (only a drawing built by a program can hold
+    // them: files with them are refused) draw their attributes but not their block.
+    static thread_local std::size_t nesting = 0;
+    struct Level {
+        Level() { ++nesting; }
+        ~Level() { --nesting; }
+    } level;
+    AcDbBlockTableRecord* rec = nesting <= qv::db::kMaxBlockNesting ? blockOf(block_) : nullptr;
     if (rec) {
         AcDbObjectId zero = database() ? database()->layerZero() : AcDbObjectId::kNull;
         w->geometry().pushModelTransform(blockTransform());

@@ -48,6 +48,9 @@ public:
     Acad::ErrorStatus getOsnapPoints(AcDb::OsnapMode mode, Adesk::GsMarker marker, const AcGePoint3d& pick,
                                      const AcGePoint3d& last, const AcGeMatrix3d& view,
                                      AcGePoint3dArray& points, AcDbIntArray& geomIds) const override;
+    // Stretch points: the two ends (the midpoint grip moves the whole line, stretching does not).
+    Acad::ErrorStatus getStretchPoints(AcGePoint3dArray& points) const override;
+    Acad::ErrorStatus moveStretchPointsAt(const AcDbIntArray& indices, const AcGeVector3d& offset) override;
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& transform) override;
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
     Acad::ErrorStatus dwgInFields(AcDbDwgFiler* filer) override;

@@ -22,6 +22,7 @@
 #include <map>
 #include <sstream>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/host/dbdatabase.h"
@@ -29,6 +30,7 @@
 #include "platform/host/dbfiler.h"
 #include "platform/host/dbinternal.h"
 #include "platform/host/dbsymtb.h"
+#include "platform/win/files.h"
 
 namespace {
 
@@ -73,62 +75,67 @@ namespace qv::db {
 
 bool writeFileAtomically(const std::string& path, std::initializer_list<std::string_view> pieces,
                          std::string& error) {
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot create " + temp;
-            return false;
-        }
-        for (std::string_view piece : pieces) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            error = "cannot write " + temp;
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        error = "cannot rename " + temp + " to " + path;
-        return false;
-    }
-    return true;
+    return qv::files::replaceFile(path, pieces, error);
 }
 
-bool blockNestsInItself(const AcDbDatabase& database) {
+std::string blockNestingFault(const AcDbDatabase& database) {
     auto objectOf = [](AcDbObjectId id) { return id.isValid() ? id.slot()->object : nullptr; };
     auto* table = AcDbBlockTable::cast(objectOf(database.blockTableId()));
-    if (table == nullptr) return false;
-    std::map<const AcDbBlockTableRecord*, int> state;  // 1 while its contents are walked, 2 after
+    if (table == nullptr) return {};
+    // Per block: 1 while its contents are walked, 2 after; then how deep its references nest and
+    // how many entities one reference to it draws (capped, so that the sums cannot overflow).
+    struct Facts {
+        int state = 0;
+        std::size_t depth = 0;
+        std::uint64_t drawn = 0;
+    };
+    std::map<const AcDbBlockTableRecord*, Facts> facts;
     struct Step {
         const AcDbBlockTableRecord* block;
         std::size_t next;
     };
+    const std::uint64_t cap = kMaxDrawnEntities + 1;
     for (AcDbObjectId root : table->qvRecords()) {
         auto* first = AcDbBlockTableRecord::cast(objectOf(root));
-        if (first == nullptr || state[first] != 0) continue;
+        if (first == nullptr || facts[first].state != 0) continue;
         std::vector<Step> path{{first, 0}};
-        state[first] = 1;
+        facts[first].state = 1;
         while (!path.empty()) {
             Step& step = path.back();
+            Facts& own = facts[step.block];
             const auto& entities = step.block->qvEntities();
             if (step.next == entities.size()) {
-                state[step.block] = 2;
+                own.state = 2;
                 path.pop_back();
                 continue;
             }
-            auto* ref = AcDbBlockReference::cast(objectOf(entities[step.next++]));
-            if (ref == nullptr) continue;
-            auto* inner = AcDbBlockTableRecord::cast(objectOf(ref->blockTableRecord()));
-            if (inner == nullptr || state[inner] == 2) continue;
-            if (state[inner] == 1) return true;
-            state[inner] = 1;
-            path.push_back({inner, 0});
+            AcDbObject* object = objectOf(entities[step.next++]);
+            auto* ref = AcDbBlockReference::cast(object);
+            auto* inner = ref ? AcDbBlockTableRecord::cast(objectOf(ref->blockTableRecord())) : nullptr;
+            if (inner == nullptr) {
+                if (object != nullptr) own.drawn = std::min(cap, own.drawn + 1);
+                continue;
+            }
+            Facts& theirs = facts[inner];
+            if (theirs.state == 1) return "a block holds a reference to itself";
+            if (theirs.state == 0) {
+                --step.next;  // counted when the inner block is done
+                theirs.state = 1;
+                path.push_back({inner, 0});
+                continue;
+            }
+            own.depth = std::max(own.depth, theirs.depth + 1);
+            own.drawn = std::min(cap, own.drawn + 1 + theirs.drawn);
+            if (own.depth > kMaxBlockNesting)
+                return "blocks are nested more than " + std::to_string(kMaxBlockNesting) + " levels deep";
         }
     }
-    return false;
+    for (const auto& [block, f] : facts) {
+        if (f.drawn > kMaxDrawnEntities)
+            return "the blocks of the drawing expand to more than " + std::to_string(kMaxDrawnEntities) +
+                   " entities";
+    }
+    return {};
 }
 
 }  // namespace qv::db
@@ -232,41 +239,74 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
         lastFileError_ = name + ": is a folder, not a drawing file";
         return Acad::eFileAccessErr;
     }
+    qv::files::removeStaleTemporaries(name);
     if (endsWith(name, ".dxf")) return dxfIn(fileName);
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        lastFileError_ = name + ": no such file";
-        return Acad::eFileNotFound;
-    }
-    std::string file;
-    in.seekg(0, std::ios::end);
-    const std::streamoff fileSize = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (fileSize > 0) {
-        file.resize(static_cast<std::size_t>(fileSize));
-        in.read(file.data(), fileSize);
-        if (in.gcount() != fileSize) file.resize(static_cast<std::size_t>(std::max<std::streamoff>(in.gcount(), 0)));
-    }
     auto fail = [&](Acad::ErrorStatus es, const std::string& why) {
         qvClear();
         lastFileError_ = name + ": " + why;
         return es;
     };
+    std::string error;
+    int fd = qv::files::openForReading(name, error);
+    if (fd < 0) {
+        lastFileError_ = error;
+        return errno == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
+    }
+    // The magic and the header are checked before the body is read, and the body's length must
+    // be the file's: a foreign or damaged file costs no more than its first bytes.
     const std::size_t headerSize = sizeof kMagic + 4 + 8;
-    if (file.size() < sizeof kMagic || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
+    char header[sizeof kMagic + 4 + 8];
+    ssize_t got = ::read(fd, header, headerSize);
+    struct stat st {};
+    const bool stated = ::fstat(fd, &st) == 0;
+    if (got < 0 || !stated) {
+        lastFileError_ = name + ": " + qv::files::reason(errno);
+        ::close(fd);
+        return Acad::eFileAccessErr;
+    }
+    if (static_cast<std::size_t>(got) < sizeof kMagic || std::memcmp(header, kMagic, sizeof kMagic) != 0) {
+        ::close(fd);
         return fail(Acad::eDwgNotRecoverable, "not a drawing file of this host");
-    if (file.size() < headerSize) return fail(Acad::eDwgNotRecoverable, "the file is truncated");
+    }
+    if (static_cast<std::size_t>(got) < headerSize) {
+        ::close(fd);
+        return fail(Acad::eDwgNotRecoverable, "the file is truncated");
+    }
     std::uint32_t version = 0;
     std::uint64_t length = 0;
-    std::memcpy(&version, file.data() + sizeof kMagic, 4);
-    std::memcpy(&length, file.data() + sizeof kMagic + 4, 8);
-    if (version > kVersion || version == 0)
+    std::memcpy(&version, header + sizeof kMagic, 4);
+    std::memcpy(&length, header + sizeof kMagic + 4, 8);
+    if (version > kVersion || version == 0) {
+        ::close(fd);
         return fail(Acad::eInvalidDwgVersion, "drawing format " + std::to_string(version) + " is newer than this host");
-    if (file.size() - headerSize < 4 || length != file.size() - headerSize - 4)
+    }
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(st.st_size);
+    if (fileSize < headerSize + 4 || length != fileSize - headerSize - 4) {
+        ::close(fd);
         return fail(Acad::eDwgNotRecoverable, "the file is truncated");
-    const auto* bodyStart = reinterpret_cast<const std::uint8_t*>(file.data() + headerSize);
+    }
+    // The body is held in memory with the drawing made from it: a file larger than the machine's
+    // memory cannot be opened.
+    const std::uint64_t memory = static_cast<std::uint64_t>(::sysconf(_SC_PHYS_PAGES)) *
+                                 static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    std::string file;
+    bool read = false;
+    try {
+        read = qv::files::readRest(fd, file, static_cast<std::size_t>(std::min<std::uint64_t>(memory / 2, SIZE_MAX)),
+                                   name, error);
+    } catch (const std::bad_alloc&) {
+        error = name + ": the file is too large to open (" + std::to_string(fileSize) + " bytes)";
+    }
+    ::close(fd);
+    if (!read) {
+        qvClear();
+        lastFileError_ = error;
+        return Acad::eFileAccessErr;
+    }
+    if (file.size() != length + 4) return fail(Acad::eDwgNotRecoverable, "the file is truncated");
+    const auto* bodyStart = reinterpret_cast<const std::uint8_t*>(file.data());
     std::uint32_t crc = 0;
-    std::memcpy(&crc, file.data() + headerSize + length, 4);
+    std::memcpy(&crc, file.data() + length, 4);
     if (crc32(bodyStart, length) != crc) return fail(Acad::eDwgCRCDoesNotMatch, "the file is damaged (checksum)");
 
     qv::db::IdTranslation ids{nullptr, [this](std::uint64_t h) { return qvIdFromHandle(h); }};
@@ -295,13 +335,21 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
     body.readBytes(seed);
     Adesk::Int32 nClasses = 0;
     body.readInt32(&nClasses);
+    // Counts are bounded by what the bytes left can hold (a class record is two strings of at
+    // least kMinString bytes, an object record at least kMinRecord), and containers grow as the
+    // records are read, so a false count costs nothing before it is refused.
+    constexpr std::size_t kMinString = 1 + 4;
+    constexpr std::size_t kMinRecord = (1 + 4) + (1 + 4 + 16) + (1 + 4);
+    auto left = [&] { return length - body.position(); };
     if (body.filerStatus() != Acad::eOk || seed.size() != 16 || nClasses < 0 ||
-        static_cast<std::size_t>(nClasses) > length)
+        static_cast<std::uint64_t>(nClasses) > left() / (2 * kMinString))
         return fail(Acad::eDwgNotRecoverable, "the file header is damaged");
-    std::vector<std::pair<std::string, std::string>> classes(static_cast<std::size_t>(nClasses));
-    for (auto& [cls, dxf] : classes) {
+    std::vector<std::pair<std::string, std::string>> classes;
+    for (Adesk::Int32 k = 0; k < nClasses; ++k) {
+        auto& [cls, dxf] = classes.emplace_back();
         body.readString(cls);
         body.readString(dxf);
+        if (body.filerStatus() != Acad::eOk) return fail(Acad::eDwgNotRecoverable, "the class list is damaged");
     }
     Adesk::Int32 n = 0;
     body.readInt32(&n);
@@ -314,11 +362,11 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
         std::size_t size = 0;
         AcDbObject* object = nullptr;
     };
-    if (static_cast<std::size_t>(n) > length) return fail(Acad::eDwgNotRecoverable, "the object list is damaged");
-    std::vector<Rec> recs(static_cast<std::size_t>(n));
-    objects_.reserve(recs.size());
-    byHandle_.reserve(recs.size());
-    for (auto& r : recs) {
+    if (static_cast<std::uint64_t>(n) > left() / kMinRecord)
+        return fail(Acad::eDwgNotRecoverable, "the object list is damaged");
+    std::vector<Rec> recs;
+    for (Adesk::Int32 k = 0; k < n; ++k) {
+        Rec& r = recs.emplace_back();
         const std::uint8_t* header = nullptr;
         std::size_t headerSize = 0;
         Adesk::Int32 cls = -1;
@@ -402,7 +450,8 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
             }
         }
     }
-    if (qv::db::blockNestsInItself(*this)) return fail(Acad::eDwgNotRecoverable, "a block holds a reference to itself");
+    if (std::string fault = qv::db::blockNestingFault(*this); !fault.empty())
+        return fail(Acad::eDwgNotRecoverable, fault);
     for (auto& r : recs) r.object->close();
     qvApplySettings(s);
     fileName_ = name;

@@ -33,8 +33,10 @@ Acad::ErrorStatus AcDbHostApplicationServices::findFile(char* fileFound, int buf
     std::vector<std::string> folders;
     if (hasFolder(fileName)) folders.emplace_back("");
     else folders = supportPath_;
-    for (const auto& name : candidates(fileName)) {
-        for (const auto& folder : folders) {
+    // The first folder of the path that holds the file wins; within a folder, NAME.qvd comes
+    // before NAME.dxf.
+    for (const auto& folder : folders) {
+        for (const auto& name : candidates(fileName)) {
             std::filesystem::path p = folder.empty() ? std::filesystem::path(name) : std::filesystem::path(folder) / name;
             std::error_code ec;
             if (!std::filesystem::is_regular_file(p, ec)) continue;

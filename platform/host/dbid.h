@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstdint>
 
+#include "platform/geom/acarray.h"
 #include "platform/host/acadstatus.h"
 #include "platform/host/adslisp.h"
 
@@ -53,6 +54,8 @@ public:
 private:
     qv::db::ObjectSlot* slot_ = nullptr;
 };
+
+using AcDbObjectIdArray = AcArray<AcDbObjectId>;
 
 // Entity name <-> object id. An entity name of an object whose database is gone, or one that
 // never was, gives eInvalidAdsName; an id without a slot gives eNullObjectId.

@@ -32,6 +32,11 @@ bool sameName(const char* a, const char* b) {
     return *a == *b;
 }
 AcDbObject* objectOf(AcDbObjectId id) { return id.isValid() ? id.slot()->object : nullptr; }
+std::string nameKey(const char* name) {
+    std::string key = name ? name : "";
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
 }  // namespace
 
 // --- records ---------------------------------------------------------------------------------------
@@ -49,13 +54,23 @@ Acad::ErrorStatus AcDbSymbolTableRecord::setName(const char* name) {
     for (const char* p = name; *p; ++p) {
         if (std::strchr("<>/\\\":;?|,=`", *p) || (*p == '*' && p != name)) return Acad::eInvalidSymbolTableName;
     }
+    std::string before = std::move(name_);
     name_ = name;
+    renamed(before);
     return Acad::eOk;
+}
+
+void AcDbSymbolTableRecord::renamed(const std::string& before) {
+    if (before == name_) return;
+    if (auto* table = AcDbSymbolTable::cast(objectOf(ownerId()))) table->qvRenamed(objectId(), before, name_);
 }
 
 Acad::ErrorStatus AcDbSymbolTableRecord::dwgInFields(AcDbDwgFiler* filer) {
     if (Acad::ErrorStatus es = AcDbObject::dwgInFields(filer); es != Acad::eOk) return es;
-    return filer->readString(name_);
+    std::string before = name_;
+    Acad::ErrorStatus es = filer->readString(name_);
+    renamed(before);
+    return es;
 }
 
 Acad::ErrorStatus AcDbSymbolTableRecord::dwgOutFields(AcDbDwgFiler* filer) const {
@@ -71,11 +86,14 @@ bool AcDbSymbolTable::has(const char* name) const {
 }
 
 bool AcDbSymbolTable::has(AcDbObjectId id) const {
-    return std::find(records_.begin(), records_.end(), id) != records_.end() && !id.isErased();
+    return id.isValid() && slots_.count(id.slot()) != 0 && !id.isErased();
 }
 
 Acad::ErrorStatus AcDbSymbolTable::getAt(const char* name, AcDbObjectId& id, bool getErased) const {
-    for (const AcDbObjectId& r : records_) {
+    if (name == nullptr) return Acad::eKeyNotFound;
+    auto it = byName_.find(nameKey(name));
+    if (it == byName_.end()) return Acad::eKeyNotFound;
+    for (const AcDbObjectId& r : it->second) {
         auto* rec = static_cast<AcDbSymbolTableRecord*>(objectOf(r));
         if (rec && (getErased || !r.isErased()) && sameName(rec->getName(), name)) {
             id = r;
@@ -83,6 +101,16 @@ Acad::ErrorStatus AcDbSymbolTable::getAt(const char* name, AcDbObjectId& id, boo
         }
     }
     return Acad::eKeyNotFound;
+}
+
+void AcDbSymbolTable::qvRenamed(AcDbObjectId id, const std::string& before, const std::string& after) {
+    if (!id.isValid() || slots_.count(id.slot()) == 0) return;
+    if (auto it = byName_.find(nameKey(before.c_str())); it != byName_.end()) {
+        auto& ids = it->second;
+        ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+        if (ids.empty()) byName_.erase(it);
+    }
+    byName_[nameKey(after.c_str())].push_back(id);
 }
 
 Acad::ErrorStatus AcDbSymbolTable::getAt(const char* name, AcDbSymbolTableRecord*& record,
@@ -106,11 +134,16 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* 
     if (*record->getName() == '\0') return Acad::eInvalidSymbolTableName;
     if (has(record->getName())) return Acad::eDuplicateRecordName;
     id = database()->qvAdd(record, objectId());
-    records_.push_back(id);
+    qvLink(id);
     return Acad::eOk;
 }
 
-void AcDbSymbolTable::qvLink(AcDbObjectId id) { records_.push_back(id); }
+void AcDbSymbolTable::qvLink(AcDbObjectId id) {
+    records_.push_back(id);
+    if (!id.isValid()) return;
+    slots_.insert(id.slot());
+    if (auto* rec = static_cast<AcDbSymbolTableRecord*>(objectOf(id))) byName_[nameKey(rec->getName())].push_back(id);
+}
 
 Acad::ErrorStatus AcDbSymbolTable::newIterator(AcDbSymbolTableIterator*& iterator, bool atBeginning,
                                                bool skipDeleted) const {

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/geom/point3d.h"
@@ -23,6 +25,8 @@ public:
     Acad::ErrorStatus dwgOutFields(AcDbDwgFiler* filer) const override;
 
 private:
+    // Tells the owning table, if any, that the name changed from before.
+    void renamed(const std::string& before);
     std::string name_;
 };
 
@@ -53,9 +57,15 @@ public:
     void qvLink(AcDbObjectId id);
     // The class of records this table holds.
     virtual AcRxClass* qvRecordClass() const = 0;
+    // A record of this table changed its name (its index entry moves).
+    void qvRenamed(AcDbObjectId id, const std::string& before, const std::string& after);
 
 private:
     std::vector<AcDbObjectId> records_;
+    // The records by name in upper case (names compare without case), each name's records in the
+    // order they were linked, and the records' slots: look-ups take constant time.
+    std::unordered_map<std::string, std::vector<AcDbObjectId>> byName_;
+    std::unordered_set<const void*> slots_;
 };
 
 class AcDbSymbolTableIterator {

@@ -33,6 +33,9 @@ AcApDocManager* acDocManagerPtr() {
     return &manager;
 }
 
+AcApDocManager::AcApDocManager() = default;
+AcApDocManager::~AcApDocManager() = default;
+
 AcApDocument* AcApDocManager::document(const AcDbDatabase* database) const {
     if (database == nullptr) return nullptr;
     for (const auto& d : documents_) {

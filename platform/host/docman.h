@@ -89,6 +89,8 @@ private:
 
 class AcApDocManager : public AcRxObject {
 public:
+    AcApDocManager();
+    ~AcApDocManager() override;  // out of line: the databases it owns are incomplete here
     AcApDocument* curDocument() const { return current_; }
     AcApDocument* mdiActiveDocument() const { return active_; }
     // The document whose database is the given one; NULL when none.
@@ -177,8 +179,9 @@ public:
 
     // The host's file search (platform/host/dbfindfile.cpp): a name with a folder is taken as it
     // is, else each folder of the support path is tried in order. A drawing asked for as
-    // "NAME.dwg" is found as NAME.qvd, then NAME.dxf. eOk with the full path in fileFound,
-    // eFileNotFound, or eBufferTooSmall when the path does not fit.
+    // "NAME.dwg" is found as NAME.qvd, then NAME.dxf, in the first folder that has either. eOk
+    // with the full path in fileFound, eFileNotFound, or eBufferTooSmall when the path does not
+    // fit.
     enum FindFileHint { kDefault = 0, kFontFile, kCompiledShapeFile, kTrueTypeFontFile, kEmbeddedImageFile,
                         kXRefDrawing, kPatternFile };
     Acad::ErrorStatus findFile(char* fileFound, int bufferLength, const char* fileName,

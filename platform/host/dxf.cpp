@@ -18,10 +18,13 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbents.h"
 #include "platform/host/dbinternal.h"
 #include "platform/host/dbsymtb.h"
+#include "platform/win/files.h"
 
 namespace {
 
@@ -435,6 +438,12 @@ struct Record {
     AcGePoint3d point(int code) const { return AcGePoint3d(real(code), real(code + 10), real(code + 20)); }
 };
 
+// Group codes whose values are reals (coordinates, distances, angles, scales).
+bool isRealCode(int code) {
+    return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
+           (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059);
+}
+
 std::string trim(std::string s) {
     while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
     std::size_t i = 0;
@@ -459,10 +468,15 @@ public:
             std::string c = trim(codeLine);
             long code = std::strtol(c.c_str(), &end, 10);
             if (c.empty() || *end != '\0') {
-                error = "not a DXF file (bad group code \"" + c + "\")";
+                error = "not a DXF file (bad group code \"" + qv::files::excerpt(c) + "\")";
                 return false;
             }
             Group g{static_cast<int>(code), trim(valueLine)};
+            if (isRealCode(g.code) && !std::isfinite(g.real())) {
+                error = "a number that is not finite (\"" + qv::files::excerpt(g.value) + "\", group code " +
+                        std::to_string(g.code) + ")";
+                return false;
+            }
             if (g.code == 0) {
                 records.push_back(Record{g.value, {}});
                 if (g.value == "EOF") sawEof = true;
@@ -503,10 +517,10 @@ public:
             objectAs<AcDbBlockTable>(db_.blockTableId())->getAt(name.c_str(), id);
             if (!id.isNull()) ref->setBlockTableRecord(id);
         }
-        const bool nested = qv::db::blockNestsInItself(db_);
+        const std::string fault = qv::db::blockNestingFault(db_);
         for (AcDbEntity* e : made_) e->close();
-        if (nested) {
-            error = "a block holds a reference to itself";
+        if (!fault.empty()) {
+            error = fault;
             return false;
         }
         return true;
@@ -709,13 +723,19 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int precision) {
 Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName) {
     if (fileName == nullptr) return Acad::eInvalidInput;
     if (!objects_.empty()) return Acad::eNotApplicable;
+    std::string error;
+    int fd = qv::files::openForReading(fileName, error);
+    if (fd < 0) {
+        lastFileError_ = error;
+        return errno == ENOENT ? Acad::eFileNotFound : Acad::eFileAccessErr;
+    }
+    ::close(fd);
     std::ifstream in(fileName, std::ios::binary);
     if (!in) {
-        lastFileError_ = std::string(fileName) + ": no such file";
-        return Acad::eFileNotFound;
+        lastFileError_ = std::string(fileName) + ": " + qv::files::reason(errno);
+        return Acad::eFileAccessErr;
     }
     Importer importer(*this);
-    std::string error;
     if (!importer.run(in, error)) {
         qvClear();
         lastFileError_ = std::string(fileName) + ": " + error;

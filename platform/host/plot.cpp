@@ -5,13 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <sys/stat.h>
 #include <limits>
 
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbentity.h"
 #include "platform/host/dbsymtb.h"
 #include "platform/host/gi.h"
+#include "platform/win/files.h"
 
 namespace qv::plot {
 namespace {
@@ -318,37 +319,55 @@ bool plotExtents(AcDbDatabase* database, AcGePoint2d& min, AcGePoint2d& max) {
     return true;
 }
 
+namespace {
+// Whether two resolved paths name one file: the same inode when both exist, else the same name.
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return a == b;
+}
+}  // namespace
+
 bool writeSvg(AcDbDatabase* database, const std::string& path, std::string& error) {
-    namespace fs = std::filesystem;
     if (database == nullptr) {
         error = "no drawing to plot";
+        return false;
+    }
+    std::string picture = path;
+    std::string extension = picture.substr(std::min(picture.size(), picture.find_last_of("./") == std::string::npos
+                                                                         ? picture.size()
+                                                                         : picture.find_last_of("./")));
+    if (extension.empty() || extension[0] != '.') {
+        picture += ".svg";
+    } else {
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension != ".svg") {
+            error = "cannot plot to " + path + ": a plot is an SVG picture; its name ends in .svg";
+            return false;
+        }
+    }
+    // The drawing's own file is never replaced by its picture, under whatever name it is reached.
+    std::string target, drawing, ignored;
+    if (*database->filename() != '\0' &&
+        qv::files::resolveTarget(picture, target, ignored) &&
+        qv::files::resolveTarget(database->filename(), drawing, ignored) && sameFile(target, drawing)) {
+        error = "cannot plot to " + picture + ": it is the file of the drawing";
         return false;
     }
     Box box = extentsOf(database);
     if (box.empty())
         box.add(0, 0), box.add(1, 1);  // an empty drawing plots as an empty sheet
-    std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    SvgWriter writer(file, box);
-    writer.header();
-    plotItems(database, [&](const Item& item) { writer.item(item); });
-    writer.footer();
-    bool ok = std::ferror(file) == 0;
-    ok = (std::fclose(file) == 0) && ok;
-    std::error_code ec;
-    if (ok)
-        fs::rename(temporary, path, ec);
-    if (!ok || ec) {
-        error =
-            "cannot write " + path + ": " + (ec ? ec.message() : std::string(std::strerror(errno)));
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return qv::files::replaceFile(
+        picture,
+        [&](std::FILE* file, std::string&) {
+            SvgWriter writer(file, box);
+            writer.header();
+            plotItems(database, [&](const Item& item) { writer.item(item); });
+            writer.footer();
+            return std::ferror(file) == 0;
+        },
+        error);
 }
 
 }  // namespace qv::plot

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/host/dbobject.h"
+
 namespace {
 
 struct Registry {
@@ -74,6 +76,12 @@ AcRxClass* newAcRxClass(const char* className, const char* parentClassName, int 
     auto& classes = registry().classes;
     if (AcRxClass* existing = acrxClassDictionary->classAt(className)) return existing;
     AcRxClass* parent = acrxClassDictionary->classAt(parentClassName ? parentClassName : "");
+    if (parent == nullptr) {
+        // The host's own classes exist before any application registers: they are registered
+        // on first use here.
+        qv::db::registerHostClasses();
+        parent = acrxClassDictionary->classAt(parentClassName ? parentClassName : "");
+    }
     if (parent == nullptr) {
         acrx_abort("Class %s: parent class %s is not registered", className,
                    parentClassName ? parentClassName : "(none)");

@@ -125,33 +125,48 @@ bool nameMatches(const std::string& patterns, const std::string& name) {
     }
 }
 
-// A parsed filter: the DXF-name patterns it asks for (empty: no condition). The answer for a
-// class is remembered, so that a selection over a large drawing matches each class once.
+// A parsed filter: the DXF-name and layer-name patterns it asks for (empty: no condition). The
+// answer for a class is remembered, so that a selection over a large drawing matches each class
+// once; layers are matched once each too.
 struct Filter {
     std::vector<std::string> names;
+    std::vector<std::string> layers;
     mutable std::unordered_map<const AcRxClass*, bool> byClass;
+    mutable std::unordered_map<const qv::db::ObjectSlot*, bool> byLayer;
 
-    bool matches(const std::string& dxfName) const {
-        std::string dxf = upper(dxfName);
-        for (const auto& n : names)
-            if (!nameMatches(n, dxf))
+    static bool matchesAll(const std::vector<std::string>& patterns, const std::string& text) {
+        std::string name = upper(text);
+        for (const auto& n : patterns)
+            if (!nameMatches(n, name))
                 return false;
         return true;
     }
-    bool accepts(AcDbEntity* e) const {
+    bool typeAccepts(AcDbEntity* e) const {
         if (names.empty())
             return true;
         // A proxy answers with the type it stands for, so it is matched on its own.
         if (auto* proxy = AcDbProxyEntity::cast(e))
-            return matches(proxy->originalDxfName());
+            return matchesAll(names, proxy->originalDxfName());
         const AcRxClass* cls = e->isA();
         auto it = byClass.find(cls);
         if (it != byClass.end())
             return it->second;
-        bool ok = matches(cls ? cls->dxfName() : "");
+        bool ok = matchesAll(names, cls ? cls->dxfName() : "");
         byClass.emplace(cls, ok);
         return ok;
     }
+    bool layerAccepts(AcDbEntity* e) const {
+        if (layers.empty())
+            return true;
+        const qv::db::ObjectSlot* layer = e->layerId().slot();
+        auto it = byLayer.find(layer);
+        if (it != byLayer.end())
+            return it->second;
+        bool ok = matchesAll(layers, e->layer());
+        byLayer.emplace(layer, ok);
+        return ok;
+    }
+    bool accepts(AcDbEntity* e) const { return typeAccepts(e) && layerAccepts(e); }
 };
 
 bool parseFilter(const resbuf* filter, Filter& out) {
@@ -160,8 +175,12 @@ bool parseFilter(const resbuf* filter, Filter& out) {
             out.names.push_back(upper(rb->resval.rstring));
             continue;
         }
+        if (rb->restype == 8 && rb->resval.rstring) {
+            out.layers.push_back(upper(rb->resval.rstring));
+            continue;
+        }
         qv::cmdline::write("\n; error: the selection filter group " + std::to_string(rb->restype) +
-                           " is not supported (only the entity type, group 0)\n");
+                           " is not supported (only the entity type, group 0, and the layer, group 8)\n");
         return false;
     }
     return true;
@@ -197,8 +216,9 @@ std::vector<AcDbObjectId>* findSet(const ads_name name) {
     return it == store().sets.end() ? nullptr : &it->second;
 }
 
-int makeSet(std::vector<AcDbObjectId> ids, ads_name out) {
-    if (ids.empty())
+// A new set of the ids; an empty one only when asked (ssadd makes them, a selection does not).
+int makeSet(std::vector<AcDbObjectId> ids, ads_name out, bool allowEmpty = false) {
+    if (ids.empty() && !allowEmpty)
         return RTERROR;
     long serial = store().next++;
     store().sets.emplace(serial, std::move(ids));
@@ -439,21 +459,26 @@ double distanceTo(const Shape& shape, const AcGePoint2d& point) {
     return best;
 }
 
-std::vector<AcDbObjectId> layoutEntities(AcDbDatabase* db) {
-    std::vector<AcDbObjectId> out;
+std::vector<AcDbObjectId> layoutIds(AcDbDatabase* db) {
+    std::vector<AcDbObjectId> layouts;
     if (db == nullptr || !db->qvHasDefaultDrawing())
-        return out;
+        return layouts;
     auto* table = AcDbBlockTable::cast(db->blockTableId().slot() ? db->blockTableId().slot()->object
                                                                  : nullptr);
     if (table == nullptr)
-        return out;
-    std::vector<AcDbObjectId> layouts = {db->modelSpaceId()};
+        return layouts;
+    layouts.push_back(db->modelSpaceId());
     AcDbObjectId paper;
     table->qvBeginRead();
     if (table->getAt(ACDB_PAPER_SPACE, paper) == Acad::eOk && paper != layouts[0])
         layouts.push_back(paper);
     table->qvEndRead();
-    for (const auto& layoutId : layouts) {
+    return layouts;
+}
+
+std::vector<AcDbObjectId> layoutEntities(AcDbDatabase* db) {
+    std::vector<AcDbObjectId> out;
+    for (const auto& layoutId : layoutIds(db)) {
         if (!layoutId.isValid() || layoutId.slot()->object == nullptr)
             continue;
         auto* record = AcDbBlockTableRecord::cast(layoutId.slot()->object);
@@ -576,5 +601,41 @@ int acedSSFree(const ads_name set) {
     if (qv::selection::findSet(set) == nullptr)
         return RTERROR;
     qv::selection::store().sets.erase(set[0]);
+    return RTNORM;
+}
+
+int acedSSAdd(const ads_name entity, const ads_name set, ads_name result) {
+    using namespace qv::selection;
+    if (result == nullptr)
+        return RTERROR;
+    AcDbObjectId id;
+    if (entity != nullptr &&
+        (acdbGetObjectId(id, entity) != Acad::eOk || residentEntity(id) == nullptr))
+        return RTERROR;
+    if (set == nullptr) {
+        std::vector<AcDbObjectId> ids;
+        if (entity != nullptr)
+            ids.push_back(id);
+        return makeSet(std::move(ids), result, true);
+    }
+    auto* ids = findSet(set);
+    if (ids == nullptr)
+        return RTERROR;
+    if (entity != nullptr && std::find(ids->begin(), ids->end(), id) == ids->end())
+        ids->push_back(id);
+    result[0] = set[0];
+    result[1] = set[1];
+    return RTNORM;
+}
+
+int acedSSDel(const ads_name entity, const ads_name set) {
+    auto* ids = qv::selection::findSet(set);
+    AcDbObjectId id;
+    if (ids == nullptr || entity == nullptr || acdbGetObjectId(id, entity) != Acad::eOk)
+        return RTERROR;
+    auto at = std::find(ids->begin(), ids->end(), id);
+    if (at == ids->end())
+        return RTERROR;
+    ids->erase(at);
     return RTNORM;
 }

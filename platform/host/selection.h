@@ -16,8 +16,9 @@
 // the keyword "R" (remove from now on) or "A" (add again); Enter ends the selection, Cancel drops
 // it (RTCAN).
 //
-// A filter may name the DXF type (group 0, wildcards "*" and "?", alternatives separated by ","),
-// without regard to case. Any other filter item is refused with a message and RTERROR.
+// A filter may name the DXF type (group 0) and the layer (group 8), each with wildcards "*" and
+// "?" and alternatives separated by ",", without regard to case; every item must match. Any
+// other filter item is refused with a message and RTERROR.
 // The host's order: the most recently created entity first. RTNORM when something was selected,
 // else RTERROR (and no set is made).
 #pragma once
@@ -39,6 +40,12 @@ int acedSSLength(const ads_name set, long* length);
 int acedSSName(const ads_name set, long index, ads_name entity);
 // RTERROR for a set that is not (or no longer) there.
 int acedSSFree(const ads_name set);
+// With no set: a new set holding the entity (an empty set when entity is NULL too). With a set:
+// the entity is added to it unless it is there already, and result names that set. RTERROR for
+// an unknown set or a name that is not an entity's.
+int acedSSAdd(const ads_name entity, const ads_name set, ads_name result);
+// Takes the entity out of the set; RTERROR when it was not in it.
+int acedSSDel(const ads_name entity, const ads_name set);
 
 namespace qv::selection {
 
@@ -62,6 +69,8 @@ std::vector<AcGePoint2d> windowOf(const AcGePoint3d& corner1, const AcGePoint3d&
 // Distance from a point to the shape (0 inside an area); a huge number for an empty shape.
 double distanceTo(const Shape& shape, const AcGePoint2d& point);
 
+// The block table records of the layouts: model space, then paper space.
+std::vector<AcDbObjectId> layoutIds(AcDbDatabase* database);
 // The entities of a database's layouts in the host's order (most recent first).
 std::vector<AcDbObjectId> layoutEntities(AcDbDatabase* database);
 // The entity of model space whose geometry is nearest to the point and within aperture; the

@@ -1,4 +1,5 @@
 // The built-in functions of the evaluator.
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "platform/host/docman.h"
 #include "platform/lisp/evaluator.h"
 #include "platform/lisp/host_functions.h"
+#include "platform/lisp/reader.h"
 
 namespace qv::lisp {
 
@@ -92,7 +94,8 @@ bool equalValues(const Value& a, const Value& b, double fuzz, int depth = 0) {
     if (a->kind != b->kind) return false;
     switch (a->kind) {
         case Kind::String: return a->text == b->text;
-        case Kind::Ename: return a->ename == b->ename;
+        case Kind::Ename:
+        case Kind::PickSet: return a->ename == b->ename;
         case Kind::Cons: {
             if (depth > 1000) throw Error("lists nested too deeply to compare");
             Value x = a, y = b;
@@ -357,6 +360,7 @@ void Interpreter::installBuiltins() {
             case Kind::Usubr: return symbol("USUBR");
             case Kind::Ename: return symbol("ENAME");
             case Kind::External: return symbol("EXRXSUBR");
+            case Kind::PickSet: return symbol("PICKSET");
         }
         return Value();
     });
@@ -498,6 +502,26 @@ void Interpreter::installBuiltins() {
         int precision = a.size() > 2 ? a.integer(2) : sysVarInt("LUPREC", 4);
         if (precision < 0 || precision > 8) throw Error("bad argument value: " + std::to_string(precision));
         return makeString(rtos(v, mode, precision));
+    });
+    def("strcase", [](const Args& a) {
+        a.expectCount(1, 2);
+        std::string s = a.string(0);
+        bool lower = a.size() == 2 && a[1];
+        for (auto& c : s)
+            c = static_cast<char>(lower ? std::tolower(static_cast<unsigned char>(c))
+                                        : std::toupper(static_cast<unsigned char>(c)));
+        return makeString(s);
+    });
+    def("vl-princ-to-string", [](const Args& a) {
+        a.expectCount(1);
+        return makeString(princText(a[0]));
+    });
+    def("read", [](const Args& a) {
+        a.expectCount(0, 1);
+        if (a.empty()) return Value();
+        Value form;
+        Reader reader(a.string(0));
+        return reader.next(form) ? form : Value();
     });
     def("vl-string-search", [](const Args& a) {
         a.expectCount(2, 3);

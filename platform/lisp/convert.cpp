@@ -57,8 +57,9 @@ void append(Chain& chain, const Value& v, int depth = 0) {
             std::memcpy(rb->resval.rstring, v->text.c_str(), v->text.size() + 1);
             return;
         }
-        case Kind::Ename: {
-            resbuf* rb = chain.add(RTENAME);
+        case Kind::Ename:
+        case Kind::PickSet: {
+            resbuf* rb = chain.add(v->kind == Kind::Ename ? RTENAME : RTPICKS);
             rb->resval.rlname[0] = v->ename[0];
             rb->resval.rlname[1] = v->ename[1];
             return;
@@ -103,9 +104,9 @@ Value pointValue(const resbuf* rb, int count) {
 }
 
 // Reads one value starting at rb; leaves rb on the item after it.
-Value readValue(const resbuf*& rb, int depth);
+Value readValue(const resbuf*& rb, int depth, bool adoptSets);
 
-Value readList(const resbuf*& rb, int depth) {
+Value readList(const resbuf*& rb, int depth, bool adoptSets) {
     std::vector<Value> values;
     Value tail;
     for (;;) {
@@ -117,18 +118,18 @@ Value readList(const resbuf*& rb, int depth) {
         if (rb->restype == RTDOTE) {
             rb = rb->rbnext;
             if (values.empty() || !rb) throw Error("malformed result list: misplaced dot");
-            tail = readValue(rb, depth + 1);
+            tail = readValue(rb, depth + 1, adoptSets);
             if (!rb || rb->restype != RTLE) throw Error("malformed result list: misplaced dot");
             rb = rb->rbnext;
             break;
         }
-        values.push_back(readValue(rb, depth + 1));
+        values.push_back(readValue(rb, depth + 1, adoptSets));
     }
     for (auto it = values.rbegin(); it != values.rend(); ++it) tail = cons(*it, tail);
     return tail;
 }
 
-Value readValue(const resbuf*& rb, int depth) {
+Value readValue(const resbuf*& rb, int depth, bool adoptSets) {
     if (depth > 1000) throw Error("malformed result list: nested too deeply");
     const resbuf* item = rb;
     rb = rb->rbnext;
@@ -141,13 +142,13 @@ Value readValue(const resbuf*& rb, int depth) {
         case RTPOINT: return pointValue(item, 2);
         case RT3DPOINT: return pointValue(item, 3);
         case RTSTR: return makeString(item->resval.rstring ? item->resval.rstring : "");
-        case RTENAME:
-        case RTPICKS: return makeEname(item->resval.rlname);
+        case RTENAME: return makeEname(item->resval.rlname);
+        case RTPICKS: return makePickSet(item->resval.rlname, adoptSets);
         case RTT: return truth();
         case RTNIL:
         case RTVOID:
         case RTNONE: return nullptr;
-        case RTLB: return readList(rb, depth);
+        case RTLB: return readList(rb, depth, adoptSets);
         case RTLE: throw Error("malformed result list: list end without list begin");
         case RTDOTE: throw Error("malformed result list: dot outside a list");
         default: break;
@@ -185,15 +186,15 @@ resbuf* toResbufs(const std::vector<Value>& values) {
     return chain.release();
 }
 
-std::vector<Value> fromResbufs(const resbuf* chain) {
+std::vector<Value> fromResbufs(const resbuf* chain, bool adoptSets) {
     std::vector<Value> values;
     const resbuf* rb = chain;
-    while (rb) values.push_back(readValue(rb, 0));
+    while (rb) values.push_back(readValue(rb, 0, adoptSets));
     return values;
 }
 
-Value resultValue(const resbuf* chain) {
-    auto values = fromResbufs(chain);
+Value resultValue(const resbuf* chain, bool adoptSets) {
+    auto values = fromResbufs(chain, adoptSets);
     if (values.empty()) return nullptr;
     if (values.size() == 1) return values.front();
     return list(values);

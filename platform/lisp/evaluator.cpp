@@ -1,6 +1,7 @@
 #include "platform/lisp/evaluator.h"
 
-#include <filesystem>
+#include <unistd.h>
+
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "platform/lisp/convert.h"
 #include "platform/lisp/host_functions.h"
 #include "platform/lisp/reader.h"
+#include "platform/win/files.h"
 
 namespace qv::lisp {
 
@@ -102,6 +104,7 @@ void Interpreter::set(const Value& sym, Value value) {
 // --- Running scripts --------------------------------------------------------------------------
 
 bool Interpreter::run(const std::string& text, const std::string& source) {
+    evaluations_ = 0;
     // Editors may start a UTF-8 file with a byte-order mark.
     std::string_view body = text;
     if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
@@ -127,24 +130,33 @@ bool Interpreter::run(const std::string& text, const std::string& source) {
 }
 
 bool Interpreter::runFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(path, ec)) {  // a folder opens, but reads as nothing
-        printError("cannot read the script " + path);
+    std::string error, text;
+    int fd = qv::files::openForReading(path, error);
+    if (fd < 0) {
+        printError("cannot read the script " + error);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return run(text.str(), path);
+    bool read = qv::files::readRest(fd, text, std::size_t(1) << 30, path, error);
+    ::close(fd);
+    if (!read) {
+        printError("cannot read the script " + error);
+        return false;
+    }
+    return run(text, path);
 }
 
 Value Interpreter::evaluate(const std::string& text) {
+    evaluations_ = 0;
     Value last;
     for (const auto& form : readAll(text)) last = eval(form);
     return last;
 }
 
 // --- Evaluation ---------------------------------------------------------------------------------
+
+void Interpreter::countEvaluation(const Value& form) {
+    if (evaluationLimit_ != 0 && ++evaluations_ > evaluationLimit_) throw locate("evaluation limit reached", form);
+}
 
 Value Interpreter::eval(const Value& form) {
     if (!form) return nullptr;
@@ -157,6 +169,7 @@ Value Interpreter::eval(const Value& form) {
                 ~Depth() { --d; }
             } depth(depth_);
             if (depth_ > kMaxDepth) throw locate("stack limit reached", form);
+            countEvaluation(form);
             return evalCall(form);
         }
         default: return form;  // numbers, strings, entity names, functions evaluate to themselves
@@ -236,6 +249,7 @@ Value Interpreter::callLambda(const Lambda& fn, const std::vector<Value>& args) 
 }
 
 Value Interpreter::progn(const Value& body) {
+    countEvaluation(body);  // also each turn of a loop whose body is empty or atoms
     Value last;
     for (const auto& f : items(body)) last = eval(f);
     return last;
@@ -394,7 +408,7 @@ Value Interpreter::callExternal(const std::string& name, const std::vector<Value
         throw Error("function failed: " + external->name + " (status " +
                     std::to_string(outcome.status) + ")");
     }
-    return resultValue(outcome.result);
+    return resultValue(outcome.result, true);
 }
 
 int Interpreter::invoke(const resbuf* call, resbuf** result) {

@@ -42,6 +42,11 @@ public:
     // How many call-backs failed while no script was running (reactors, the module's start).
     int callbackFailures() const { return callbackFailures_; }
 
+    // A bound on the calls one run may evaluate (0, the default: none). A run that reaches it
+    // fails with "evaluation limit reached"; the fuzz targets set it so that a loop of a hostile
+    // script ends.
+    void setEvaluationLimit(std::size_t calls) { evaluationLimit_ = calls; }
+
     Value global(const std::string& name) const;
     void setGlobal(const std::string& name, Value value);
 
@@ -51,6 +56,7 @@ private:
     Value evalCall(const Value& form);
     Value special(const std::string& key, const Value& form, bool& handled);
     Value progn(const Value& body);
+    void countEvaluation(const Value& form);
     Value callLambda(const Lambda& fn, const std::vector<Value>& args);
     Value callExternal(const std::string& name, const std::vector<Value>& args);
     Value makeLambda(const std::string& name, const Value& rest) const;
@@ -59,6 +65,8 @@ private:
 
     std::unordered_map<const Object*, Value> globals_;
     int depth_ = 0;
+    std::size_t evaluationLimit_ = 0;
+    std::size_t evaluations_ = 0;
     int externalDepth_ = 0;
     // An error of a call-back made while an external function runs: raised in the script once
     // the external function returns.

@@ -1,6 +1,7 @@
 #include "platform/lisp/host_functions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace qv::lisp {
@@ -39,7 +40,11 @@ std::int32_t Args::integer(std::size_t i) const {
 double Args::number(std::size_t i) const {
     need(i);
     if (!isNumber(values_[i])) badType("numberp", i);
-    return numberOf(values_[i]);
+    const double value = numberOf(values_[i]);
+    // A coordinate, distance or scale the host would keep; an overflowed one is no number of it.
+    if (!std::isfinite(value))
+        throw Error("bad argument value: not a finite number: " + prin1Text(values_[i]));
+    return value;
 }
 
 const std::string& Args::string(std::size_t i) const {

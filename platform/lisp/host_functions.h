@@ -40,7 +40,7 @@ public:
 
     // Typed access; a wrong type fails with "bad argument type: <test>: <value>".
     std::int32_t integer(std::size_t i) const;  // Int only
-    double number(std::size_t i) const;         // Int or Real
+    double number(std::size_t i) const;         // Int or Real, finite
     const std::string& string(std::size_t i) const;
     // A symbol's upper-case name or a string's text (for keyword-like arguments: 'point or "point").
     std::string name(std::size_t i) const;

@@ -11,10 +11,13 @@
 //   (qv:setvar "NAME" "value")        (qv:getvar "NAME")
 //   (qv:cmdline)  the command-line text so far    (qv:cmdline-clear)
 //   (qv:prompts)  the prompts shown so far, oldest first
+#include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "platform/host/adslisp.h"
 #include "platform/host/cmdline.h"
+#include "platform/host/dbdatabase.h"
 #include "platform/host/docman.h"
 #include "platform/host/scripted_input.h"
 #include "platform/lisp/host_functions.h"
@@ -117,7 +120,19 @@ HostFunctionRegistrar inputCount("qv:input-count", [](const Args& a) {
 
 HostFunctionRegistrar setvar("qv:setvar", [](const Args& a) {
     a.expectCount(2);
-    qv::host::setSysVarString(a.string(0), a.string(1));
+    const std::string& name = a.string(0);
+    const std::string& value = a.string(1);
+    if (upperCase(name) == "DIMSCALE") {
+        // The drawing scale: a finite number, zero or more, which the working drawing takes.
+        char* end = nullptr;
+        const double scale = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !std::isfinite(scale) || scale < 0)
+            throw Error("bad argument value: DIMSCALE must be a finite number, zero or more: \"" + value +
+                        "\"");
+        if (AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase())
+            database->setDimscale(scale);
+    }
+    qv::host::setSysVarString(name, value);
     return a[1];
 });
 

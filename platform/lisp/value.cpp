@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <unordered_map>
+
+#include "platform/host/selection.h"
 
 namespace qv::lisp {
 
@@ -60,15 +63,22 @@ void print(std::string& out, const Value& v, Style style, int depth = 0) {
             out += buffer;
             break;
         }
+        case Kind::PickSet: {
+            char buffer[48];
+            std::snprintf(buffer, sizeof buffer, "<Selection set: %lx>", v->ename[0]);
+            out += buffer;
+            break;
+        }
         case Kind::Cons: {
+            // Before the quote form too: a quote nests as deep as a list does.
+            if (depth >= kMaxPrintDepth) {
+                out += "(...)";
+                break;
+            }
             if (style == Style::Form && isSymbolNamed(v->car, "quote") && isCons(v->cdr) &&
                 !v->cdr->cdr) {
                 out += '\'';
                 print(out, v->cdr->car, style, depth + 1);
-                break;
-            }
-            if (depth >= kMaxPrintDepth) {
-                out += "(...)";
                 break;
             }
             out += '(';
@@ -134,6 +144,39 @@ Value makeString(std::string text) {
 Value makeEname(const long name[2]) {
     auto o = make(Kind::Ename);
     o->ename = {name[0], name[1]};
+    return o;
+}
+
+namespace {
+// The selection sets LISP owns, by set number: each frees its set when the last value holding it
+// goes.
+struct SetOwner;
+std::unordered_map<long, std::weak_ptr<SetOwner>>& ownedSets() {
+    static std::unordered_map<long, std::weak_ptr<SetOwner>> sets;
+    return sets;
+}
+struct SetOwner {
+    ads_name name;
+    ~SetOwner() {
+        ownedSets().erase(name[0]);
+        acedSSFree(name);
+    }
+};
+}  // namespace
+
+Value makePickSet(const long name[2], bool adopt) {
+    auto o = make(Kind::PickSet);
+    o->ename = {name[0], name[1]};
+    auto& owned = ownedSets();
+    auto it = owned.find(name[0]);
+    std::shared_ptr<SetOwner> owner = it == owned.end() ? nullptr : it->second.lock();
+    if (!owner && adopt) {
+        owner = std::make_shared<SetOwner>();
+        owner->name[0] = name[0];
+        owner->name[1] = name[1];
+        owned[name[0]] = owner;
+    }
+    o->holder = std::move(owner);
     return o;
 }
 

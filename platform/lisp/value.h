@@ -1,6 +1,7 @@
 // Values of the small LISP that qvhost runs: integers (32-bit, as in the host's LISP), reals,
-// strings, symbols, conses, functions and entity names. nil is the empty Value (a null pointer);
-// T is the symbol T. Lists are never changed in place once built, so sharing tails is safe.
+// strings, symbols, conses, functions, entity names and selection sets. nil is the empty Value (a
+// null pointer); T is the symbol T. Lists are never changed in place once built, so sharing tails
+// is safe.
 #pragma once
 
 #include <array>
@@ -14,7 +15,7 @@
 
 namespace qv::lisp {
 
-enum class Kind { Int, Real, String, Symbol, Cons, Subr, Usubr, Ename, External };
+enum class Kind { Int, Real, String, Symbol, Cons, Subr, Usubr, Ename, External, PickSet };
 
 struct Object;
 using Value = std::shared_ptr<const Object>;
@@ -38,7 +39,8 @@ struct Object {
     double real = 0.0;
     std::string text;   // a string's text; a symbol's name as first read; a function's name
     Value car, cdr;     // a cons
-    std::array<long, 2> ename{};
+    std::array<long, 2> ename{};     // an entity name or a selection set's name
+    std::shared_ptr<const void> holder;  // a selection set LISP owns: freed with its last value
     NativeFunction native;           // Subr
     std::shared_ptr<Lambda> lambda;  // Usubr
 
@@ -58,6 +60,11 @@ Value makeInt(std::int32_t value);
 Value makeReal(double value);
 Value makeString(std::string text);
 Value makeEname(const long name[2]);
+// A selection set. As in the host's LISP, a set that LISP made (ssget, ssadd) or that an external
+// function returned belongs to LISP: adopt makes it so, and the set is freed when the last value
+// of it goes. Without adopt the value shares the ownership when LISP already owns the set, else
+// it leaves the set to whoever made it (a set the module hands to a call-back).
+Value makePickSet(const long name[2], bool adopt);
 // The one symbol of a name, compared without regard to case.
 Value symbol(const std::string& name);
 Value truth();  // T

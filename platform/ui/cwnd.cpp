@@ -333,6 +333,8 @@ COLORREF GetSysColor(int index) {
             return RGB(212, 208, 200);
         case COLOR_GRAYTEXT:
             return RGB(128, 128, 128);
+        case COLOR_INFOBK:
+            return RGB(255, 255, 225);
         default:
             return RGB(0, 0, 0);
     }

@@ -125,6 +125,7 @@ constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_WINDOWTEXT = 8;
 constexpr int COLOR_BTNFACE = 15;
 constexpr int COLOR_GRAYTEXT = 17;
+constexpr int COLOR_INFOBK = 24;
 COLORREF GetSysColor(int index);
 
 // Fonts.

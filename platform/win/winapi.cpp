@@ -1,5 +1,7 @@
 #include "platform/win/winapi.h"
 
+#include "platform/win/files.h"
+
 #include <strings.h>
 #include <unistd.h>
 
@@ -122,18 +124,13 @@ bool save() {
     std::string path = qv::win::settingsFilePath();
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        if (!out) return false;
-        for (const auto& [key, values] : store().keys) {
-            out << '[' << escape(key) << "]\n";
-            for (const auto& [name, value] : values) out << escape(name) << '=' << escape(value) << '\n';
-        }
-        if (!out.flush()) return false;
+    std::string text;
+    for (const auto& [key, values] : store().keys) {
+        text += '[' + escape(key) + "]\n";
+        for (const auto& [name, value] : values) text += escape(name) + '=' + escape(value) + '\n';
     }
-    fs::rename(temp, path, ec);
-    return !ec;
+    std::string error;
+    return qv::files::replaceFile(path, {text}, error);
 }
 
 std::string joinKey(HKEY root, LPCTSTR subKey) {

@@ -352,6 +352,31 @@ TEST(DaoSeek, KeysMatchWithoutCaseAndEmptyMatchesNull) {
     }
 }
 
+// A catalog that lacks the fields of an index (a damaged file) refuses that index with a
+// database error and leaves the recordset on the index it had: seeks go on working, none crashes.
+TEST(DaoSeek, AnIndexWhoseFieldsTheCatalogLacksIsRefusedWhole) {
+    AllTypes f;
+    f.add({{"k", text("alpha")}, {"n", COleVariant(1L)}});
+    f.db.Close();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(f.path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "DELETE FROM MSysFields WHERE tbl = 'tblAll' AND name = 'n'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    f.db.Open(f.path.c_str());
+    CDaoRecordset rs(&f.db);
+    rs.Open(dbOpenTable, "tblAll");
+    rs.SetCurrentIndex("k");
+    for (const char* index : {"nDesc", "kn"}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(errorOf([&] { rs.SetCurrentIndex(index); }), daoerrors::kItemNotFound);
+        EXPECT_EQ(rs.GetCurrentIndex(), "k");
+        COleVariant keys[2] = {text("ALPHA"), COleVariant(1L)};
+        EXPECT_TRUE(rs.Seek("=", keys, 1));
+        EXPECT_EQ(errorOf([&] { rs.Seek("=", keys, 2); }), daoerrors::kInvalidArgument);
+    }
+}
+
 namespace {
 // The n values in index order, forward from MoveFirst and backward from MoveLast.
 std::vector<long> walk(CDaoRecordset& rs, bool forward) {

@@ -175,11 +175,11 @@ TEST_F(Selection, WindowsAreInTheCurrentUcs) {
 
 TEST_F(Selection, BadRequestsFailCleanly) {
     qv::cmdline::clear();
-    resbuf* layerFilter = acutBuildList(8, "0", 0);
+    resbuf* colorFilter = acutBuildList(62, 1, 0);
     ads_name set;
-    EXPECT_EQ(acedSSGet("X", nullptr, nullptr, layerFilter, set), RTERROR);
-    EXPECT_THAT(qv::cmdline::text(), ::testing::HasSubstr("selection filter group 8 is not supported"));
-    acutRelRb(layerFilter);
+    EXPECT_EQ(acedSSGet("X", nullptr, nullptr, colorFilter, set), RTERROR);
+    EXPECT_THAT(qv::cmdline::text(), ::testing::HasSubstr("selection filter group 62 is not supported"));
+    acutRelRb(colorFilter);
     EXPECT_EQ(acedSSGet("Q", nullptr, nullptr, nullptr, set), RTERROR);
     EXPECT_THAT(qv::cmdline::text(), ::testing::HasSubstr("selection mode \"Q\" is not supported"));
     ads_point only = {1, 1, 0};

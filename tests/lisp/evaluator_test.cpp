@@ -162,6 +162,15 @@ const Case kValues[] = {
     // strings
     {"(strcat \"ab\" \"\" \"cd\")", "\"abcd\""},
     {"(strcat)", "\"\""},
+    {"(strcase \"Panel lp-1\")", "\"PANEL LP-1\""},
+    {"(strcase \"Panel LP-1\" T)", "\"panel lp-1\""},
+    {"(strcase \"ab\" nil)", "\"AB\""},
+    {"(vl-princ-to-string '(1 \"a\" 2.5 b))", "\"(1 a 2.5 B)\""},
+    {"(vl-princ-to-string \"x\")", "\"x\""},
+    {"(read \"(a . 2) rest\")", "(A . 2)"},
+    {"(read \"  12.5 \")", "12.5"},
+    {"(read \"\")", "nil"},
+    {"(read)", "nil"},
     {"(strlen \"abc\")", "3"},
     {"(strlen \"ab\" \"c\")", "3"},
     {"(substr \"hello\" 2 3)", "\"ell\""},
@@ -321,6 +330,12 @@ TEST_F(Lisp, DeeplyNestedListsAreRefusedOrShortenedNotACrash) {
     EXPECT_THROW(lisp.evaluate("(equal deep twin)"), Error);
     EXPECT_EQ(value("(equal deep deep)"), "T");
     lisp.evaluate("(setq deep nil twin nil)");
+    // Quotes nest like lists: a form's text shortens them too.
+    Value quoted = lisp.evaluate("(setq q 1) (repeat 300000 (setq q (list 'quote q)))");
+    const std::string text = formText(quoted);
+    EXPECT_NE(text.find("(...)"), std::string::npos);
+    EXPECT_LT(text.size(), 2000u);
+    lisp.evaluate("(setq q nil)");
 }
 
 TEST(Reader, FormsOfAText) {

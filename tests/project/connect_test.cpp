@@ -76,9 +76,14 @@ TEST_P(Candidates, OnlyASingleCandidateOfAnExtensionOpens) {
         EXPECT_EQ(getApplication()->GetProjectDatabase()->GetName(), path(c.opened).c_str());
     } else {
         EXPECT_FALSE(connected);
-        EXPECT_EQ(qv::cmdline::text(),
-                  "\nError finding the electrical database."
-                  "\nCannot connect to the electrical database (Connection Error Code 1).");
+        std::string several;
+        if (std::string(c.name) == "TwoOfEach") {  // several candidates, each named
+            several = "\nThe folder " + folder_.string() + " holds more than one electrical database: ";
+            for (std::size_t i = 0; i < c.files.size(); ++i) several += (i ? ", " : "") + std::string(c.files[i]);
+            several += ".";
+        }
+        EXPECT_EQ(qv::cmdline::text(), "\nError finding the electrical database." + several +
+                                           "\nCannot connect to the electrical database (Connection Error Code 1).");
         EXPECT_EQ(getApplication()->GetProjectDatabase(), nullptr);
         EXPECT_EQ(getApplication()->GetTblLayer(), nullptr);
     }
@@ -115,22 +120,24 @@ TEST_F(Connect, DrawingNeverSavedHasNoProjectDatabase) {
               "\nCannot connect to the electrical database (Connection Error Code 1).");
 }
 
-// The folder key is stored and looked up in one form, so that a folder text with trailing
-// blanks still finds its project and is removed with it.
+// The folder key is the path as the file system names it, in one normal form: "proj " and
+// "proj" are two folders, "proj/./x/.." is "proj".
 TEST_F(Connect, FolderKeyHasOneForm) {
     createApplication();
     CApplicationElec* app = getApplication();
     openDocument("/srv/p1 /a.qvd");
-    openDocument("/srv/p1 /b.qvd");
-    ASSERT_EQ(app->Projects().size(), 1u);
-    CProject* project = app->Projects().front();
-    EXPECT_EQ(project->GetFolderKey(), "/srv/p1");
-    EXPECT_EQ(project->GetDrawingCount(), 2);
-    CApplication::ProjectPosition at;
-    EXPECT_TRUE(app->FindProject(project->GetFolderKey(), at));
-    EXPECT_EQ(*at, project);
+    openDocument("/srv/p1/./x/../b.qvd");
+    openDocument("/srv/p1//c.qvd");
+    ASSERT_EQ(app->Projects().size(), 2u);
+    CApplication::ProjectPosition blank, plain;
+    ASSERT_TRUE(app->FindProject("/srv/p1 ", blank));
+    ASSERT_TRUE(app->FindProject("/srv/p1", plain));
+    EXPECT_EQ((*blank)->GetDrawingCount(), 1);
+    EXPECT_EQ((*plain)->GetDrawingCount(), 2);
     app->DetachDrawing("/srv/p1 /a.qvd");
-    app->DetachDrawing("/srv/p1 /b.qvd");
+    EXPECT_EQ(app->Projects().size(), 1u);
+    app->DetachDrawing("/srv/p1/./x/../b.qvd");
+    app->DetachDrawing("/srv/p1//c.qvd");
     EXPECT_TRUE(app->Projects().empty());
 }
 

@@ -1,5 +1,7 @@
 // Layers and text styles by key through the project's tables, created in the drawing when it
 // lacks them; "qv_elec-getLayer".
+#include <sqlite3.h>
+
 #include "project_fixture.h"
 #include "platform/host/dbsymtb.h"
 
@@ -261,6 +263,48 @@ TEST_F(Layers, GetLayerForLisp) {
         EXPECT_EQ(qv::lisp::prin1Text(lisp.evaluate(c.form)), c.result) << c.form;
     EXPECT_EQ(qv::cmdline::text(), "");
     EXPECT_FALSE(document_->isLocked());
+}
+
+// A damaged database is reported as the database error, then as the missing key or layer, and
+// never crashes: a user can tell a broken file from a missing row.
+TEST_F(Layers, ADamagedDatabaseIsReportedAsADatabaseError) {
+    struct Case {
+        const char* name;
+        const char* damage;  // run on the file beside the database engine's back
+        const char* message;
+    };
+    const Case cases[] = {
+        {"IndexFieldsMissingFromTheCatalog", "DELETE FROM MSysFields WHERE tbl = 'tblLayerKey'",
+         "\nLayer key ROOM OUTLINES:0 does not exist in the database."},
+        {"KeyTableDropped", "DROP TABLE tblLayerKey",
+         "\nLayer key ROOM OUTLINES:0 does not exist in the database."},
+        {"NameColumnDropped", "ALTER TABLE tblLayer DROP COLUMN sName",
+         "\nLayer corresponding to layer key ROOM OUTLINES:0 does not exist in the database."},
+    };
+    const std::string file = path("qv_elec.qv");
+    current()->GetProject()->Disconnect();
+    std::filesystem::copy_file(file, path("pristine.qv"));
+    acDocManager->unlockDocument(document_);
+    registerMainLispTable();
+    qv::lisp::Interpreter lisp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        current()->GetProject()->Disconnect();
+        std::filesystem::copy_file(path("pristine.qv"), file, std::filesystem::copy_options::overwrite_existing);
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, c.damage, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+        ASSERT_TRUE(current()->Connect(true));
+        qv::cmdline::clear();
+        EXPECT_EQ(qv::lisp::prin1Text(lisp.evaluate("(qv_elec-getLayer \"ROOM OUTLINES\" nil)")), "nil");
+        const std::string printed = qv::cmdline::text();
+        const std::size_t error = printed.find("\nDatabase Error: ");
+        EXPECT_NE(error, std::string::npos) << printed;
+        EXPECT_EQ(printed.find("Database Error: ", error + 2), std::string::npos) << "reported once: " << printed;
+        EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
+        EXPECT_FALSE(hasLayer("E-ROOM"));
+    }
 }
 
 }  // namespace

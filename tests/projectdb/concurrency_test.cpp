@@ -11,63 +11,15 @@
 
 #include "fixture.h"
 #include "helper.h"
+#include "database/tables/project_schema.h"
+#include "database/tables/tblWireSize.h"
+#include "other_connection.h"
+#include "platform/host/cmdline.h"
 #include "platform/win/winapi.h"
 
 using namespace pdbtest;
 
 namespace {
-
-// A plain SQLite connection: the other user of the file.
-struct Raw {
-    sqlite3* db = nullptr;
-    explicit Raw(const std::string& path) {
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    }
-    ~Raw() { sqlite3_close(db); }
-    int exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
-    long count(const std::string& sql) {
-        sqlite3_stmt* s = nullptr;
-        long n = -1;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-            n = sqlite3_column_int(s, 0);
-        sqlite3_finalize(s);
-        return n;
-    }
-    std::string text(const std::string& sql) {
-        sqlite3_stmt* s = nullptr;
-        std::string t = "<none>";
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-            t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        sqlite3_finalize(s);
-        return t;
-    }
-};
-
-// Records the retry waits instead of sleeping, and runs an action at each.
-class WaitRecorder {
-public:
-    WaitRecorder() {
-        previousSleep_ = setSleepHook([this](DWORD ms) {
-            waits.push_back(ms);
-            if (onWait) onWait(static_cast<int>(waits.size()));
-        });
-        unsigned long next = 0;
-        previousRandom_ = qv::projectdb::setRandomSource([next]() mutable {
-            next = (next * 7919 + 104729) % 2147483647;  // spread over the whole range
-            return static_cast<int>(next);
-        });
-    }
-    ~WaitRecorder() {
-        setSleepHook(previousSleep_);
-        qv::projectdb::setRandomSource(previousRandom_);
-    }
-    std::vector<DWORD> waits;
-    std::function<void(int)> onWait;
-
-private:
-    SleepHook previousSleep_;
-    qv::projectdb::RandomSource previousRandom_;
-};
 
 struct ThingFile : ThingDatabase {
     ThingFile() { addThing(db, "keep", 7, 1.5); }
@@ -366,4 +318,62 @@ TEST(ProjectDatabaseCrash, WriterKilledMidWriteLeavesLastCommittedState) {
     Raw check(s.path);
     EXPECT_EQ(check.text("PRAGMA integrity_check"), "ok");
     EXPECT_GT(addThing(s.db, "after", 9, 3.5), 2);
+}
+
+namespace pdbtest {
+int helperHoldExclusive(const std::string& path) {
+    Raw raw(path);
+    if (raw.exec("BEGIN EXCLUSIVE") != SQLITE_OK) return 1;
+    std::printf("locked\n");
+    std::fflush(stdout);
+    usleep(1600 * 1000);  // longer than a read's grace period (about 1 s)
+    raw.exec("ROLLBACK");
+    return 0;
+}
+}  // namespace pdbtest
+
+// A walk that meets another process's exclusive lock for longer than a read waits ends there,
+// with the error reported once: it never handles a row it has already handled.
+TEST(ProjectDatabaseLocks, AWalkBlockedByAnotherProcessEndsAndReportsOnce) {
+    TempDir dir;
+    const std::string path = dir.file("qv_elecWalk.qv");
+    CString error;
+    ASSERT_TRUE(qv::schema::createProjectDatabase(path.c_str(), error)) << error.GetString();
+    CProjectDatabase db;
+    bool inUse = false;
+    ASSERT_TRUE(db.Open(path.c_str(), inUse));
+    {
+        tblWireSize sizes(false, &db);
+        for (double area : {1.5, 2.5, 4.0}) {
+            sizes.AddNew();
+            sizes.SetDArea(area);
+            sizes.SetSDescription("size");
+            ASSERT_TRUE(sizes.Update());
+        }
+    }
+    tblWireSize sizes(false, &db);
+    sizes.SetCurrentIndex("dArea");
+    qv::cmdline::clear();
+    std::vector<double> seen;
+    Child child;
+    sizes.MoveFirst();
+    while (!sizes.IsEOF() && seen.size() < 10) {
+        seen.push_back(sizes.GetDArea());
+        if (seen.size() == 1) {
+            child = spawnHelper("hold-exclusive", path);
+            ASSERT_EQ(child.readLine(), "locked");
+        }
+        sizes.MoveNext();
+    }
+    EXPECT_EQ(child.wait(), 0);
+    EXPECT_EQ(seen, std::vector<double>{1.5});
+    const std::string printed = qv::cmdline::text();
+    std::size_t first = printed.find("Database Error: ");
+    EXPECT_NE(first, std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Database Error: ", first + 1), std::string::npos) << printed;
+    // The lock gone, the same walk reads every row once.
+    seen.clear();
+    for (sizes.MoveFirst(); !sizes.IsEOF(); sizes.MoveNext()) seen.push_back(sizes.GetDArea());
+    EXPECT_EQ(seen, (std::vector<double>{1.5, 2.5, 4.0}));
+    db.Close();
 }

@@ -22,6 +22,7 @@ struct RunRole {
         int status = 99;
         if (std::strcmp(role, "hold-and-die") == 0) status = helperHoldAndDie(argument);
         if (std::strcmp(role, "read-only-open") == 0) status = helperReadOnlyOpen(argument);
+        if (std::strcmp(role, "hold-exclusive") == 0) status = helperHoldExclusive(argument);
         std::fflush(stdout);
         _exit(status);
     }

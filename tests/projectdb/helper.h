@@ -22,5 +22,6 @@ Child spawnHelper(const std::string& role, const std::string& argument);
 // status of the helper process.
 int helperHoldAndDie(const std::string& path);   // writes inside one transaction until killed
 int helperReadOnlyOpen(const std::string& path); // opens as an unprivileged user
+int helperHoldExclusive(const std::string& path); // holds an exclusive lock for 1.6 s
 
 }  // namespace pdbtest

@@ -27,3 +27,21 @@ TEST(ProjectDatabaseSmoke, CreateAddSeekWalk) {
     EXPECT_EQ(longOf(e[0]), 1);
     EXPECT_TRUE(db.Close());
 }
+
+// A text written empty is stored as one blank; a seek for the empty text finds it, as the row
+// classes' finders rely on, whatever the number of key parts.
+TEST(ProjectDatabaseSmoke, AnEmptyTextKeyIsSoughtAsItIsStored) {
+    TempDir dir;
+    CProjectDatabase db;
+    createThingDatabase(db, dir.file("qv_elec.qv"));
+    addThing(db, "named", 1, 1.0);
+    const long empty = addThing(db, "", 2, 2.0);
+    VARIANT r;
+    ASSERT_TRUE(db.OpenTable("tblThing", "sName"));
+    ASSERT_TRUE(db.Seek(T(""), r));
+    EXPECT_EQ(longOf(field(r, "ixThing")), empty);
+    ASSERT_TRUE(db.SeekN(T(""), E(), E(), E(), E(), E(), E(), E(), E(), E(), 1, r));
+    EXPECT_EQ(longOf(field(r, "ixThing")), empty);
+    EXPECT_FALSE(db.Seek(T("other"), r));
+    EXPECT_TRUE(db.Close());
+}

@@ -1,0 +1,116 @@
+#include "entities/find_entity.h"
+
+#include "entities/elecRoom.h"
+#include "host/command_wrapper.h"
+#include "host/lisp_args.h"
+#include "platform/host/dbdatabase.h"
+#include "platform/host/docman.h"
+#include "platform/host/dbsymtb.h"
+
+namespace {
+
+const FindableClass kRoomClass{
+    &elecRoom::desc,
+    [](const AcDbEntity* entity, const AcGePoint2d& point) {
+        return static_cast<const elecRoom*>(entity)->containsPoint(point);
+    },
+    [](const AcDbEntity* entity) {
+        return static_cast<long>(static_cast<const elecRoom*>(entity)->getIndex());
+    },
+};
+
+// Indexed by kind; the lighting groups' entry joins when their class is built.
+const FindableClass* const kFindable[] = {nullptr, &kRoomClass};
+
+// The index of the entity when it is of the class and contains the point.
+bool testEntity(const FindableClass* cls, AcDbObjectId id, const AcGePoint2d& point, long& index) {
+    AcDbEntity* entity = nullptr;
+    AcDbObject* object = nullptr;
+    if (qvOpenObjectAs(object, id, AcDb::kForRead, false, cls->desc()) != Acad::eOk)
+        return false;
+    entity = static_cast<AcDbEntity*>(object);
+    bool found = cls->containsPoint(entity, point);
+    if (found)
+        index = cls->getIndex(entity);
+    entity->close();
+    return found;
+}
+
+bool searchModelSpace(const FindableClass* cls, const AcGePoint2d& point, long& index) {
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    if (db == nullptr)
+        return false;
+    AcDbBlockTable* table = nullptr;
+    if (db->getBlockTable(table, AcDb::kForRead) != Acad::eOk)
+        return false;
+    AcDbBlockTableRecord* model = nullptr;
+    Acad::ErrorStatus es = table->getAt(ACDB_MODEL_SPACE, model, AcDb::kForRead);
+    table->close();
+    if (es != Acad::eOk)
+        return false;
+    bool found = false;
+    AcDbBlockTableRecordIterator* it = nullptr;
+    if (model->newIterator(it, true, true) == Acad::eOk) {
+        for (; !found && !it->done(); it->step(true, true)) {
+            AcDbObjectId id;
+            if (it->getEntityId(id) == Acad::eOk)
+                found = testEntity(cls, id, point, index);
+        }
+        delete it;
+    }
+    model->close();
+    return found;
+}
+
+}  // namespace
+
+const FindableClass* findableClass(int kind) {
+    if (kind < 0 || kind >= static_cast<int>(sizeof kFindable / sizeof kFindable[0]))
+        return nullptr;
+    return kFindable[kind];
+}
+
+int findEntityAtPoint(int kind) {
+    return findEntityAtPoint(findableClass(kind));
+}
+
+int findEntityAtPoint(const FindableClass* cls) {
+    acedRetNil();
+    resbuf* args = acedGetArgs();
+    resbuf* cursor = args;
+    AcGePoint3d at;
+    if (!getLispPoint(cursor, at)) {
+        acutRelRb(args);
+        return kLispWrongArgumentType;
+    }
+    AcGePoint2d point(at.x, at.y);
+    long index = 0;
+    bool found = false;
+    if (cls == nullptr || cls->desc() == nullptr) {
+        // The kind's class is not registered: nothing can be found.
+    } else if (cursor == nullptr) {
+        found = searchModelSpace(cls, point, index);
+    } else if (cursor->restype == RTLB && cursor->rbnext != nullptr &&
+               cursor->rbnext->restype != RTLE) {
+        // Items other than entity names (nested lists included) are stepped over.
+        int depth = 0;
+        for (cursor = cursor->rbnext; !found && cursor != nullptr;) {
+            if (cursor->restype == RTLE && depth == 0)
+                break;
+            AcDbObjectId id;
+            if (cursor->restype == RTENAME && getLispObjectId(cursor, id)) {
+                found = testEntity(cls, id, point, index);
+                continue;
+            }
+            if (cursor->restype == RTLB)
+                ++depth;
+            if (cursor->restype == RTLE)
+                --depth;
+            skipLispArg(cursor);
+        }
+    }
+    acutRelRb(args);
+    if (found)
+        returnLispInt(static_cast<int>(index));
+    return kLispDone;
+}

@@ -1,0 +1,2 @@
+(setq a (quote (1 . 2)))
+(car a)
