@@ -2,11 +2,13 @@
 
 #include "customization/block_workers.h"
 #include "database/tables/room_lisp.h"
+#include "entities/ltgGroup_functions.h"
 #include "entities/raceway_lisp.h"
 #include "entities/room_functions.h"
 #include "host/application.h"
 #include "host/lisp_args.h"
 #include "host/module_state.h"
+#include "oneline/oneLineFeederWorkers.h"
 #include "oneline/oneLineWorkers.h"
 
 namespace {
@@ -45,17 +47,17 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-insertRoomPoint", lispInsertRoomPoint, kApp},
     {"qv_elec-removeRoomPoint", lispRemoveRoomPoint, kApp},
     {"qv_elec-updateRoomLabel", lispUpdateRoomLabel, kApp},
-    {"qv_elec-drawLtgGroup", nullptr, kApp},
-    {"qv_elec-findLtgGroup", nullptr, kApp},
-    {"qv_elec-redrawLtgGroup", nullptr, kApp},
-    {"qv_elec-insertLtgGroupPoint", nullptr, kApp},
-    {"qv_elec-removeLtgGroupPoint", nullptr, kApp},
-    {"qv_elec-updateLtgGroupLabel", nullptr, kApp},
-    {"qv_elec-updateLtgGroupAttributes", nullptr, kApp},
-    {"qv_elec-updateLtgGroupRoom", nullptr, kApp},
+    {"qv_elec-drawLtgGroup", lispDrawLtgGroup, kApp},
+    {"qv_elec-findLtgGroup", lispFindLtgGroup, kApp},
+    {"qv_elec-redrawLtgGroup", lispRedrawLtgGroup, kApp},
+    {"qv_elec-insertLtgGroupPoint", lispInsertLtgGroupPoint, kApp},
+    {"qv_elec-removeLtgGroupPoint", lispRemoveLtgGroupPoint, kApp},
+    {"qv_elec-updateLtgGroupLabel", lispUpdateLtgGroupLabel, kApp},
+    {"qv_elec-updateLtgGroupAttributes", lispUpdateLtgGroupAttributes, kApp},
+    {"qv_elec-updateLtgGroupRoom", lispUpdateLtgGroupRoom, kApp},
     {"qv_elec-room-updateDevicesInRoom", lispRoomUpdateDevicesInRoom, kApp},
     {"qv_elec-room-toggleLeader", lispRoomToggleLeader, kApp},
-    {"qv_elec-ltgGroup-toggleLeader", nullptr, kApp},
+    {"qv_elec-ltgGroup-toggleLeader", lispLtgGroupToggleLeader, kApp},
     {"qv_elec-room-setLeaderLocation", lispRoomSetLeaderLocation, kNone},
     {"qv_elec-room-getPoints", lispRoomGetPoints, kNone},
     {"qv_elec-room-getLeaderPoints", lispRoomGetLeaderPoints, kNone},
@@ -93,35 +95,35 @@ constexpr std::array<LispFunctionRow, 38> kOneLineLispRows{{
     {"qv_elec-oneLineDiagram-removeLabel", lispOneLineDiagramRemoveLabel, kApp},
     {"qv_elec-oneLineDiagram-setLabelIxes", lispOneLineDiagramSetLabelIxes, kApp},
     {"qv_elec-oneLineDiagram-getLabelList", lispOneLineDiagramGetLabelList, kApp},
-    {"qv_elec-oneLineDiagram-connect", nullptr, kApp},
-    {"qv_elec-oneLineDiagram-setIxCircuit", nullptr, kApp},
-    {"qv_elec-oneLineDiagram-setWireBlocks", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-connect", lispOneLineDiagramConnect, kApp},
+    {"qv_elec-oneLineDiagram-setIxCircuit", lispOneLineDiagramSetIxCircuit, kApp},
+    {"qv_elec-oneLineDiagram-setWireBlocks", lispOneLineDiagramSetWireBlocks, kApp},
     {"qv_elec-oneLineDiagram-setDeviceTextLayers", lispOneLineDiagramSetDeviceTextLayers, kApp},
     {"qv_elec-oneLineDiagram-setPanelLayers", lispOneLineDiagramSetPanelLayers, kApp},
-    {"qv_elec-oneLineDiagram-setWireLayers", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setWireLayers", lispOneLineDiagramSetWireLayers, kApp},
     {"qv_elec-oneLineDiagram-updateTextFieldValues", lispOneLineDiagramUpdateTextFieldValues, kApp},
-    {"qv_elec-oneLineDiagram-setOCPBlock", nullptr, kApp},
-    {"qv_elec-oneLineDiagram-addWirePoint", nullptr, kApp},
-    {"qv_elec-oneLineDiagram-addWirePointAtEnd", nullptr, kApp},
-    {"qv_elec-oneLineDiagram-removeWirePoint", nullptr, kApp},
-    {"qv_elec-oneLineDiagram-insertWireBreak", nullptr, kApp},
-    {"qv_elec-oneLineDiagram-removeWireBreak", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setOCPBlock", lispOneLineDiagramSetOCPBlock, kApp},
+    {"qv_elec-oneLineDiagram-addWirePoint", lispOneLineDiagramAddWirePoint, kApp},
+    {"qv_elec-oneLineDiagram-addWirePointAtEnd", lispOneLineDiagramAddWirePointAtEnd, kApp},
+    {"qv_elec-oneLineDiagram-removeWirePoint", lispOneLineDiagramRemoveWirePoint, kApp},
+    {"qv_elec-oneLineDiagram-insertWireBreak", lispOneLineDiagramInsertWireBreak, kApp},
+    {"qv_elec-oneLineDiagram-removeWireBreak", lispOneLineDiagramRemoveWireBreak, kApp},
     {"qv_elec-oneLineDiagram-editOneLineLabels", nullptr, kApp},
     {"qv_elec-oneLineDiagram-setOneLineWireBlocks", nullptr, kApp},
     {"qv_elec-oneLineDiagram-changeOneLineDevice", nullptr, kApp},
     {"qv_elec-oneLineDiagram-selectOneLineDevice", nullptr, kApp},
     {"qv_elec-oneLineDiagram-setBlockScale", lispOneLineDiagramSetBlockScale, kApp},
-    {"qv_elec-oneLineDiagram-setConnectionStartPoint", nullptr, kApp},
-    {"qv_elec-oneLineDiagram-setConnectionEndPoint", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setConnectionStartPoint", lispOneLineDiagramSetConnectionStartPoint, kApp},
+    {"qv_elec-oneLineDiagram-setConnectionEndPoint", lispOneLineDiagramSetConnectionEndPoint, kApp},
     {"qv_elec-oneLineDiagram-getTopLugsInsertionPoint", lispOneLineDiagramGetTopLugsInsertionPoint, kApp},
     {"qv_elec-oneLineDiagram-getPanelPoints", lispOneLineDiagramGetPanelPoints, kApp},
-    {"qv_elec-oneLineDiagram-setUpConn", nullptr, kApp},
-    {"qv_elec-oneLineDiagram-setDownConn", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setUpConn", lispOneLineDiagramSetUpConn, kApp},
+    {"qv_elec-oneLineDiagram-setDownConn", lispOneLineDiagramSetDownConn, kApp},
     {"qv_elec-oneLineDiagram-includeBus", lispOneLineDiagramIncludeBus, kApp},
-    {"qv_elec-oneLineDiagram-resetConn", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-resetConn", lispOneLineDiagramResetConn, kApp},
     {"qv_elec-oneLineDiagram-addLabel", lispOneLineDiagramAddLabel, kApp},
     {"qv_elec-oneLineDiagram-getBlockName", lispOneLineDiagramGetBlockName, kApp},
-    {"qv_elec-oneLineDiagram-doubleFeederWidth", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-doubleFeederWidth", lispOneLineDiagramDoubleFeederWidth, kApp},
 }};
 
 constexpr auto kOneLineLispStubs = makeLispStubs<kOneLineLispRows>();
