@@ -10,6 +10,7 @@
 #include "host/module_state.h"
 #include "oneline/oneLineFeederWorkers.h"
 #include "oneline/oneLineWorkers.h"
+#include "photometrics/photometric_lisp.h"
 
 namespace {
 
@@ -63,10 +64,10 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-room-getLeaderPoints", lispRoomGetLeaderPoints, kNone},
     {"qv_elec-room-setPoints", lispRoomSetPoints, kNone},
     {"qv_elec-room-getArea", lispRoomGetArea, kNone},
-    {"qv_elec-doPointbyPointCalcs", nullptr, kApp},
-    {"qv_elec-doReflectionCalcs", nullptr, kApp},
-    {"qv_elec-doPrintPointList", nullptr, kApp},
-    {"qv_elec-doDrawContour", nullptr, kApp},
+    {"qv_elec-doPointbyPointCalcs", lispDoPointbyPointCalcs, kApp},
+    {"qv_elec-doReflectionCalcs", lispDoReflectionCalcs, kApp},
+    {"qv_elec-doPrintPointList", lispDoPrintPointList, kApp},
+    {"qv_elec-doDrawContour", lispDoDrawContour, kApp},
     {"qv_elec-doProjectExplorer", nullptr, kApp},
     {"qv_elec-insertConduit", lispInsertConduit, kNone},
     {"qv_elec-insertCableTray", lispInsertCableTray, kNone},
