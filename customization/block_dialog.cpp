@@ -244,6 +244,10 @@ void CBlockCustomizationDialog::OnButtonDelete() {
     int minRow = 0, minCol = 0, maxRow = 0, maxCol = 0;
     grid.GetSelectedRange(minRow, minCol, maxRow, maxCol);
     const int rememberedColumn = grid.GetFocusColumn();
+    if (!grid.GetSelectedCellRange().IsValid() && grid.GetFocusRow() >= 1) {
+        // No selection made: the focus row is the one the user sees chosen.
+        minRow = maxRow = grid.GetFocusRow();
+    }
     if (minRow < 1)
         minRow = 1;  // never the header row
     if (maxRow >= grid.GetRowCount())

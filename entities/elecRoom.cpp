@@ -21,14 +21,6 @@ AcGePoint2d plan(const AcGePoint3d& p) {
     return AcGePoint2d(p.x, p.y);
 }
 
-// The drawing scale of the database a record is read into; the current document's when the
-// filer has none.
-double drawingScaleOf(const AcDbDwgFiler* filer) {
-    if (AcDbDatabase* db = filer->database())
-        return db->dimscale();
-    return getDrawingScale();
-}
-
 }  // namespace
 
 AcRxClass* elecRoom::gpDesc = nullptr;
@@ -203,10 +195,10 @@ bool elecRoom::containsPoint(const AcGePoint2d& point) const {
     if (n < 2)
         return false;
     bool inside = false;
-    for (int i = 0; i < n; ++i) {
-        // Edges i to i+1, then the closing edge from the last vertex back to vertex 0.
-        const AcGePoint2d& a = outline_[i];
-        const AcGePoint2d& b = outline_[(i + 1) % n];
+    // Edges i to i+1, then the closing edge from the last vertex back to vertex 0.
+    for (int i = 0, previous = n - 1; i < n; previous = i++) {
+        const AcGePoint2d& a = outline_[previous];
+        const AcGePoint2d& b = outline_[i];
         // Over [min x, max x): a vertex shared by two edges counts for exactly one of them when
         // the outline passes through, and for both or neither where it turns back.
         if ((a.x <= point.x) == (b.x <= point.x))
@@ -665,7 +657,7 @@ Acad::ErrorStatus elecRoom::dwgInFieldsV1(AcDbDwgFiler* filer) {
         return es;
     leaderVisible_ = true;
     leaderLayer_ = labelLayer_;
-    placeLeaderDefaultWithScale(drawingScaleOf(filer));
+    placeLeaderDefaultWithScale(recordDrawingScale(filer));
     return Acad::eOk;
 }
 

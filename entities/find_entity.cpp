@@ -4,8 +4,8 @@
 #include "host/command_wrapper.h"
 #include "host/lisp_args.h"
 #include "platform/host/dbdatabase.h"
-#include "platform/host/docman.h"
 #include "platform/host/dbsymtb.h"
+#include "platform/host/docman.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "entities/raceway_lisp.h"
 
 #include "entities/raceway.h"
+#include "entities/worker_arguments.h"
 #include "host/command_wrapper.h"
 #include "host/lisp_args.h"
 #include "host/modelspace.h"
@@ -8,23 +9,10 @@
 
 namespace {
 
-// Frees the argument list when the worker leaves, on every path.
-class Arguments {
-  public:
-    Arguments() : head_(acedGetArgs()) {}
-    ~Arguments() { acutRelRb(head_); }
-    Arguments(const Arguments&) = delete;
-    Arguments& operator=(const Arguments&) = delete;
-    resbuf* head() const { return head_; }
-
-  private:
-    resbuf* head_;
-};
-
 template <class Run>
 int insertRun() {
-    Arguments args;
-    resbuf* cursor = args.head();
+    WorkerArguments args;
+    resbuf*& cursor = args.cursor;
     int index = 0;
     AcGePoint3d start;
     AcGePoint3d end;
@@ -86,8 +74,8 @@ void applyRunProperty(RacewayCenterline& run, const CString& key, const char* in
 
 template <class Run>
 int setRunInfo(const char* indexKey) {
-    Arguments args;
-    resbuf* cursor = args.head();
+    WorkerArguments args;
+    resbuf*& cursor = args.cursor;
     AcDbObjectId id;
     if (!getLispObjectId(cursor, id))
         return kLispWrongArgumentType;
@@ -112,8 +100,8 @@ int setRunInfo(const char* indexKey) {
 
 template <class Run>
 int getRunHangers() {
-    Arguments args;
-    resbuf* cursor = args.head();
+    WorkerArguments args;
+    resbuf*& cursor = args.cursor;
     AcDbObjectId id;
     if (!getLispObjectId(cursor, id))
         return kLispWrongArgumentType;

@@ -2,6 +2,8 @@
 // room it lies in. A completed, unerased or updated room assigns the device blocks whose
 // connection point lies inside its outline; an erased room releases its devices of this drawing
 // at its alignment point.
+#include <algorithm>
+
 #include "database/ProjectDatabase.h"
 #include "database/project.h"
 #include "entities/elecRoom.h"
@@ -13,8 +15,8 @@
 #include "host/lisp_args.h"
 #include "host/modelspace.h"
 #include "platform/host/dbdatabase.h"
-#include "platform/host/docman.h"
 #include "platform/host/dbsymtb.h"
+#include "platform/host/docman.h"
 
 const elecRoom::DeviceKind elecRoom::kDeviceKinds[7] = {
     {"EquL", "EQUIPMENT"}, {"Jbox", "Jbox"},       {"LtgL", "LIGHT"},    {"LvdL", "Lvd"},
@@ -22,6 +24,9 @@ const elecRoom::DeviceKind elecRoom::kDeviceKinds[7] = {
 };
 
 namespace {
+
+// The attribute whose alignment point is a device's connection point.
+const CString kConnectionTag("CON_CENTER");
 
 // The current drawing's file name without its folder: the sDrawing of its placed rows.
 CString currentDrawingName(CApplicationElec* application) {
@@ -105,8 +110,14 @@ void elecRoom::assignDevicesInside() {
     table->close();
     if (es != Acad::eOk)
         return;
+    // Points outside the outline's box are outside the outline: most devices are rejected there.
+    AcGePoint2d low = outline_.length() > 0 ? outline_[0] : AcGePoint2d(0, 0), high = low;
+    for (int i = 1; i < outline_.length(); ++i) {
+        low.set(std::min(low.x, outline_[i].x), std::min(low.y, outline_[i].y));
+        high.set(std::max(high.x, outline_[i].x), std::max(high.y, outline_[i].y));
+    }
     AcDbBlockTableRecordIterator* it = nullptr;
-    if (model->newIterator(it, true, true) == Acad::eOk) {
+    if (outline_.length() > 1 && model->newIterator(it, true, true) == Acad::eOk) {
         for (; !it->done(); it->step(true, true)) {
             AcDbObjectId id;
             if (it->getEntityId(id) != Acad::eOk)

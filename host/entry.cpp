@@ -5,6 +5,7 @@
 #include <string>
 
 #include "entities/elecRoom.h"
+#include "entities/ltgGroup.h"
 #include "entities/raceway.h"
 #include "host/application.h"
 #include "host/constants.h"
@@ -56,7 +57,7 @@ EntityClass g_entityClasses[] = {
     {"elecRoom", elecRoom::rxInit, elecRoom::rxUninit},
     {"ElecCableTray", ElecCableTray::rxInit, ElecCableTray::rxUninit},
     {"ElecConduit", ElecConduit::rxInit, ElecConduit::rxUninit},
-    {"ltgGroup", nullptr, nullptr},
+    {"ltgGroup", ltgGroup::rxInit, ltgGroup::rxUninit},
     {"oneLineDevice", oneLineDevice::rxInit, oneLineDevice::rxUninit},
     {"oneLineBlock", oneLineBlock::rxInit, oneLineBlock::rxUninit},
     {"oneLinePanel", oneLinePanel::rxInit, oneLinePanel::rxUninit},

@@ -2,6 +2,7 @@
 
 #include "customization/block_workers.h"
 #include "database/tables/room_lisp.h"
+#include "entities/ltgGroup_functions.h"
 #include "entities/raceway_lisp.h"
 #include "entities/room_functions.h"
 #include "host/application.h"
@@ -9,6 +10,7 @@
 #include "host/module_state.h"
 #include "oneline/oneLineFeederWorkers.h"
 #include "oneline/oneLineWorkers.h"
+#include "photometrics/photometric_lisp.h"
 
 namespace {
 
@@ -46,26 +48,26 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-insertRoomPoint", lispInsertRoomPoint, kApp},
     {"qv_elec-removeRoomPoint", lispRemoveRoomPoint, kApp},
     {"qv_elec-updateRoomLabel", lispUpdateRoomLabel, kApp},
-    {"qv_elec-drawLtgGroup", nullptr, kApp},
-    {"qv_elec-findLtgGroup", nullptr, kApp},
-    {"qv_elec-redrawLtgGroup", nullptr, kApp},
-    {"qv_elec-insertLtgGroupPoint", nullptr, kApp},
-    {"qv_elec-removeLtgGroupPoint", nullptr, kApp},
-    {"qv_elec-updateLtgGroupLabel", nullptr, kApp},
-    {"qv_elec-updateLtgGroupAttributes", nullptr, kApp},
-    {"qv_elec-updateLtgGroupRoom", nullptr, kApp},
+    {"qv_elec-drawLtgGroup", lispDrawLtgGroup, kApp},
+    {"qv_elec-findLtgGroup", lispFindLtgGroup, kApp},
+    {"qv_elec-redrawLtgGroup", lispRedrawLtgGroup, kApp},
+    {"qv_elec-insertLtgGroupPoint", lispInsertLtgGroupPoint, kApp},
+    {"qv_elec-removeLtgGroupPoint", lispRemoveLtgGroupPoint, kApp},
+    {"qv_elec-updateLtgGroupLabel", lispUpdateLtgGroupLabel, kApp},
+    {"qv_elec-updateLtgGroupAttributes", lispUpdateLtgGroupAttributes, kApp},
+    {"qv_elec-updateLtgGroupRoom", lispUpdateLtgGroupRoom, kApp},
     {"qv_elec-room-updateDevicesInRoom", lispRoomUpdateDevicesInRoom, kApp},
     {"qv_elec-room-toggleLeader", lispRoomToggleLeader, kApp},
-    {"qv_elec-ltgGroup-toggleLeader", nullptr, kApp},
+    {"qv_elec-ltgGroup-toggleLeader", lispLtgGroupToggleLeader, kApp},
     {"qv_elec-room-setLeaderLocation", lispRoomSetLeaderLocation, kNone},
     {"qv_elec-room-getPoints", lispRoomGetPoints, kNone},
     {"qv_elec-room-getLeaderPoints", lispRoomGetLeaderPoints, kNone},
     {"qv_elec-room-setPoints", lispRoomSetPoints, kNone},
     {"qv_elec-room-getArea", lispRoomGetArea, kNone},
-    {"qv_elec-doPointbyPointCalcs", nullptr, kApp},
-    {"qv_elec-doReflectionCalcs", nullptr, kApp},
-    {"qv_elec-doPrintPointList", nullptr, kApp},
-    {"qv_elec-doDrawContour", nullptr, kApp},
+    {"qv_elec-doPointbyPointCalcs", lispDoPointbyPointCalcs, kApp},
+    {"qv_elec-doReflectionCalcs", lispDoReflectionCalcs, kApp},
+    {"qv_elec-doPrintPointList", lispDoPrintPointList, kApp},
+    {"qv_elec-doDrawContour", lispDoDrawContour, kApp},
     {"qv_elec-doProjectExplorer", nullptr, kApp},
     {"qv_elec-insertConduit", lispInsertConduit, kNone},
     {"qv_elec-insertCableTray", lispInsertCableTray, kNone},

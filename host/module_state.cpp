@@ -1,5 +1,9 @@
 #include "host/module_state.h"
 
+#include <memory>
+
+#include "database/ProjectDatabase.h"
+#include "entities/ltgGroup.h"
 #include "host/application.h"
 #include "host/command_wrapper.h"
 #include "host/lisp_args.h"
@@ -65,6 +69,13 @@ int lispResetAlign() {
     return kLispDone;
 }
 
-// No lighting-group entity class is part of the module yet: model space holds no lighting
-// group to save.
-void CApplicationElec::ResetAlignment() {}
+// Saves every lighting group of model space again (copies of a group left out), in one
+// transaction: the rows of all groups change together or not at all.
+void CApplicationElec::ResetAlignment() {
+    CProjectDatabase* database = GetProjectDatabase();
+    std::unique_ptr<ProjectTransaction> transaction;
+    if (database != nullptr && !database->InTransaction())
+        transaction = std::make_unique<ProjectTransaction>(*database);
+    forEachOriginalLightingGroup(AcDb::kForRead, [](ltgGroup* group) { group->saveToDatabase(); });
+    if (transaction) transaction->Commit();
+}

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "entities/ltgGroup.h"
 #include "host/application.h"
 #include "platform/host/adslisp.h"
+#include "platform/host/docman.h"
 
 void CDocManagerReactor::documentCreateStarted(AcApDocument* /*document*/) {
     owner_->SetCreatingDocument(true);
@@ -14,6 +16,13 @@ void CDocManagerReactor::documentCreated(AcApDocument* document) {
     owner_->SetCreatingDocument(false);
     owner_->AttachDocument(document);
     reloadLightingGroups();
+    if (CDrawingData* drawing = owner_->GetCurrentDrawing()) drawing->IsAlignmentPointSet(false);
+    // The groups change as they are reloaded: their document is locked for it.
+    if (document == nullptr) return;
+    acDocManager->lockDocument(document, AcAp::kWrite, nullptr, nullptr, true);
+    forEachOriginalLightingGroup(
+        AcDb::kForWrite, [](ltgGroup* group) { group->loadFromDatabase(); }, document->database());
+    acDocManager->unlockDocument(document);
 }
 
 void CDocManagerReactor::documentToBeDestroyed(AcApDocument* document) {

@@ -1,5 +1,29 @@
-;;; Lighting and raceways: a cable tray and a conduit along the corridor (600-1800 x 300-372),
-;;; with hangers every eight feet, and a conduit riser that rises to the floor above.
+;;; Lighting and raceways: two lighting groups in Office 101 (600-960 x 0-300), a closed one over
+;;; the open office and an open wall-wash run along its west wall; a cable tray and a conduit
+;;; along the corridor (600-1800 x 300-372), with hangers every eight feet, and a conduit riser
+;;; that rises to the floor above.
+
+(princ "\n--- Lighting groups in Office 101 ---")
+
+;; The picks of the drag: the outline points, Enter, then the label's place.
+(defun pickAll (points)
+  (foreach p points (qv:input 'point (car p) (cadr p))))
+
+(pickAll '((708 36) (924 36) (924 264) (708 264)))
+(qv:input 'enter)
+(pickAll '((760 220)))
+(princ "\nOpen office group drawn: ")
+(princ (qv_elec-drawLtgGroup 1 T "LG-ARROW" 6
+         '(80.0 "Name" "" "ID" "Group" "Horizontal Area" "Area" "Mounting Height" "MH" "IC" "IC")))
+
+(pickAll '((624 40) (624 260)))
+(qv:input 'enter)
+(pickAll '((634 150)))
+(princ "\nWall-wash run drawn: ")
+(princ (qv_elec-drawLtgGroup 2 nil "LG-ARROW" 6
+         '(60.0 "Name" "" "Length" "Length" "Vertical Area" "Wall")))
+(princ "\nThe group at (800 150): ")
+(princ (qv_elec-findLtgGroup '(800 150)))
 
 (princ "\n--- Raceways along the corridor ---")
 

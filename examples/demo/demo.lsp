@@ -36,8 +36,8 @@
 (princ (qv_elec-getLayer "ROOM OUTLINES" nil))
 (princ "\nLayer of ROOM OUTLINES in layer system 1: ")
 (princ (qv_elec-getLayer "ROOM OUTLINES" 1))
-(princ "\nLayer of LIGHTING GROUP LABEL (the DEFAULT key): ")
-(princ (qv_elec-getLayer "LIGHTING GROUP LABEL" nil))
+(princ "\nLayer of DEMO NOTES (the DEFAULT key): ")
+(princ (qv_elec-getLayer "DEMO NOTES" nil))
 
 ;; Dropping the connection: the next function that needs the project connects it again.
 (qv_elec-disconnect)

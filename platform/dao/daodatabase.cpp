@@ -6,6 +6,7 @@
 
 #include "platform/dao/dao_internal.h"
 #include "platform/dao/daoengine.h"
+#include "platform/dao/select.h"
 
 using namespace qv::dao;
 
@@ -840,4 +841,64 @@ StatementObserver setStatementObserver(StatementObserver observer) {
     statementObserver() = std::move(observer);
     return previous;
 }
+}  // namespace qv::dao
+
+namespace qv::dao {
+
+namespace {
+
+// The statement's first word, after blanks and comments, in capitals.
+std::string firstWord(const std::string& sql) {
+    std::size_t i = 0;
+    for (;;) {
+        while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+        if (sql.compare(i, 2, "--") == 0) {
+            i = sql.find('\n', i);
+            if (i == std::string::npos) return {};
+        } else if (sql.compare(i, 2, "/*") == 0) {
+            i = sql.find("*/", i + 2);
+            if (i == std::string::npos) return {};
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    std::string word;
+    while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+    return word;
+}
+
+}  // namespace
+
+SelectResult selectReadOnly(const std::string& path, const std::string& jetSql) {
+    std::shared_ptr<Connection> c = openConnection(path, false, true);
+    std::string word = firstWord(jetSql);
+    if (word != "SELECT" && word != "WITH")
+        raise(daoerrors::kInvalidOperation, "Only a single SELECT statement can be run here.");
+    // One statement only (the text after it is refused), and one that writes nothing.
+    sqlite3_stmt* stmt = prepareQuery(*c, jetSql, {}, Op::Read);
+    struct Finalize {
+        sqlite3_stmt* s;
+        ~Finalize() { sqlite3_finalize(s); }
+    } finalize{stmt};
+    if (!sqlite3_stmt_readonly(stmt))
+        raise(daoerrors::kInvalidOperation, "Only a single SELECT statement can be run here.");
+    SelectResult result;
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+        const char* name = sqlite3_column_name(stmt, i);
+        result.columns.emplace_back(name ? name : "");
+    }
+    c->waitOp = Op::Read;
+    for (;;) {
+        int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) c->fail(rc, Op::Read);
+        auto& row = result.rows.emplace_back(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) readUntypedInto(row[static_cast<std::size_t>(i)], stmt, i);
+    }
+    return result;
+}
+
 }  // namespace qv::dao

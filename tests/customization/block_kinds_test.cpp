@@ -190,7 +190,7 @@ TEST_P(BlockKinds, CancelLeavesTheDatabaseAsItWas) {
         u.click("Cancel");
     });
     EXPECT_EQ(deleteCalls.size(), 1u);
-    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_TRUE(bytesOf(file) == before) << "the file changed";
 }
 
 TEST_P(BlockKinds, OkWritesTheGridOrder) {

@@ -58,7 +58,7 @@ TEST_F(Demo, ScriptConnectsAndResolvesLayers) {
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << out;
     for (const char* line : {"\nLayer of ROOM OUTLINES: E-ROOM-OUTLINE",
                              "\nLayer of ROOM OUTLINES in layer system 1: T-ROOM-OUTLINE",
-                             "\nLayer of LIGHTING GROUP LABEL (the DEFAULT key): E-ANNO",
+                             "\nLayer of DEMO NOTES (the DEFAULT key): E-ANNO",
                              "\nAfter a disconnect, ROOM LABELS: E-ROOM-LABEL"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     EXPECT_EQ(out.find("Cannot connect"), std::string::npos) << out;

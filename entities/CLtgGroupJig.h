@@ -1,0 +1,34 @@
+// The drag sequence that builds a lighting group: the user picks the outline points (each new
+// point is dragged as vertex 0, so the outline holds the picks in reverse order), then drags the
+// label. The group is the jig's until it is appended to model space.
+#pragma once
+
+#include "entities/ltgGroup.h"
+#include "platform/host/jig.h"
+
+class CLtgGroupJig : public AcEdJig {
+  public:
+    explicit CLtgGroupJig(int groupIndex);
+    ~CLtgGroupJig() override;
+
+    // The group being built (styles and the closed flag are applied to it before run).
+    ltgGroup* group() const { return group_; }
+
+    // The whole sequence, the label text read from the label list at the cursor. The group is
+    // saved to the project database before its label is built (the label shows the stored area
+    // and length) and again once the label is placed, its room assigned, its leader placed and
+    // it is appended to model space. False on a cancel, on Enter at the first point, or when
+    // the group could not be appended.
+    bool run(resbuf*& labelCursor);
+
+    DragStatus sampler() override;
+    Adesk::Boolean update() override;
+    AcDbEntity* entity() const override { return group_; }
+
+  private:
+    ltgGroup* group_;
+    int groupIndex_;
+    AcGePoint2d last_{0.0, 0.0};
+    bool vertexMode_ = true;
+    bool firstPoint_ = true;
+};

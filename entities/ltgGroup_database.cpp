@@ -1,0 +1,336 @@
+// The lighting group and the project database: its label from the group's row, the room it
+// lies in, and its outline, area, length, label and leader kept in tblLtgGroup and
+// tblLtgGroupBoundary.
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "database/ProjectDatabase.h"
+#include "database/project.h"
+#include "database/tables/tblLtgGroup.h"
+#include "database/tables/tblLtgGroupBoundary.h"
+#include "entities/elecRoom.h"
+#include "entities/ltgGroup.h"
+#include "host/application.h"
+#include "host/db_errors.h"
+#include "host/formatting.h"
+#include "host/lisp_args.h"
+#include "platform/host/dbdatabase.h"
+#include "platform/host/dbsymtb.h"
+#include "platform/host/docman.h"
+
+namespace {
+
+AcGePoint3d at0(const AcGePoint2d& p) {
+    return AcGePoint3d(p.x, p.y, 0.0);
+}
+
+// The ids of a drawing's model-space entities (the working database's by default), in order;
+// empty when model space cannot be opened.
+std::vector<AcDbObjectId> modelSpaceIds(AcDbDatabase* db = nullptr) {
+    std::vector<AcDbObjectId> ids;
+    if (db == nullptr)
+        db = acdbHostApplicationServices()->workingDatabase();
+    if (db == nullptr)
+        return ids;
+    AcDbBlockTableRecord* model = nullptr;
+    if (acdbOpenObject(model, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk)
+        return ids;
+    AcDbBlockTableRecordIterator* it = nullptr;
+    if (model->newIterator(it) == Acad::eOk) {
+        for (; !it->done(); it->step()) {
+            AcDbObjectId id;
+            if (it->getEntityId(id) == Acad::eOk)
+                ids.push_back(id);
+        }
+        delete it;
+    }
+    model->close();
+    return ids;
+}
+
+// For each group index, the lighting group of model space that holds its rows: the one made
+// first (the lowest handle). Groups open for write elsewhere are read as they stand.
+std::map<int, AcDbObjectId> rowHolders(const std::vector<AcDbObjectId>& ids, const ltgGroup* open) {
+    std::map<int, AcDbObjectId> holders;
+    for (const AcDbObjectId& id : ids) {
+        int index = -1;
+        if (open != nullptr && id == open->objectId()) {
+            index = open->getIndex();
+        } else {
+            AcDbObjectPointer<ltgGroup> group(id, AcDb::kForRead);
+            if (!group)
+                continue;
+            index = group->getIndex();
+        }
+        if (index == -1)
+            continue;
+        auto [at, added] = holders.emplace(index, id);
+        if (!added && id.handle() < at->second.handle())
+            at->second = id;
+    }
+    return holders;
+}
+
+CString formatField(const CString& caption, const CString& value) {
+    return CString("\\P") + caption + " " + value;
+}
+
+}  // namespace
+
+// --- label --------------------------------------------------------------------------------------
+
+void ltgGroup::updateLabelText(resbuf*& cursor) {
+    assertWriteEnabled();
+    if (hasGroupRow()) {
+        tblLtgGroup* row = getApplication()->GetTblLtgGroup();
+        skipLispArg(cursor);  // the list's opening
+        double width = kNoFixedWidth;
+        if (!getLispReal(cursor, width))
+            width = kNoFixedWidth;
+        label_.setWidth(width);
+
+        CString text;
+        while (cursor != nullptr) {
+            CString key, caption;
+            if (!getLispString(cursor, key)) {
+                skipLispArg(cursor);
+                continue;
+            }
+            if (!getLispString(cursor, caption))
+                continue;  // a key without its caption
+            CString value;
+            double number = 0.0, other = 0.0;
+            if (key == "Name") {
+                text += formatField(caption, row->GetSName());
+            } else if (key == "ID") {
+                text += formatField(caption, formatInt(row->GetINumber()));
+            } else if (key == "IC") {
+                if (row->GetSIlluminanceCategory(value))
+                    text += formatField(caption, value);
+            } else if (key == "Horizontal Area") {
+                if (row->GetDArea(number))
+                    text += formatField(caption, formatNumberWithCommas(number, 1)) + " sf";
+            } else if (key == "Vertical Area") {
+                if (row->GetDHeight(number) && row->GetDLength(other))
+                    text +=
+                        formatField(caption, formatNumberWithCommas(number * other / 144.0, 1)) +
+                        " sf";
+            } else if (key == "Length") {
+                if (row->GetDLength(number))
+                    text += formatField(caption, formatFeetInches(number, 0));
+            } else if (key == "Mounting Height") {
+                if (row->GetDMountingHeight(number))
+                    text += formatField(caption, formatFeetInches(number, 0));
+            } else if (key == "Throw Distance") {
+                if (row->GetDThrowDistance(number))
+                    text += formatField(caption, formatFeetInches(number, 0));
+            } else if (key == "LPD") {
+                if (row->GetDLightingPowerDensity(number))
+                    text += formatField(caption, formatNumberWithCommas(number, 2));
+            }
+        }
+        if (!text.IsEmpty())
+            text = text.Mid(2);
+        label_.setContents(text.GetString());
+    }
+    reattachLeader();
+}
+
+// --- room ---------------------------------------------------------------------------------------
+
+void ltgGroup::updateRoomAssignment() {
+    assertReadEnabled();
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    AcDbBlockTableRecord* model = nullptr;
+    if (db == nullptr || acdbOpenObject(model, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk)
+        return;
+    model->close();
+    for (const AcDbObjectId& id : modelSpaceIds()) {
+        AcDbObjectPointer<elecRoom> room(id, AcDb::kForRead);
+        if (!room)
+            continue;
+        for (int i = 0; i < outline_.length(); ++i) {
+            if (!room->containsPoint(outline_[i]))
+                continue;
+            if (hasGroupRow()) {
+                tblLtgGroup* row = getApplication()->GetTblLtgGroup();
+                row->Edit();
+                row->SetIxRoomL(room->getIndex());
+                row->Update();
+            }
+            return;
+        }
+    }
+    if (hasGroupRow()) {
+        tblLtgGroup* row = getApplication()->GetTblLtgGroup();
+        row->Edit();
+        row->SetNullIxRoomL();
+        row->Update();
+    }
+}
+
+// --- saving and loading -----------------------------------------------------------------------
+
+bool ltgGroup::isCopy() const {
+    assertReadEnabled();
+    if (index_ == -1 || objectId().isNull())
+        return false;
+    auto holders = rowHolders(modelSpaceIds(), this);
+    auto at = holders.find(index_);
+    return at != holders.end() && at->second != objectId();
+}
+
+void ltgGroup::saveAfterEdit() {
+    // A drag copy is no group of the drawing; a host copy is not the group of its rows.
+    if (objectId().isNull() || isErased() || isCopy())
+        return;
+    saveToDatabase();
+    updateRoomAssignment();
+}
+
+void ltgGroup::saveToDatabase() const {
+    assertReadEnabled();
+    if (!hasGroupRow())
+        return;
+    CApplicationElec* application = getApplication();
+    CDrawingData* drawing = application->GetCurrentDrawing();
+    CProjectDatabase* database = application->GetProjectDatabase();
+    tblLtgGroup* groups = application->GetTblLtgGroup();
+    tblLtgGroupBoundary* boundary = application->GetTblLtgGroupBoundary();
+    if (drawing == nullptr || database == nullptr || boundary == nullptr)
+        return;
+    // The rows of one group change together: a failed write leaves them all as they were. A
+    // caller that saves many groups holds the transaction itself.
+    std::unique_ptr<ProjectTransaction> transaction;
+    if (!database->InTransaction())
+        transaction = std::make_unique<ProjectTransaction>(*database);
+
+    int n = outline_.length();
+    for (int i = 0; i < n; ++i) {
+        if (boundary->FindByIxLtgGroupBoundaryOrder(index_, i)) {
+            boundary->Edit();
+        } else {
+            boundary->AddNew();
+            boundary->SetIxLtgGroup(index_);
+            boundary->SetINumber(i);
+        }
+        AcGePoint2d p = drawing->DrawingToProject2d(outline_[i]);
+        boundary->SetDX(p.x);
+        boundary->SetDY(p.y);
+        if (!boundary->Update())
+            return;  // rolled back
+    }
+
+    // The group's row is the table object's current row since hasGroupRow.
+    if (!groups->Edit())
+        return;
+    double value = 0.0;
+    if (getArea(value) == Acad::eOk)
+        groups->SetDArea(value / 144.0);
+    else
+        groups->SetNullDArea();
+    AcGePoint3d label = drawing->DrawingToProject(label_.location());
+    groups->SetDLabelX(label.x);
+    groups->SetDLabelY(label.y);
+    if (leaderVisible_) {
+        AcGePoint3d start, middle, end;
+        leader_.getPoints(start, middle, end);
+        AcGePoint3d e = drawing->DrawingToProject(end);
+        AcGePoint3d m = drawing->DrawingToProject(middle);
+        groups->SetDLeaderEndX(e.x);
+        groups->SetDLeaderEndY(e.y);
+        groups->SetDLeaderKinkX(m.x);
+        groups->SetDLeaderKinkY(m.y);
+    } else {
+        groups->SetNullDLeaderEndX();
+        groups->SetNullDLeaderEndY();
+        groups->SetNullDLeaderKinkX();
+        groups->SetNullDLeaderKinkY();
+    }
+    if (getLength(value) == Acad::eOk)
+        groups->SetDLength(value);
+    else
+        groups->SetNullDLength();
+    if (!groups->Update())
+        return;
+
+    CString sql = CString("delete from tblLtgGroupBoundary where ixLtgGroup = ") +
+                  formatInt(index_) + " and iNumber >= " + formatInt(n);
+    if (!database->Execute(sql)) {
+        recordDatabaseError(database);
+        return;
+    }
+    if (transaction)
+        transaction->Commit();
+}
+
+void ltgGroup::loadFromDatabase() {
+    assertWriteEnabled();
+    if (!hasGroupRow())
+        return;
+    CApplicationElec* application = getApplication();
+    CDrawingData* drawing = application->GetCurrentDrawing();
+    tblLtgGroupBoundary* boundary = application->GetTblLtgGroupBoundary();
+    if (drawing == nullptr || boundary == nullptr ||
+        !boundary->FindByIxLtgGroupBoundaryOrder(index_, 0))
+        return;
+    bool sameVertexSeen = false;
+    bool unchanged = true;
+    for (int i = 0; !boundary->IsEOF() && boundary->GetIxLtgGroup() == index_; ++i) {
+        AcGePoint2d p =
+            drawing->ProjectToDrawing2d(AcGePoint2d(boundary->GetDX(), boundary->GetDY()));
+        if (i < outline_.length()) {
+            if (outline_[i].isEqualTo(p)) {
+                sameVertexSeen = true;
+            } else {
+                outline_[i] = p;
+                unchanged = false;
+            }
+        } else {
+            outline_.append(p);
+            unchanged = false;
+        }
+        boundary->MoveNext();
+    }
+    if (!sameVertexSeen) {
+        // The group moved as a whole: its label and leader follow the row.
+        tblLtgGroup* row = application->GetTblLtgGroup();
+        row->FindByIx(index_);
+        double x = 0.0, y = 0.0;
+        if (row->GetDLabelX(x) && row->GetDLabelY(y)) {
+            label_.setLocation(drawing->ProjectToDrawing(AcGePoint3d(x, y, 0.0)));
+            double ex = 0.0, ey = 0.0, kx = 0.0, ky = 0.0;
+            if (row->GetDLeaderEndX(ex) && row->GetDLeaderEndY(ey) && row->GetDLeaderKinkX(kx) &&
+                row->GetDLeaderKinkY(ky)) {
+                leaderVisible_ = true;
+                AcGePoint3d end = drawing->ProjectToDrawing(AcGePoint3d(ex, ey, 0.0));
+                AcGePoint3d middle = drawing->ProjectToDrawing(AcGePoint3d(kx, ky, 0.0));
+                AcGePoint2d side;
+                nearestLabelSideMidpoint(AcGePoint2d(middle.x, middle.y), side);
+                leader_.setPoints(at0(side), middle, end);
+                reattachLeader();
+            } else {
+                leaderVisible_ = false;
+            }
+        }
+    }
+    if (!unchanged)
+        updateRoomAssignment();
+}
+
+void forEachOriginalLightingGroup(AcDb::OpenMode mode, void (*visit)(ltgGroup* group),
+                                  AcDbDatabase* database) {
+    std::vector<AcDbObjectId> ids = modelSpaceIds(database);
+    std::map<int, AcDbObjectId> holders = rowHolders(ids, nullptr);
+    for (const AcDbObjectId& id : ids) {
+        AcDbObjectPointer<ltgGroup> group(id, mode);
+        if (!group)
+            continue;
+        int index = group->getIndex();
+        auto at = holders.find(index);
+        if (index != -1 && at != holders.end() && at->second != id)
+            continue;  // a copy
+        visit(group.object());
+    }
+}

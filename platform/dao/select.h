@@ -1,0 +1,23 @@
+// One read-only query on a database file, for the host program's LISP (qvhost's qv:sql-select):
+// the file is opened read-only for the call, the statement (Jet SQL, as recordsets take it) must
+// be a single SELECT that changes nothing, and its rows are read whole.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/dao/dao.h"
+
+namespace qv::dao {
+
+struct SelectResult {
+    std::vector<std::string> columns;  // the statement's result column names
+    std::vector<std::vector<VARIANT>>
+        rows;  // integers VT_I4 (VT_R8 beyond 32 bits), VT_R8, VT_BSTR, VT_NULL
+};
+
+// Throws CDaoException: the file's opening errors (3024 missing, 3343 not a database ...),
+// 3219 for anything but a single SELECT, the engine's error for a statement it cannot run.
+SelectResult selectReadOnly(const std::string& path, const std::string& jetSql);
+
+}  // namespace qv::dao

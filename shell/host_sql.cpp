@@ -1,0 +1,158 @@
+// The host's stand-in for the product's LISP layer and its own database connection: one
+// read-only SELECT on a project database, so that a script can answer the module's list queries
+// ("projectExplorer_sqlQuery") as that layer does.
+//
+//   (qv:sql-select SQL [DATABASE])                  the rows: each a list of (column . value)
+//   (qv:sql-select SQL FIELD ORDER-FIELD [DATABASE])  the distinct values of column FIELD over the
+//                                                   rows, in the order of column ORDER-FIELD
+//
+// DATABASE is a database file; without it (or nil) the current drawing's project database (the
+// one file qv_elec*.qv or qv_elec*.mdb of the drawing's folder). The file is opened read-only for
+// the call; SQL is Jet SQL as the module writes it and must be one SELECT. Values are integers,
+// reals, texts or nil (NULL). Anything else, or a statement the database cannot run, stops the
+// script with the database's message.
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "platform/dao/select.h"
+#include "platform/host/docman.h"
+#include "platform/lisp/host_functions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qv::lisp::Args;
+using qv::lisp::Error;
+using qv::lisp::Value;
+
+// The project database of the current drawing's folder, as the module finds it.
+std::string projectDatabase() {
+    AcApDocument* document = acDocManager->curDocument();
+    if (document == nullptr)
+        throw Error("no drawing is open");
+    fs::path folder = fs::path(document->fileName()).parent_path();
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (!it->is_regular_file(ec) || strncasecmp(name.c_str(), "qv_elec", 7) != 0)
+            continue;
+        for (const char* suffix : {".qv", ".mdb"}) {
+            std::size_t n = std::strlen(suffix);
+            if (name.size() > 7 + n && strcasecmp(name.c_str() + name.size() - n, suffix) == 0)
+                found.push_back(it->path().string());
+        }
+    }
+    if (found.empty())
+        throw Error("no project database (qv_elec*.qv) in " + folder.string());
+    if (found.size() > 1) {
+        std::sort(found.begin(), found.end());
+        std::string names;
+        for (const auto& f : found)
+            names += (names.empty() ? "" : ", ") + fs::path(f).filename().string();
+        throw Error("more than one project database in " + folder.string() + ": " + names);
+    }
+    return found.front();
+}
+
+Value valueOf(const VARIANT& v) {
+    switch (v.vt) {
+        case VT_I2:
+            return qv::lisp::makeInt(v.iVal);
+        case VT_I4:
+            return qv::lisp::makeInt(v.lVal);
+        case VT_BOOL:
+            return qv::lisp::makeInt(v.boolVal ? -1 : 0);
+        case VT_R4:
+            return qv::lisp::makeReal(v.fltVal);
+        case VT_R8:
+            return qv::lisp::makeReal(v.dblVal);
+        case VT_BSTR:
+            return qv::lisp::makeString(v.bstrVal.str());
+        default:
+            return nullptr;
+    }
+}
+
+// The position of a result column, by name without regard to case ("tbl.col" names col).
+std::size_t columnOf(const qv::dao::SelectResult& result, const std::string& wanted) {
+    std::string name =
+        wanted.substr(wanted.rfind('.') == std::string::npos ? 0 : wanted.rfind('.') + 1);
+    for (std::size_t i = 0; i < result.columns.size(); ++i)
+        if (strcasecmp(result.columns[i].c_str(), name.c_str()) == 0)
+            return i;
+    throw Error("bad argument value: the statement gives no column " + wanted);
+}
+
+// Jet's order of values: NULL first, then numbers, then texts without regard to case.
+int rank(const Value& v) {
+    return !v ? 0 : qv::lisp::isNumber(v) ? 1 : 2;
+}
+int compare(const Value& a, const Value& b) {
+    if (rank(a) != rank(b))
+        return rank(a) < rank(b) ? -1 : 1;
+    if (rank(a) == 0)
+        return 0;
+    if (rank(a) == 1) {
+        double x = qv::lisp::numberOf(a), y = qv::lisp::numberOf(b);
+        return (x > y) - (x < y);
+    }
+    int c = strcasecmp(a->text.c_str(), b->text.c_str());
+    return (c > 0) - (c < 0);
+}
+
+qv::dao::SelectResult run(const std::string& sql, const std::string& path) {
+    try {
+        return qv::dao::selectReadOnly(path, sql);
+    } catch (const CDaoException& e) {
+        std::string why = e.m_pErrorInfo ? e.m_pErrorInfo->m_strDescription.str() : "";
+        throw Error("cannot run the statement on " + path + ": " +
+                    (why.empty() ? "database error" : why));
+    }
+}
+
+qv::lisp::HostFunctionRegistrar sqlSelect("qv:sql-select", [](const Args& a) {
+    a.expectCount(1, 4);
+    const std::string& sql = a.string(0);
+    bool listQuery = a.size() >= 3;
+    std::size_t at = listQuery ? 3 : 1;
+    std::string path = a.size() > at && a[at] ? a.string(at) : projectDatabase();
+    if (!listQuery && a.size() > 2)
+        throw Error("too many arguments");
+    qv::dao::SelectResult result = run(sql, path);
+    if (!listQuery) {
+        std::vector<Value> rows;
+        for (const auto& row : result.rows) {
+            std::vector<Value> pairs;
+            for (std::size_t i = 0; i < row.size(); ++i)
+                pairs.push_back(
+                    qv::lisp::cons(qv::lisp::makeString(result.columns[i]), valueOf(row[i])));
+            rows.push_back(qv::lisp::list(pairs));
+        }
+        return qv::lisp::list(rows);
+    }
+    std::size_t field = columnOf(result, a.string(1));
+    std::size_t order = columnOf(result, a.string(2));
+    std::vector<std::pair<Value, Value>> pairs;  // (order value, field value)
+    for (const auto& row : result.rows) {
+        Value v = valueOf(row[field]);
+        if (v)
+            pairs.emplace_back(valueOf(row[order]), v);
+    }
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& x, const auto& y) { return compare(x.first, y.first) < 0; });
+    auto less = [](const Value& x, const Value& y) { return compare(x, y) < 0; };
+    std::set<Value, decltype(less)> seen(less);
+    std::vector<Value> values;
+    for (const auto& [key, v] : pairs)
+        if (seen.insert(v).second)
+            values.push_back(v);
+    return qv::lisp::list(values);
+});
+
+}  // namespace
