@@ -10,6 +10,8 @@
 //   timed around ezdxf.readfile only (not the interpreter's start or the import), once per size in
 //   the same run; "load_vs_ezdxf" is the load time divided by ezdxf's (the goal is 0.1 or less).
 // "per_entity" is the time per entity, which stays flat when the step grows linearly.
+// Opening DXF files of 10,000 and 100,000 blocks or layers shows that name look-ups in the
+// symbol tables do not grow with the table ("per_record" stays flat).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -212,8 +214,59 @@ void BM_Load(benchmark::State& state) {
     }
 }
 
+// A DXF file of count blocks (each a circle, inserted once in model space) or count layers (each
+// holding one line): opening it looks every name up in its table while the table grows, so the
+// time per record stays flat only when a look-up does not grow with the table.
+const std::string& symbolFile(bool blocks, int count) {
+    static std::map<std::pair<bool, int>, std::string> files;
+    auto key = std::make_pair(blocks, count);
+    if (auto it = files.find(key); it != files.end()) return it->second;
+    std::string text;
+    if (blocks) {
+        text += "0\nSECTION\n2\nBLOCKS\n";
+        for (int i = 0; i < count; ++i)
+            text += "0\nBLOCK\n2\nB" + std::to_string(i) + "\n0\nCIRCLE\n10\n0\n20\n0\n30\n0\n40\n1\n0\nENDBLK\n";
+        text += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        for (int i = 0; i < count; ++i)
+            text += "0\nINSERT\n8\n0\n2\nB" + std::to_string(i) + "\n10\n" + std::to_string(i) + "\n20\n0\n30\n0\n";
+    } else {
+        text += "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n";
+        for (int i = 0; i < count; ++i) text += "0\nLAYER\n2\nL" + std::to_string(i) + "\n70\n0\n62\n7\n6\nCONTINUOUS\n";
+        text += "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        for (int i = 0; i < count; ++i)
+            text += "0\nLINE\n8\nL" + std::to_string(i) + "\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n";
+    }
+    text += "0\nENDSEC\n0\nEOF\n";
+    std::string name = drawings().path((blocks ? "blocks" : "layers") + std::to_string(count) + ".dxf");
+    if (FILE* f = std::fopen(name.c_str(), "w")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    return files[key] = name;
+}
+
+void openSymbols(benchmark::State& state, bool blocks) {
+    const int count = static_cast<int>(state.range(0));
+    const std::string& file = symbolFile(blocks, count);
+    for (auto _ : state) {
+        auto drawing = std::make_unique<AcDbDatabase>(false, true);
+        auto start = std::chrono::steady_clock::now();
+        Acad::ErrorStatus es = drawing->readDwgFile(file.c_str());
+        state.SetIterationTime(seconds(start));
+        if (es != Acad::eOk || modelSpaceCount(*drawing) != static_cast<std::size_t>(count))
+            state.SkipWithError("the drawing did not load whole");
+    }
+    state.counters["per_record"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_OpenBlocks(benchmark::State& state) { openSymbols(state, true); }
+void BM_OpenLayers(benchmark::State& state) { openSymbols(state, false); }
+
 BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBlocks)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLayers)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 // The row classes against plain sqlite3 reading the same columns of the same file:
-// - LoadRow of one tblPanel row (135 columns) from its row transfer, and a FindByIx that seeks it;
+// - LoadRow of one tblPanel row (135 columns) from its row transfer, against the plain reader
+//   reading the columns of a row it has already fetched; and a FindByIx that seeks the row,
+//   against a plain seek and read;
 // - a walk over 100,000 tblCircuit rows (105 columns) in key order, against one plain statement
 //   over the whole table and against plain statements of one row each.
 // Each pair reports the time per row; the row classes aim to stay within twice plain sqlite3.
@@ -176,6 +178,24 @@ void BM_PanelPlainSqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The plain counterpart of LoadRow: the columns of a row already fetched (the statement stays on
+// it) read into values of their types, without the seek.
+void BM_PanelPlainReadColumns(benchmark::State& state) {
+    Project& p = project();
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = selectStatement("tblPanel", p.panelFields) + " where ixPanel = ?";
+    sqlite3_prepare_v2(p.raw, sql.c_str(), -1, &statement, nullptr);
+    sqlite3_bind_int(statement, 1, 1);
+    if (sqlite3_step(statement) != SQLITE_ROW) throw std::runtime_error("step");
+    PlainRow row;
+    for (auto _ : state) {
+        readColumns(statement, p.panelFields, row);
+        benchmark::DoNotOptimize(row.longs.data());
+    }
+    sqlite3_finalize(statement);
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_CircuitWalk(benchmark::State& state) {
     Project& p = project();
     tblCircuit circuit(&p.database);
@@ -242,6 +262,7 @@ void BM_CircuitPlainSqliteKeyset(benchmark::State& state) {
 BENCHMARK(BM_PanelLoadRow);
 BENCHMARK(BM_PanelFindByIx);
 BENCHMARK(BM_PanelPlainSqlite);
+BENCHMARK(BM_PanelPlainReadColumns);
 BENCHMARK(BM_CircuitWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CircuitPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CircuitPlainSqliteKeyset)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -364,7 +364,11 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
     };
     if (static_cast<std::uint64_t>(n) > left() / kMinRecord)
         return fail(Acad::eDwgNotRecoverable, "the object list is damaged");
+    // The database's own lists are sized once for the bounded count (a few bytes per byte of the
+    // file at worst); the records themselves are kept as they are read.
     std::vector<Rec> recs;
+    objects_.reserve(static_cast<std::size_t>(n));
+    byHandle_.reserve(static_cast<std::size_t>(n));
     for (Adesk::Int32 k = 0; k < n; ++k) {
         Rec& r = recs.emplace_back();
         const std::uint8_t* header = nullptr;

@@ -155,7 +155,7 @@ TEST_F(CustomizationTest, NewRowsGetUniqueDescriptions) {
         projectFile,
         {"insert into tblDwgSwitch (sDescription, iSortOrder) values ('New Switch Block', 1)",
          "insert into tblDwgSwitch (sDescription, iSortOrder) values ('New Switch Block (1)', 2)"});
-    runDialog("qv_elec-customizeDwgSwitch", "", [](User& u, Dialog& d) {
+    runDialog("qv_elec-customizeDwgSwitch", "", [](User& u, Dialog&) {
         u.click("New");
         u.pressEnter();
         u.click("New");
