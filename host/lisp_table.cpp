@@ -1,6 +1,7 @@
 #include "host/lisp_table.h"
 
 #include "customization/block_workers.h"
+#include "customization/group_dialogs.h"
 #include "database/tables/room_lisp.h"
 #include "entities/ltgGroup_functions.h"
 #include "entities/raceway_lisp.h"
@@ -32,8 +33,8 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-customizeWireSizing", nullptr, kNone},
     {"qv_elec-customizeOptions", nullptr, kNone},
     {"qv_elec-customizeDwgLvd", lispCustomizeDwgLvd, kNone},
-    {"qv_elec-customizeConduit3dGroup", nullptr, kNone},
-    {"qv_elec-customizeCableTrayGroup", nullptr, kNone},
+    {"qv_elec-customizeConduit3dGroup", lispCustomizeConduit3dGroup, kNone},
+    {"qv_elec-customizeCableTrayGroup", lispCustomizeCableTrayGroup, kNone},
     {"qv_elec-clearRoomList", lispClearRoomList, kApp},
     {"qv_elec-resetAlign", lispResetAlign, kApp},
     {"qv_elec-drawRoom", lispDrawRoom, kApp},
