@@ -19,12 +19,13 @@ struct TypedKind {
     const char* byTypePrefix;     // items of a type: prefix + ixSch + " and bDeleted = 0"
     const char* onDrawingPrefix;  // types on a drawing: prefix + dwg + suffix
     const char* onDrawingSuffix;
-    const char* level3Prefix;  // items of a type on a drawing: prefix + ixSch + " and sDrawing = " + dwg
+    const char*
+        level3Prefix;  // items of a type on a drawing: prefix + ixSch + " and sDrawing = " + dwg
     const char* missingDrawing;  // a type's items, for a remembered callout without drawing
     bool hasCircuit;
     // The type's text, by its key; false when the type row is not found.
     bool (*typeText)(CDialogProjectExplorerElec&, long key, CString& text);
     // An item by its key: its type key, drawing, room and circuit.
-    bool (*item)(CDialogProjectExplorerElec&, long key, long& type, CString& drawing, long& room, long& circuit);
+    bool (*item)(CDialogProjectExplorerElec&, long key, long& type, CString& drawing, long& room,
+                 long& circuit);
 };
-

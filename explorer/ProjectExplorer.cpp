@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "database/ProjectDatabase.h"
 #include "database/project.h"
@@ -71,102 +72,134 @@ struct Column {
     const char* header;
 };
 constexpr Column kColumns[] = {
-    {"sValue", "ID"},   {"sCircuit", "Circuit Number"}, {"sRoom", "Room Number"}, {"devType", "devType"},
-    {"level", "level"}, {"ixGroup", "ixGroup"},         {"ixSch", "ixSch"},       {"ixList", "ixList"},
-    {"dwg", "dwg"},     {"bExpanded", "bExpanded"},     {"iAPA", "iAPA"},         {"rowType", "rowType"},
+    {"sValue", "ID"},         {"sCircuit", "Circuit Number"},
+    {"sRoom", "Room Number"}, {"devType", "devType"},
+    {"level", "level"},       {"ixGroup", "ixGroup"},
+    {"ixSch", "ixSch"},       {"ixList", "ixList"},
+    {"dwg", "dwg"},           {"bExpanded", "bExpanded"},
+    {"iAPA", "iAPA"},         {"rowType", "rowType"},
 };
 
-CString dec(long value) { return formatLong(value); }
+CString dec(long value) {
+    return formatLong(value);
+}
 
 // A drawing name as an SQL text literal.
-CString literal(const CString& drawing) { return quoteSqlText(drawing); }
+CString literal(const CString& drawing) {
+    return quoteSqlText(drawing);
+}
 
-int toInt(const CString& text) { return std::atoi(text.GetString()); }
+int toInt(const CString& text) {
+    return std::atoi(text.GetString());
+}
 
 }  // namespace
 
 namespace {
 
-long orZero(bool has, long value) { return has ? value : 0; }
+// A nullable column's value, 0 when NULL.
+template <typename Row>
+long valueOrZero(const Row& row, bool (Row::*get)(long&) const) {
+    long value = 0;
+    return (row.*get)(value) ? value : 0;
+}
 
 const TypedKind kTyped[] = {
-    {kDevLightFixtures, "Select * from tblLtgS", "Select * from tblLtgL where bDeleted = 0", "ixLtgS", "LF_KEY",
-     "ixLtgL", "Select * from tblLtgL where ixLtgS = ",
+    {kDevLightFixtures, "Select * from tblLtgS", "Select * from tblLtgL where bDeleted = 0",
+     "ixLtgS", "LF_KEY", "ixLtgL", "Select * from tblLtgL where ixLtgS = ",
      "Select tblLtgL.ixLtgS, tblLtgS.LF_KEY from tblLtgL, tblLtgS where tblLtgL.sDrawing = ",
-     " and tblLtgS.ixLtgS = tblLtgL.ixLtgS and bDeleted = 0", "Select * from tblLtgL where ixLtgS = ",
+     " and tblLtgS.ixLtgS = tblLtgL.ixLtgS and bDeleted = 0",
+     "Select * from tblLtgL where ixLtgS = ",
      "Select * from tblLtgL where bDeleted = 0 and ixLtgS = ", true,
      [](CDialogProjectExplorerElec& d, long key, CString& text) {
-         if (!d.pLtgS->FindByIx(key)) return false;
+         if (!d.pLtgS->FindByIx(key))
+             return false;
          text = d.pLtgS->GetLF_KEY();
          return true;
      },
-     [](CDialogProjectExplorerElec& d, long key, long& type, CString& drawing, long& room, long& circuit) {
-         if (!d.pLtgL->FindByIx(key)) return false;
+     [](CDialogProjectExplorerElec& d, long key, long& type, CString& drawing, long& room,
+        long& circuit) {
+         if (!d.pLtgL->FindByIx(key))
+             return false;
          type = d.pLtgL->GetIxLtgS();
          drawing = d.pLtgL->GetSDrawing();
-         long v = 0;
-         room = orZero(d.pLtgL->GetIxRoomL(v), v);
-         circuit = orZero(d.pLtgL->GetIxCircuit1(v), v);
+         room = valueOrZero(*d.pLtgL, &std::remove_reference_t<decltype(*d.pLtgL)>::GetIxRoomL);
+         circuit =
+             valueOrZero(*d.pLtgL, &std::remove_reference_t<decltype(*d.pLtgL)>::GetIxCircuit1);
          return true;
      }},
-    {kDevReceptacles, "Select * from tblRecS", "Select * from tblRecL where bDeleted = 0", "ixRecS", "REC_KEY",
-     "ixRecL", "Select * from tblRecL where ixRecS = ",
+    {kDevReceptacles, "Select * from tblRecS", "Select * from tblRecL where bDeleted = 0", "ixRecS",
+     "REC_KEY", "ixRecL", "Select * from tblRecL where ixRecS = ",
      "Select tblRecL.ixRecS, tblRecS.REC_KEY from tblRecL,tblRecS where tblRecL.sDrawing = ",
-     " and tblRecL.ixRecS = tblRecS.ixRecS and tblRecL.bDeleted = 0", "Select * from tblRecL where ixRecS = ",
+     " and tblRecL.ixRecS = tblRecS.ixRecS and tblRecL.bDeleted = 0",
+     "Select * from tblRecL where ixRecS = ",
      "Select * from tblRecL where bDeleted = 0 and ixRecS = ", true,
      [](CDialogProjectExplorerElec& d, long key, CString& text) {
-         if (!d.pRecS->FindByIx(key)) return false;
+         if (!d.pRecS->FindByIx(key))
+             return false;
          text = d.pRecS->GetREC_KEY();
          return true;
      },
-     [](CDialogProjectExplorerElec& d, long key, long& type, CString& drawing, long& room, long& circuit) {
-         if (!d.pRecL->FindByIx(key)) return false;
+     [](CDialogProjectExplorerElec& d, long key, long& type, CString& drawing, long& room,
+        long& circuit) {
+         if (!d.pRecL->FindByIx(key))
+             return false;
          type = d.pRecL->GetIxRecS();
          drawing = d.pRecL->GetSDrawing();
-         long v = 0;
-         room = orZero(d.pRecL->GetIxRoomL(v), v);
-         circuit = orZero(d.pRecL->GetIxCircuit1(v), v);
+         room = valueOrZero(*d.pRecL, &std::remove_reference_t<decltype(*d.pRecL)>::GetIxRoomL);
+         circuit =
+             valueOrZero(*d.pRecL, &std::remove_reference_t<decltype(*d.pRecL)>::GetIxCircuit1);
          return true;
      }},
-    {kDevJunctionBoxes, "Select * from tblJboxS", "Select * from tblJbox where bDeleted = 0", "ixJboxS", "sDescription",
-     "ixJbox", "Select * from tblJbox where ixJboxS = ",
-     "Select tblJbox.ixJboxS, tblJboxS.sDescription from tblJbox,tblJboxS where tblJbox.sDrawing = ",
-     " and tblJboxS.ixJboxS = tblJbox.ixJboxS and tblJbox.bDeleted = 0", "Select * from tblJbox where ixJboxS = ",
+    {kDevJunctionBoxes, "Select * from tblJboxS", "Select * from tblJbox where bDeleted = 0",
+     "ixJboxS", "sDescription", "ixJbox", "Select * from tblJbox where ixJboxS = ",
+     "Select tblJbox.ixJboxS, tblJboxS.sDescription from tblJbox,tblJboxS where tblJbox.sDrawing "
+     "= ",
+     " and tblJboxS.ixJboxS = tblJbox.ixJboxS and tblJbox.bDeleted = 0",
+     "Select * from tblJbox where ixJboxS = ",
      "Select * from tblJbox where bDeleted = 0 and ixJboxS = ", false,
      [](CDialogProjectExplorerElec& d, long key, CString& text) {
-         if (!d.pJboxS->FindByIx(key)) return false;
+         if (!d.pJboxS->FindByIx(key))
+             return false;
          text = d.pJboxS->GetSDescription();
          return true;
      },
-     [](CDialogProjectExplorerElec& d, long key, long& type, CString& drawing, long& room, long& circuit) {
-         if (!d.pJbox->FindByIx(key)) return false;
-         long v = 0;
-         type = orZero(d.pJbox->GetIxJboxS(v), v);
+     [](CDialogProjectExplorerElec& d, long key, long& type, CString& drawing, long& room,
+        long& circuit) {
+         if (!d.pJbox->FindByIx(key))
+             return false;
+         type = valueOrZero(*d.pJbox, &std::remove_reference_t<decltype(*d.pJbox)>::GetIxJboxS);
          drawing = d.pJbox->GetSDrawing();
-         room = orZero(d.pJbox->GetIxRoomL(v), v);
+         room = valueOrZero(*d.pJbox, &std::remove_reference_t<decltype(*d.pJbox)>::GetIxRoomL);
          circuit = 0;
          return true;
      }},
-    {kDevSwitches, "Select * from tblSwitchS", "Select * from tblSwitch where bDeleted = 0", "ixSwitchS",
-     "sDescription", "ixSwitch", "Select * from tblSwitch where ixSwitchS = ",
-     "Select tblSwitch.ixSwitchS, tblSwitchS.sDescription from tblSwitch, tblSwitchS  where tblSwitch.sDrawing = ",
+    {kDevSwitches, "Select * from tblSwitchS", "Select * from tblSwitch where bDeleted = 0",
+     "ixSwitchS", "sDescription", "ixSwitch", "Select * from tblSwitch where ixSwitchS = ",
+     "Select tblSwitch.ixSwitchS, tblSwitchS.sDescription from tblSwitch, tblSwitchS  where "
+     "tblSwitch.sDrawing = ",
      " and tblSwitch.ixSwitchS = tblSwitchS.ixSwitchS  and tblSwitch.bDeleted = 0",
-     "Select * from tblSwitch where ixSwitchS = ", "Select * from tblSwitch where bDeleted = 0 and ixSwitchS = ",
-     true,
+     "Select * from tblSwitch where ixSwitchS = ",
+     "Select * from tblSwitch where bDeleted = 0 and ixSwitchS = ", true,
      [](CDialogProjectExplorerElec& d, long key, CString& text) {
-         if (!d.pSwitchS->FindByIx(key)) return false;
+         if (!d.pSwitchS->FindByIx(key))
+             return false;
          text = d.pSwitchS->GetSDescription();
          return true;
      },
-     [](CDialogProjectExplorerElec& d, long key, long& type, CString& drawing, long& room, long& circuit) {
-         if (!d.pSwitch->FindByIx(key)) return false;
-         long v = 0;
-         type = orZero(d.pSwitch->GetIxSwitchS(v), v);
+     [](CDialogProjectExplorerElec& d, long key, long& type, CString& drawing, long& room,
+        long& circuit) {
+         if (!d.pSwitch->FindByIx(key))
+             return false;
+         type =
+             valueOrZero(*d.pSwitch, &std::remove_reference_t<decltype(*d.pSwitch)>::GetIxSwitchS);
          drawing = d.pSwitch->GetSDrawing();
-         room = orZero(d.pSwitch->GetIxRoomL(v), v);
+         room = valueOrZero(*d.pSwitch, &std::remove_reference_t<decltype(*d.pSwitch)>::GetIxRoomL);
          circuit = 0;
          if (d.pSwitchGroup->FindByIx(d.pSwitch->GetIxSwitchGroup()))
-             circuit = orZero(d.pSwitchGroup->GetIxCircuit(v), v);
+             circuit =
+                 valueOrZero(*d.pSwitchGroup,
+                             &std::remove_reference_t<decltype(*d.pSwitchGroup)>::GetIxCircuit);
          return true;
      }},
 };
@@ -174,7 +207,8 @@ const TypedKind kTyped[] = {
 }  // namespace
 
 const CRuntimeClass CDialogProjectExplorerElec::runtimeClass =
-    CRuntimeClass::make<CDialogProjectExplorerElec>("CDialogProjectExplorerElec", &CAcUiDialog::runtimeClass, false);
+    CRuntimeClass::make<CDialogProjectExplorerElec>("CDialogProjectExplorerElec",
+                                                    &CAcUiDialog::runtimeClass, false);
 
 namespace {
 const qv::ui::DialogClassRegistration kRegistration("CDialogProjectExplorerElec", [] {
@@ -182,7 +216,8 @@ const qv::ui::DialogClassRegistration kRegistration("CDialogProjectExplorerElec"
 });
 }  // namespace
 
-CDialogProjectExplorerElec::CDialogProjectExplorerElec(CWnd* parent) : CAcUiDialog(IDD_PROJECT_EXPLORER, parent) {
+CDialogProjectExplorerElec::CDialogProjectExplorerElec(CWnd* parent)
+    : CAcUiDialog(IDD_PROJECT_EXPLORER, parent) {
     LoadSortPreference();
     onButtonClicked(IDC_EXPLORER_FIND, [this] { OnButtonFind(); });
     onButtonClicked(IDC_EXPLORER_QUERY, [this] { OnButtonQuery(); });
@@ -192,7 +227,9 @@ CDialogProjectExplorerElec::CDialogProjectExplorerElec(CWnd* parent) : CAcUiDial
     onGridNotify(IDC_EXPLORER_GRID, GVN_BEGINLABELEDIT, [](NMHDR*, LRESULT* r) { *r = -1; });
 }
 
-CDialogProjectExplorerElec::~CDialogProjectExplorerElec() { CloseTables(); }
+CDialogProjectExplorerElec::~CDialogProjectExplorerElec() {
+    CloseTables();
+}
 
 void CDialogProjectExplorerElec::OpenTables(CProjectDatabase* db) {
     CloseTables();
@@ -255,8 +292,12 @@ BOOL CDialogProjectExplorerElec::OnInitDialog() {
     SetIcon(LoadIcon(getModuleResourceHandle(), MAKEINTRESOURCE(153)), TRUE);
     CAcUiDialog::OnInitDialog();
     const DLGCTLINFO rules[] = {
-        {IDC_EXPLORER_GRID, ELASTICX, 100}, {IDC_EXPLORER_GRID, ELASTICY, 100}, {IDC_EXPLORER_FIND, MOVEX, 100},
-        {IDC_EXPLORER_QUERY, MOVEX, 100},   {IDOK, MOVEX, 50},                  {IDOK, MOVEY, 100},
+        {IDC_EXPLORER_GRID, ELASTICX, 100},
+        {IDC_EXPLORER_GRID, ELASTICY, 100},
+        {IDC_EXPLORER_FIND, MOVEX, 100},
+        {IDC_EXPLORER_QUERY, MOVEX, 100},
+        {IDOK, MOVEX, 50},
+        {IDOK, MOVEY, 100},
     };
     SetControlProperty(rules, sizeof(rules) / sizeof(rules[0]));
     sortCombo.SetItemData(sortCombo.AddString("Sort by callout, then drawing"), 1);
@@ -265,34 +306,41 @@ BOOL CDialogProjectExplorerElec::OnInitDialog() {
     RebuildTree(devType, ixList, iAPA, sDrawing);
     const int width = grid.GetColumnWidth(0);
     grid.AutoSizeColumn(0);
-    if (grid.GetColumnWidth(0) < width) grid.SetColumnWidth(0, width);
+    if (grid.GetColumnWidth(0) < width)
+        grid.SetColumnWidth(0, width);
     return TRUE;
 }
 
-void CDialogProjectExplorerElec::OnCancel() { OnButtonExit(); }
+void CDialogProjectExplorerElec::OnCancel() {
+    OnButtonExit();
+}
 
 // --- Buttons and the sort order ------------------------------------------------------------------
 
 void CDialogProjectExplorerElec::EndWith(int result) {
     SaveSortPreference();
-    CAcUiDialog::OnOK();
+    // The result first: the host's OK processing that follows ends the run with IDOK otherwise.
     EndDialog(result);
+    CAcUiDialog::OnOK();
 }
 
 void CDialogProjectExplorerElec::OnButtonFind() {
     const int row = grid.GetFocusRow();
-    if (row < 1 || row >= grid.GetRowCount()) return;
+    if (row < 1 || row >= grid.GetRowCount())
+        return;
     ixList = cellInt(row, "ixList");
     devType = cellInt(row, "devType");
     bCallout = calloutFirst() ? -1 : 0;
     iAPA = cellInt(row, "iAPA");
     sDrawing = cell(row, "dwg");
-    if (ixList > 0 && !sDrawing.IsEmpty() && grid.GetItemText(row, 0) != kNoneInDatabase) EndWith(kExplorerFind);
+    if (ixList > 0 && !sDrawing.IsEmpty() && grid.GetItemText(row, 0) != kNoneInDatabase)
+        EndWith(kExplorerFind);
 }
 
 void CDialogProjectExplorerElec::OnButtonQuery() {
     const int row = grid.GetFocusRow();
-    if (row < 1 || row >= grid.GetRowCount()) return;
+    if (row < 1 || row >= grid.GetRowCount())
+        return;
     ixList = cellInt(row, "ixList");
     ixSch = cellInt(row, "ixSch");
     devType = cellInt(row, "devType");
@@ -321,9 +369,11 @@ void CDialogProjectExplorerElec::OnButtonExit() {
 
 void CDialogProjectExplorerElec::OnSelChangeSortOrder() {
     const int selected = sortCombo.GetCurSel();
-    if (selected < 0) return;
+    if (selected < 0)
+        return;
     const int wanted = static_cast<int>(sortCombo.GetItemData(selected));
-    if (wanted == bCalloutFirst) return;
+    if (wanted == bCalloutFirst)
+        return;
     bCalloutFirst = wanted;
     int rememberedType = devType, rememberedList = ixList, rememberedApa = iAPA;
     const int row = grid.GetFocusRow();
@@ -354,13 +404,17 @@ int CDialogProjectExplorerElec::cellInt(int row, const char* name) const {
     return toInt(grid.GetCellTextByName(row, name));
 }
 
-CString CDialogProjectExplorerElec::cell(int row, const char* name) const { return grid.GetCellTextByName(row, name); }
+CString CDialogProjectExplorerElec::cell(int row, const char* name) const {
+    return grid.GetCellTextByName(row, name);
+}
 
 void CDialogProjectExplorerElec::setCell(int row, const char* name, const CString& text) {
     grid.SetCellTextByName(row, name, text);
 }
 
-void CDialogProjectExplorerElec::setCell(int row, const char* name, long value) { setCell(row, name, dec(value)); }
+void CDialogProjectExplorerElec::setCell(int row, const char* name, long value) {
+    setCell(row, name, dec(value));
+}
 
 void CDialogProjectExplorerElec::SetUpGrid() {
     grid.SetColumnCount(12);
@@ -371,7 +425,8 @@ void CDialogProjectExplorerElec::SetUpGrid() {
     for (int col = 0; col < 12; ++col) {
         grid.SetItemText(0, col, kColumns[col].header);
         grid.SetColumnName(col, kColumns[col].name);
-        if (col >= 3) grid.SetColumnWidth(col, 0);
+        if (col >= 3)
+            grid.SetColumnWidth(col, 0);
     }
     grid.SetListMode(TRUE);
     grid.SetSingleRowSelection(TRUE);
@@ -402,14 +457,22 @@ void CDialogProjectExplorerElec::addRow(int kind, int level, int type, int row) 
             for (int col = 0; col < 3; ++col) {
                 grid.SetItemBkColour(row, col, fixed->GetBackClr());
                 grid.SetItemFgColour(row, col, fixed->GetTextClr());
-                if (CGridCellBase* c = grid.GetCell(row, col)) c->SetBold(true);
+                if (CGridCellBase* c = grid.GetCell(row, col))
+                    c->SetBold(true);
             }
             return;
         }
-        case kCallout: background = RGB(160, 160, 160); break;
-        case kGroup: background = RGB(189, 189, 189); break;
-        case kDrawing: background = RGB(219, 219, 219); break;
-        default: return;
+        case kCallout:
+            background = RGB(160, 160, 160);
+            break;
+        case kGroup:
+            background = RGB(189, 189, 189);
+            break;
+        case kDrawing:
+            background = RGB(219, 219, 219);
+            break;
+        default:
+            return;
     }
     for (int col = 0; col < 3; ++col) grid.SetItemBkColour(row, col, background);
 }
@@ -447,17 +510,21 @@ void CDialogProjectExplorerElec::ExpandInitialTree() {
     bool check = false;
     for (int row = 1; row < grid.GetRowCount(); ++row) {
         const int level = cellInt(row, "level");
-        if (level == lastLevel) continue;
+        if (level == lastLevel)
+            continue;
         lastLevel = level;
         const int type = cellInt(row, "devType");
-        if (type != lastType) check = true;
+        if (type != lastType)
+            check = true;
         lastType = type;
-        if (type < 1 || type == 9 || type > kDevOneLine) continue;
+        if (type < 1 || type == 9 || type > kDevOneLine)
+            continue;
         if (check) {
             check = false;
             bool empty = false;
             for (const Header& h : kHeaders) {
-                if (h.devType != type) continue;
+                if (h.devType != type)
+                    continue;
                 CStringArray values;
                 SqlQuery(h.existence, values, h.key, h.key);
                 empty = values.GetSize() == 0;
@@ -470,9 +537,10 @@ void CDialogProjectExplorerElec::ExpandInitialTree() {
                 continue;
             }
         }
-        if (grid.GetItemText(row, 0) == kNoneOnDrawing) continue;
-        if ((level <= 2 && type != kDevLowVoltage && type != kDevOneLine) || (type == kDevLowVoltage && level <= 3) ||
-            (type == kDevOneLine && level == 1))
+        if (grid.GetItemText(row, 0) == kNoneOnDrawing)
+            continue;
+        if ((level <= 2 && type != kDevLowVoltage && type != kDevOneLine) ||
+            (type == kDevLowVoltage && level <= 3) || (type == kDevOneLine && level == 1))
             ExpandRow(row);
     }
 }
@@ -489,20 +557,25 @@ void CDialogProjectExplorerElec::RebuildTree(int type, int list, int apa, CStrin
         ReselectDrawing(type, list, apa, drawing);
     } else if (sRowType == "header") {
         const int header = findHeader(type);
-        if (header > 0) focusRow(header);
+        if (header > 0)
+            focusRow(header);
     }
     const CCellID focus = grid.GetFocusCell();
-    if (focus.row > 0) grid.EnsureVisible(focus.row, 0);
+    if (focus.row > 0)
+        grid.EnsureVisible(focus.row, 0);
 }
 
 void CDialogProjectExplorerElec::OnGridClick(NMHDR* notify, LRESULT*) {
     const auto* view = reinterpret_cast<const NM_GRIDVIEW*>(notify);
     const int row = view->iRow;
-    if (row < 1 || view->iColumn != 0 || row >= grid.GetRowCount()) return;
+    if (row < 1 || view->iColumn != 0 || row >= grid.GetRowCount())
+        return;
     CTreeColumn& tree = grid.treeColumn();
-    if (!tree.HasChildren(row) || !tree.ChildrenShown(row)) return;
+    if (!tree.HasChildren(row) || !tree.ChildrenShown(row))
+        return;
     const int type = cellInt(row, "devType");
-    if (type == 9 || cellInt(row, "ixList") == -1) return;
+    if (type == 9 || cellInt(row, "ixList") == -1)
+        return;
     ExpandRow(row);
 }
 
@@ -510,53 +583,65 @@ void CDialogProjectExplorerElec::ExpandRow(int row) {
     const int type = cellInt(row, "devType");
     const int level = cellInt(row, "level");
     if (const TypedKind* kind = typedKind(type)) {
-        if (level >= 1 && level <= 3) expandTyped(*kind, row, level);
+        if (level >= 1 && level <= 3)
+            expandTyped(*kind, row, level);
         return;
     }
     switch (type) {
         case kDevEquipment:
-            if (level >= 1 && level <= 3) expandEquipment(row, level);
+            if (level >= 1 && level <= 3)
+                expandEquipment(row, level);
             break;
         case kDevConduits:
         case kDevCableTrays:
-            if (level >= 1 && level <= 3) expandGroupKind(type, row, level);
+            if (level >= 1 && level <= 3)
+                expandGroupKind(type, row, level);
             break;
         case kDevLowVoltage:
-            if (level >= 1 && level <= 4) expandLowVoltage(row, level);
+            if (level >= 1 && level <= 4)
+                expandLowVoltage(row, level);
             break;
         case kDevOneLine:
-            if (level >= 1 && level <= 3) expandOneLine(row, level);
+            if (level >= 1 && level <= 3)
+                expandOneLine(row, level);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 const TypedKind* CDialogProjectExplorerElec::typedKind(int type) const {
     for (const TypedKind& k : kTyped)
-        if (k.devType == type) return &k;
+        if (k.devType == type)
+            return &k;
     return nullptr;
 }
 
 // --- Labels and the list query -------------------------------------------------------------------
 
 CString CDialogProjectExplorerElec::GetRoomLabel(long ixRoomL) {
-    if (ixRoomL == 0 || !pRoomL || !pRoomL->FindByIx(ixRoomL)) return "";
+    if (ixRoomL == 0 || !pRoomL || !pRoomL->FindByIx(ixRoomL))
+        return "";
     return CString("Room ") + pRoomL->GetSNumber();
 }
 
 CString CDialogProjectExplorerElec::GetCircuitLabel(long ixCircuit) {
     auto cached = circuitLabels.find(static_cast<int>(ixCircuit));
-    if (cached != circuitLabels.end()) return cached->second;
+    if (cached != circuitLabels.end())
+        return cached->second;
     CString text;
     if (ixCircuit <= 0) {
         text = "Not Circuited";
-    } else if (pCircuit && pPanel && pCircuit->FindByIx(ixCircuit) && pPanel->FindByIx(pCircuit->GetIxPanel())) {
+    } else if (pCircuit && pPanel && pCircuit->FindByIx(ixCircuit) &&
+               pPanel->FindByIx(pCircuit->GetIxPanel())) {
         const long n = pCircuit->GetICirNum() + pPanel->GetICircuitOffset();
         text = pPanel->GetSDescription() + "-" + dec(n);
         long poles = 0;
         if (!pCircuit->GetBIsTap() && pCircuit->GetIPoles(poles)) {
-            if (poles == 2) text += ", " + dec(n + 2);
-            if (poles == 3) text += ", " + dec(n + 2) + ", " + dec(n + 4);
+            if (poles == 2)
+                text += ", " + dec(n + 2);
+            if (poles == 3)
+                text += ", " + dec(n + 2) + ", " + dec(n + 4);
         }
     } else {
         // The circuit or its panel is gone: the label says so rather than showing another's.
@@ -571,20 +656,25 @@ CString CDialogProjectExplorerElec::GetPanelTypeName(int code) {
     return it == panelTypeNames.end() ? CString() : it->second;
 }
 
-void CDialogProjectExplorerElec::SqlQuery(const CString& sql, CStringArray& out, CString field, CString orderField) {
+void CDialogProjectExplorerElec::SqlQuery(const CString& sql, CStringArray& out, CString field,
+                                          CString orderField) {
     out.RemoveAll();
-    resbuf* request = acutBuildList(RTSTR, "projectExplorer_sqlQuery", RTSTR, sql.GetString(), RTSTR,
-                                    field.GetString(), RTSTR, orderField.GetString(), 0);
+    resbuf* request = acutBuildList(RTSTR, "projectExplorer_sqlQuery", RTSTR, sql.GetString(),
+                                    RTSTR, field.GetString(), RTSTR, orderField.GetString(), 0);
     resbuf* answer = nullptr;
     if (acedInvoke(request, &answer) == RTNORM && answer) {
         resbuf* cursor = answer;
+        if (cursor->restype == RTLB)
+            cursor = cursor->rbnext;  // the answer list itself
         int n = 0;
         if (getLispInt(cursor, n) && n > 0 && cursor) {
             if (cursor->restype == RTPOINT || cursor->restype == RT3DPOINT) {
                 const int count = cursor->restype == RTPOINT ? 2 : 3;
-                for (int i = 0; i < count; ++i) out.Add(dec(static_cast<long>(cursor->resval.rpoint[i])));
+                for (int i = 0; i < count; ++i)
+                    out.Add(dec(static_cast<long>(cursor->resval.rpoint[i])));
             } else {
-                if (cursor->restype == RTLB) cursor = cursor->rbnext;
+                if (cursor->restype == RTLB)
+                    cursor = cursor->rbnext;
                 // Read up to the end of the list actually given, whatever count was announced;
                 // nil values are skipped.
                 const bool texts = cursor && cursor->restype == RTSTR;
@@ -595,13 +685,15 @@ void CDialogProjectExplorerElec::SqlQuery(const CString& sql, CStringArray& out,
                     }
                     if (texts) {
                         CString text;
-                        if (!getLispString(cursor, text)) break;
+                        if (!getLispString(cursor, text))
+                            break;
                         out.Add(text);
                     } else {
                         double value = 0;
                         if (cursor->restype == RTSHORT || cursor->restype == RTLONG) {
                             int v = 0;
-                            if (!getLispInt(cursor, v)) break;
+                            if (!getLispInt(cursor, v))
+                                break;
                             value = v;
                         } else if (!getLispReal(cursor, value)) {
                             break;
@@ -616,18 +708,21 @@ void CDialogProjectExplorerElec::SqlQuery(const CString& sql, CStringArray& out,
     acutRelRb(request);
 }
 
-void CDialogProjectExplorerElec::SubtractStringArray(const CStringArray& a, const CStringArray& b, CStringArray& out) {
+void CDialogProjectExplorerElec::SubtractStringArray(const CStringArray& a, const CStringArray& b,
+                                                     CStringArray& out) {
     for (int i = 0; i < a.GetSize(); ++i) {
         bool found = false;
         for (int j = 0; j < b.GetSize() && !found; ++j) found = a[i] == b[j];
-        if (!found) out.Add(a[i]);
+        if (!found)
+            out.Add(a[i]);
     }
 }
 
 // --- Expanders -----------------------------------------------------------------------------------
 
 bool CDialogProjectExplorerElec::beginExpand(int row) {
-    if (cell(row, "bExpanded") == "T") return false;
+    if (cell(row, "bExpanded") == "T")
+        return false;
     setCell(row, "bExpanded", "T");
     if (row + 1 < grid.GetRowCount() && cellInt(row + 1, "level") > cellInt(row, "level"))
         grid.treeColumn().DeleteTreeBranch(row + 1, TRUE);
@@ -640,24 +735,28 @@ void CDialogProjectExplorerElec::expandableChild(int kind, int level, int type, 
     grid.treeColumn().Collapse(at);
 }
 
-void CDialogProjectExplorerElec::endExpand() { grid.treeColumn().RefreshRows(); }
+void CDialogProjectExplorerElec::endExpand() {
+    grid.treeColumn().RefreshRows();
+}
 
-void CDialogProjectExplorerElec::deviceCells(const TypedKind& kind, int at, long key, int ixSchValue,
-                                             const CString& dwg) {
+void CDialogProjectExplorerElec::deviceCells(const TypedKind& kind, int at, long key,
+                                             int ixSchValue, const CString& dwg) {
     long type = 0, room = 0, circuit = 0;
     CString drawing;
     if (kind.item(*this, key, type, drawing, room, circuit)) {
         setCell(at, "sValue", key);
         setCell(at, "ixList", key);
         setCell(at, "sRoom", GetRoomLabel(room));
-        if (kind.hasCircuit || kind.devType == kDevSwitches) setCell(at, "sCircuit", GetCircuitLabel(circuit));
+        if (kind.hasCircuit || kind.devType == kDevSwitches)
+            setCell(at, "sCircuit", GetCircuitLabel(circuit));
     }
     setCell(at, "dwg", dwg);
     setCell(at, "ixSch", static_cast<long>(ixSchValue));
 }
 
 void CDialogProjectExplorerElec::expandTyped(const TypedKind& kind, int row, int level) {
-    if (!beginExpand(row)) return;
+    if (!beginExpand(row))
+        return;
     const int type = kind.devType;
     const int sch = cellInt(row, "ixSch");
     const CString dwg = cell(row, "dwg");
@@ -668,9 +767,11 @@ void CDialogProjectExplorerElec::expandTyped(const TypedKind& kind, int row, int
             const long key = toInt(values[i]);
             expandableChild(kCallout, childLevel, type, at);
             CString text;
-            if (kind.typeText(*this, key, text)) setCell(at, "sValue", text);
+            if (kind.typeText(*this, key, text))
+                setCell(at, "sValue", text);
             setCell(at, "ixSch", key);
-            if (!drawing.IsEmpty()) setCell(at, "dwg", drawing);
+            if (!drawing.IsEmpty())
+                setCell(at, "dwg", drawing);
         }
     };
     auto drawings = [&](int childLevel, bool withSch) {
@@ -679,7 +780,8 @@ void CDialogProjectExplorerElec::expandTyped(const TypedKind& kind, int row, int
             expandableChild(kDrawing, childLevel, type, at);
             setCell(at, "sValue", values[i]);
             setCell(at, "dwg", values[i]);
-            if (withSch) setCell(at, "ixSch", static_cast<long>(sch));
+            if (withSch)
+                setCell(at, "ixSch", static_cast<long>(sch));
         }
     };
     if (level == 1) {
@@ -692,7 +794,8 @@ void CDialogProjectExplorerElec::expandTyped(const TypedKind& kind, int row, int
         }
     } else if (level == 2) {
         if (calloutFirst()) {
-            SqlQuery(CString(kind.byTypePrefix) + dec(sch) + " and bDeleted = 0", values, "sDrawing", "sDrawing");
+            SqlQuery(CString(kind.byTypePrefix) + dec(sch) + " and bDeleted = 0", values,
+                     "sDrawing", "sDrawing");
             if (values.GetSize() == 0) {
                 addRow(kDevice, 3, type, row + 1);
                 setCell(row + 1, "sValue", kNoneOnDrawing);
@@ -700,12 +803,13 @@ void CDialogProjectExplorerElec::expandTyped(const TypedKind& kind, int row, int
             }
             drawings(3, true);
         } else {
-            SqlQuery(CString(kind.onDrawingPrefix) + literal(dwg) + kind.onDrawingSuffix, values, kind.typeField,
-                     kind.typeOrder);
+            SqlQuery(CString(kind.onDrawingPrefix) + literal(dwg) + kind.onDrawingSuffix, values,
+                     kind.typeField, kind.typeOrder);
             callouts(3, dwg);
         }
     } else {
-        SqlQuery(CString(kind.level3Prefix) + dec(sch) + " and sDrawing = " + literal(dwg) + " and bDeleted = 0",
+        SqlQuery(CString(kind.level3Prefix) + dec(sch) + " and sDrawing = " + literal(dwg) +
+                     " and bDeleted = 0",
                  values, kind.itemField, kind.itemField);
         for (int i = 0; i < values.GetSize(); ++i) {
             const int at = row + i + 1;
@@ -717,7 +821,8 @@ void CDialogProjectExplorerElec::expandTyped(const TypedKind& kind, int row, int
 }
 
 void CDialogProjectExplorerElec::expandEquipment(int row, int level) {
-    if (!beginExpand(row)) return;
+    if (!beginExpand(row))
+        return;
     const int group = cellInt(row, "ixGroup");
     const CString dwg = cell(row, "dwg");
     CStringArray values;
@@ -748,10 +853,12 @@ void CDialogProjectExplorerElec::expandEquipment(int row, int level) {
             const int at = row + 2 * i + 1;
             const long key = toInt(values[i]);
             expandableChild(kCallout, childLevel, kDevEquipment, at);
-            if (pEquSGroup->FindByIx(key)) setCell(at, "sValue", pEquSGroup->GetSName());
+            if (pEquSGroup->FindByIx(key))
+                setCell(at, "sValue", pEquSGroup->GetSName());
             setCell(at, "ixGroup", key);
             setCell(at, "ixSch", key);
-            if (level == 2) setCell(at, "dwg", drawing);
+            if (level == 2)
+                setCell(at, "dwg", drawing);
         }
     };
     if (level == 1) {
@@ -759,24 +866,31 @@ void CDialogProjectExplorerElec::expandEquipment(int row, int level) {
             SqlQuery("Select * from tblEquSGroup", values, "ixEquSGroup", "sName");
             groupRows(2, "");
         } else {
-            SqlQuery("Select * from tblEquL where sDrawing is not NULL and bDeleted = 0", values, "sDrawing",
-                     "sDrawing");
+            SqlQuery("Select * from tblEquL where sDrawing is not NULL and bDeleted = 0", values,
+                     "sDrawing", "sDrawing");
             const int at = drawingRows(2, false);
-            SqlQuery("Select * from tblEquL where sDrawing is NULL and bDeleted = 0", values, "ixEquL", "ixEquL");
-            if (values.GetSize() > 0) notInserted(at, 2, false);
+            SqlQuery("Select * from tblEquL where sDrawing is NULL and bDeleted = 0", values,
+                     "ixEquL", "ixEquL");
+            if (values.GetSize() > 0)
+                notInserted(at, 2, false);
         }
     } else if (level == 2) {
         if (calloutFirst()) {
-            SqlQuery(CString("Select * from tblEquL where sDrawing is not NULL and bDeleted = 0  and ixEquSGroup = ") +
+            SqlQuery(CString("Select * from tblEquL where sDrawing is not NULL and bDeleted = 0  "
+                             "and ixEquSGroup = ") +
                          dec(group),
                      values, "sDrawing", "sDrawing");
             const int at = drawingRows(3, true);
-            SqlQuery(CString("Select * from tblEquL where sDrawing is NULL and bDeleted = 0  and ixEquSGroup = ") +
+            SqlQuery(CString("Select * from tblEquL where sDrawing is NULL and bDeleted = 0  and "
+                             "ixEquSGroup = ") +
                          dec(group),
                      values, "ixEquL", "ixEquL");
-            if (values.GetSize() > 0) notInserted(at, 3, true);
+            if (values.GetSize() > 0)
+                notInserted(at, 3, true);
         } else {
-            CString sql = "Select tblEquL.ixEquSGroup, tblEquSGroup.sName from tblEquL, tblEquSGroup where tblEquL.sDrawing ";
+            CString sql =
+                "Select tblEquL.ixEquSGroup, tblEquSGroup.sName from tblEquL, tblEquSGroup where "
+                "tblEquL.sDrawing ";
             sql += dwg.IsEmpty() ? CString(" is NULL ") : CString("= ") + literal(dwg);
             sql += " and tblEquL.bDeleted = 0 and tblEquL.ixEquSGroup = tblEquSGroup.ixEquSGroup";
             SqlQuery(sql, values, "ixEquSGroup", "sName");
@@ -784,7 +898,8 @@ void CDialogProjectExplorerElec::expandEquipment(int row, int level) {
         }
     } else {
         CString sql = CString("Select * from tblEquL where ixEquSGroup = ") + dec(group);
-        sql += dwg.IsEmpty() ? CString(" and sDrawing is NULL") : CString(" and sDrawing = ") + literal(dwg);
+        sql += dwg.IsEmpty() ? CString(" and sDrawing is NULL")
+                             : CString(" and sDrawing = ") + literal(dwg);
         sql += " and bDeleted = 0";
         SqlQuery(sql, values, "ixEquL", "ixEquL");
         for (int i = 0; i < values.GetSize(); ++i) {
@@ -792,11 +907,14 @@ void CDialogProjectExplorerElec::expandEquipment(int row, int level) {
             const long key = toInt(values[i]);
             addRow(kDevice, 4, kDevEquipment, at);
             if (pEquL->FindByIx(key)) {
-                long v = 0;
                 setCell(at, "sValue", pEquL->GetEQU_CALLOUT());
                 setCell(at, "ixList", pEquL->GetIxEquL());
-                setCell(at, "sRoom", GetRoomLabel(orZero(pEquL->GetIxRoomL(v), v)));
-                setCell(at, "sCircuit", GetCircuitLabel(orZero(pEquL->GetIxCircuit1(v), v)));
+                setCell(at, "sRoom",
+                        GetRoomLabel(valueOrZero(
+                            *pEquL, &std::remove_reference_t<decltype(*pEquL)>::GetIxRoomL)));
+                setCell(at, "sCircuit",
+                        GetCircuitLabel(valueOrZero(
+                            *pEquL, &std::remove_reference_t<decltype(*pEquL)>::GetIxCircuit1)));
             }
             setCell(at, "dwg", dwg);
             setCell(at, "ixGroup", static_cast<long>(group));
@@ -806,7 +924,8 @@ void CDialogProjectExplorerElec::expandEquipment(int row, int level) {
 }
 
 void CDialogProjectExplorerElec::expandGroupKind(int type, int row, int level) {
-    if (!beginExpand(row)) return;
+    if (!beginExpand(row))
+        return;
     const bool conduits = type == kDevConduits;
     const int group = cellInt(row, "ixGroup");
     const CString dwg = cell(row, "dwg");
@@ -820,13 +939,16 @@ void CDialogProjectExplorerElec::expandGroupKind(int type, int row, int level) {
             const int at = row + 2 * i + 1;
             const long key = toInt(values[i]);
             expandableChild(kCallout, 2, type, at);
-            if (conduits && pConduit3dGroup->FindByIx(key)) setCell(at, "sValue", pConduit3dGroup->GetSName());
-            if (!conduits && pCableTrayGroup->FindByIx(key)) setCell(at, "sValue", pCableTrayGroup->GetSName());
+            if (conduits && pConduit3dGroup->FindByIx(key))
+                setCell(at, "sValue", pConduit3dGroup->GetSName());
+            if (!conduits && pCableTrayGroup->FindByIx(key))
+                setCell(at, "sValue", pCableTrayGroup->GetSName());
             setCell(at, "ixGroup", key);
         }
     } else if (level == 2) {
-        const CString sql = conduits ? CString("Select * from tblConduit3d where ixConduit3dGroup = ")
-                                     : CString("Select* from tblCableTray where ixCableTrayGroup = ");
+        const CString sql = conduits
+                                ? CString("Select * from tblConduit3d where ixConduit3dGroup = ")
+                                : CString("Select* from tblCableTray where ixCableTrayGroup = ");
         SqlQuery(sql + dec(group) + " and bDeleted = 0", values, "sDrawing", "sDrawing");
         if (values.GetSize() == 0) {
             addRow(kDevice, 3, type, row + 1);
@@ -841,17 +963,20 @@ void CDialogProjectExplorerElec::expandGroupKind(int type, int row, int level) {
             setCell(at, "ixGroup", static_cast<long>(group));
         }
     } else {
-        const CString sql = conduits ? CString("Select * from tblConduit3d where ixConduit3dGroup = ")
-                                     : CString("Select * from tblCableTray where ixCableTrayGroup = ");
+        const CString sql = conduits
+                                ? CString("Select * from tblConduit3d where ixConduit3dGroup = ")
+                                : CString("Select * from tblCableTray where ixCableTrayGroup = ");
         const char* key = conduits ? "ixConduit3d" : "ixCableTray";
-        SqlQuery(sql + dec(group) + " and sDrawing = " + literal(dwg) + " and bDeleted = 0", values, key, key);
+        SqlQuery(sql + dec(group) + " and sDrawing = " + literal(dwg) + " and bDeleted = 0", values,
+                 key, key);
         for (int i = 0; i < values.GetSize(); ++i) {
             const int at = row + i + 1;
             const long ix = toInt(values[i]);
             addRow(kDevice, 4, type, at);
             const bool found = conduits ? pConduit3d->FindByIx(ix) : pCableTray->FindByIx(ix);
             if (found) {
-                const long loaded = conduits ? pConduit3d->GetIxConduit3d() : pCableTray->GetIxCableTray();
+                const long loaded =
+                    conduits ? pConduit3d->GetIxConduit3d() : pCableTray->GetIxCableTray();
                 setCell(at, "sValue", loaded);
                 setCell(at, "ixList", loaded);
             }
@@ -863,7 +988,8 @@ void CDialogProjectExplorerElec::expandGroupKind(int type, int row, int level) {
 }
 
 void CDialogProjectExplorerElec::expandLowVoltage(int row, int level) {
-    if (!beginExpand(row)) return;
+    if (!beginExpand(row))
+        return;
     const int group = cellInt(row, "ixGroup");
     const int sch = cellInt(row, "ixSch");
     const CString dwg = cell(row, "dwg");
@@ -877,10 +1003,12 @@ void CDialogProjectExplorerElec::expandLowVoltage(int row, int level) {
             const int at = row + 2 * i + 1;
             const long key = toInt(values[i]);
             expandableChild(kCallout, childLevel, kDevLowVoltage, at);
-            if (pLvdS->FindByIx(key)) setCell(at, "sValue", pLvdS->GetSDescription());
+            if (pLvdS->FindByIx(key))
+                setCell(at, "sValue", pLvdS->GetSDescription());
             setCell(at, "ixSch", key);
             setCell(at, "ixGroup", static_cast<long>(group));
-            if (!drawing.IsEmpty()) setCell(at, "dwg", drawing);
+            if (!drawing.IsEmpty())
+                setCell(at, "dwg", drawing);
         }
     };
     auto drawings = [&](int childLevel, bool withSch) {
@@ -890,7 +1018,8 @@ void CDialogProjectExplorerElec::expandLowVoltage(int row, int level) {
             setCell(at, "sValue", values[i]);
             setCell(at, "dwg", values[i]);
             setCell(at, "ixGroup", static_cast<long>(group));
-            if (withSch) setCell(at, "ixSch", static_cast<long>(sch));
+            if (withSch)
+                setCell(at, "ixSch", static_cast<long>(sch));
         }
     };
     if (level == 1) {
@@ -899,50 +1028,61 @@ void CDialogProjectExplorerElec::expandLowVoltage(int row, int level) {
             const int at = row + 2 * i + 1;
             const long key = toInt(values[i]);
             expandableChild(kGroup, 2, kDevLowVoltage, at);
-            if (pLvdSGroup->FindByIx(key)) setCell(at, "sValue", pLvdSGroup->GetSName());
+            if (pLvdSGroup->FindByIx(key))
+                setCell(at, "sValue", pLvdSGroup->GetSName());
             setCell(at, "ixGroup", key);
         }
     } else if (level == 2) {
         if (calloutFirst()) {
-            SqlQuery(CString("Select * from tblLvdS  where ixLvdSGroup = ") + dec(group), values, "ixLvdS",
-                     "sDescription");
-            if (values.GetSize() == 0) noneOnDrawing(3);
+            SqlQuery(CString("Select * from tblLvdS  where ixLvdSGroup = ") + dec(group), values,
+                     "ixLvdS", "sDescription");
+            if (values.GetSize() == 0)
+                noneOnDrawing(3);
             types(3, "");
         } else {
-            SqlQuery(CString("Select * from tblLvdL, tblLvdS  where tblLvdL.ixLvdS = tblLvdS.ixLvdS and "
-                             "tblLvdS.ixLvdSGroup = ") +
-                         dec(group) + " and tblLvdL.bDeleted = 0",
-                     values, "sDrawing", "sDrawing");
-            if (values.GetSize() == 0) noneOnDrawing(3);
+            SqlQuery(
+                CString("Select * from tblLvdL, tblLvdS  where tblLvdL.ixLvdS = tblLvdS.ixLvdS and "
+                        "tblLvdS.ixLvdSGroup = ") +
+                    dec(group) + " and tblLvdL.bDeleted = 0",
+                values, "sDrawing", "sDrawing");
+            if (values.GetSize() == 0)
+                noneOnDrawing(3);
             drawings(3, false);
         }
     } else if (level == 3) {
         if (calloutFirst()) {
-            SqlQuery(CString("Select * from tblLvdL where ixLvdS = ") + dec(sch) + " and bDeleted = 0", values,
-                     "sDrawing", "sDrawing");
-            if (values.GetSize() == 0) noneOnDrawing(4);
+            SqlQuery(
+                CString("Select * from tblLvdL where ixLvdS = ") + dec(sch) + " and bDeleted = 0",
+                values, "sDrawing", "sDrawing");
+            if (values.GetSize() == 0)
+                noneOnDrawing(4);
             drawings(4, true);
         } else {
-            SqlQuery(CString("Select tblLvdL.ixLvdS, tblLvdS.sDescription from tblLvdL, tblLvdS  where tblLvdL.ixLvdS "
+            SqlQuery(CString("Select tblLvdL.ixLvdS, tblLvdS.sDescription from tblLvdL, tblLvdS  "
+                             "where tblLvdL.ixLvdS "
                              "= tblLvdS.ixLvdS and tblLvdS.ixLvdSGroup = ") +
-                         dec(group) + " and tblLvdL.sDrawing = " + literal(dwg) + " and tblLvdL.bDeleted = 0",
+                         dec(group) + " and tblLvdL.sDrawing = " + literal(dwg) +
+                         " and tblLvdL.bDeleted = 0",
                      values, "ixLvdS", "sDescription");
             types(4, dwg);
         }
     } else {
-        SqlQuery(CString("Select * from tblLvdL where ixLvdS = ") + dec(sch) + " and sDrawing = " + literal(dwg) +
-                     " and bDeleted = 0",
+        SqlQuery(CString("Select * from tblLvdL where ixLvdS = ") + dec(sch) +
+                     " and sDrawing = " + literal(dwg) + " and bDeleted = 0",
                  values, "ixLvdL", "ixLvdL");
         for (int i = 0; i < values.GetSize(); ++i) {
             const int at = row + i + 1;
             const long key = toInt(values[i]);
             addRow(kDevice, 5, kDevLowVoltage, at);
             if (pLvdL->FindByIx(key)) {
-                long v = 0;
                 setCell(at, "sValue", pLvdL->GetIxLvdL());
                 setCell(at, "ixList", pLvdL->GetIxLvdL());
-                setCell(at, "sRoom", GetRoomLabel(orZero(pLvdL->GetIxRoomL(v), v)));
-                setCell(at, "sCircuit", GetCircuitLabel(orZero(pLvdL->GetIxCircuit1(v), v)));
+                setCell(at, "sRoom",
+                        GetRoomLabel(valueOrZero(
+                            *pLvdL, &std::remove_reference_t<decltype(*pLvdL)>::GetIxRoomL)));
+                setCell(at, "sCircuit",
+                        GetCircuitLabel(valueOrZero(
+                            *pLvdL, &std::remove_reference_t<decltype(*pLvdL)>::GetIxCircuit1)));
             }
             setCell(at, "dwg", dwg);
             setCell(at, "ixSch", static_cast<long>(sch));
@@ -953,15 +1093,18 @@ void CDialogProjectExplorerElec::expandLowVoltage(int row, int level) {
 }
 
 void CDialogProjectExplorerElec::expandOneLine(int row, int level) {
-    if (!beginExpand(row)) return;
+    if (!beginExpand(row))
+        return;
     const int group = cellInt(row, "ixGroup");
     const int list = cellInt(row, "ixList");
     const int apa = cellInt(row, "iAPA");
     const CString dwg = cell(row, "dwg");
     const CString ofType = CString(" where iPanelType = ") + dec(group);
-    const CString placed = CString("Select tblPanel.ixPanel, tblPanel.iPanelType from tblPanel, tblPanelInsertion "
-                                   "where tblPanel.iPanelType = ") +
-                           dec(group) + " and tblPanel.ixPanel = tblPanelInsertion.ixPanel";
+    const CString placed =
+        CString(
+            "Select tblPanel.ixPanel, tblPanel.iPanelType from tblPanel, tblPanelInsertion "
+            "where tblPanel.iPanelType = ") +
+        dec(group) + " and tblPanel.ixPanel = tblPanelInsertion.ixPanel";
     CStringArray values;
     if (level == 1) {
         SqlQuery("Select * from tblPanel", values, "iPanelType", "iPanelType");
@@ -984,14 +1127,15 @@ void CDialogProjectExplorerElec::expandOneLine(int row, int level) {
             setCell(at, "ixGroup", static_cast<long>(group));
         }
     } else if (level == 2) {
-        const CString both = CString("Select * from tblPanel, tblPanelInsertion where tblPanel.iPanelType = ") +
-                             dec(group) + " and tblPanel.ixPanel = tblPanelInsertion.ixPanel";
+        const CString both =
+            CString("Select * from tblPanel, tblPanelInsertion where tblPanel.iPanelType = ") +
+            dec(group) + " and tblPanel.ixPanel = tblPanelInsertion.ixPanel";
         CStringArray drawings;
         SqlQuery(both, drawings, "sDrawing", "sDrawing");
         int at = row + 1;
         for (int d = 0; d < drawings.GetSize(); ++d) {
-            SqlQuery(both + " and tblPanelInsertion.sDrawing = " + literal(drawings[d]), values, "iAlignmentPointArea",
-                     "iAlignmentPointArea");
+            SqlQuery(both + " and tblPanelInsertion.sDrawing = " + literal(drawings[d]), values,
+                     "iAlignmentPointArea", "iAlignmentPointArea");
             for (int a = 0; a < values.GetSize(); ++a, at += 2) {
                 expandableChild(kDrawing, 3, kDevOneLine, at);
                 setCell(at, "sValue", drawings[d] + "(" + values[a] + ")");
@@ -1012,8 +1156,8 @@ void CDialogProjectExplorerElec::expandOneLine(int row, int level) {
         }
     } else if (calloutFirst()) {
         CStringArray drawings;
-        SqlQuery(CString("Select * from tblPanelInsertion where ixPanel = ") + dec(list), drawings, "sDrawing",
-                 "sDrawing");
+        SqlQuery(CString("Select * from tblPanelInsertion where ixPanel = ") + dec(list), drawings,
+                 "sDrawing", "sDrawing");
         if (drawings.GetSize() == 0) {
             addRow(kDrawing, 4, kDevOneLine, row + 1);
             setCell(row + 1, "sValue", kNotInserted);
@@ -1037,11 +1181,14 @@ void CDialogProjectExplorerElec::expandOneLine(int row, int level) {
     } else {
         CStringArray panels;
         if (!dwg.IsEmpty()) {
-            SqlQuery(CString("Select tblPanelInsertion.ixPanel, tblPanel.iPanelType from tblPanelInsertion, tblPanel "
-                             "where tblPanelInsertion.sDrawing = ") +
-                         literal(dwg) + " and tblPanelInsertion.ixPanel = tblPanel.ixPanel and tblPanel.iPanelType = " +
-                         dec(group) + " and tblPanelInsertion.iAlignmentPointArea = " + dec(apa),
-                     panels, "ixPanel", "iPanelType");
+            SqlQuery(
+                CString("Select tblPanelInsertion.ixPanel, tblPanel.iPanelType from "
+                        "tblPanelInsertion, tblPanel "
+                        "where tblPanelInsertion.sDrawing = ") +
+                    literal(dwg) +
+                    " and tblPanelInsertion.ixPanel = tblPanel.ixPanel and tblPanel.iPanelType = " +
+                    dec(group) + " and tblPanelInsertion.iAlignmentPointArea = " + dec(apa),
+                panels, "ixPanel", "iPanelType");
         } else {
             CStringArray all, inserted;
             SqlQuery(CString("Select * from tblPanel ") + ofType, all, "ixPanel", "ixPanel");
@@ -1079,7 +1226,8 @@ struct Arguments {
 
 // Calls a LISP-layer function with its arguments (integers as short values when they fit, else
 // long), releasing its answer unread.
-void callLispLayer(const char* name, std::initializer_list<long> numbers, const CString* text = nullptr) {
+void callLispLayer(const char* name, std::initializer_list<long> numbers,
+                   const CString* text = nullptr) {
     resbuf head{};
     resbuf* tail = &head;
     auto add = [&tail](resbuf* rb) {
@@ -1123,7 +1271,8 @@ int lispDoProjectExplorer() {
     // Absent optional arguments keep these values: no insertion area, no drawing.
     int apa = -1;
     CString drawing;
-    if (!getLispInt(cursor, apa)) apa = -1;
+    if (!getLispInt(cursor, apa))
+        apa = -1;
     getLispString(cursor, drawing);
     CString path;
     const bool byPath = getLispString(cursor, path);
@@ -1140,9 +1289,11 @@ int lispDoProjectExplorer() {
         }
         if (inUse) {
             CWnd* active = CWnd::GetActiveWindow();
-            MessageBox(active ? active->GetSafeHwnd() : nullptr, "Database is read-only. Cannot be viewed at this time.",
-                       "Quorvane", MB_OK | MB_ICONWARNING);
-            if (active) active->SetActiveWindow();
+            MessageBox(active ? active->GetSafeHwnd() : nullptr,
+                       "Database is read-only. Cannot be viewed at this time.", "Quorvane",
+                       MB_OK | MB_ICONWARNING);
+            if (active)
+                active->SetActiveWindow();
             owned->Close();
             acedRetNil();
             return kLispDone;
@@ -1151,7 +1302,8 @@ int lispDoProjectExplorer() {
     } else {
         CApplicationElec* application = getApplication();
         CDrawingData* current = application ? application->GetCurrentDrawing() : nullptr;
-        if (current) current->Connect(true);
+        if (current)
+            current->Connect(true);
         database = application ? application->GetProjectDatabase() : nullptr;
         if (!database) {
             acedRetNil();
@@ -1208,6 +1360,7 @@ int lispDoProjectExplorer() {
     appendLispKeyLong("bCallout", bCallout, tail);
     appendLispKeyString("sDrawing", drawing.GetString(), tail);
     returnLispList(head, tail);
-    if (owned) owned->Close();
+    if (owned)
+        owned->Close();
     return kLispDone;
 }

@@ -109,7 +109,8 @@ class CDialogProjectExplorerElec : public CAcUiDialog {
     CString GetCircuitLabel(long ixCircuit);
     CString GetPanelTypeName(int code);
     void SqlQuery(const CString& sql, CStringArray& out, CString field, CString orderField);
-    static void SubtractStringArray(const CStringArray& a, const CStringArray& b, CStringArray& out);
+    static void SubtractStringArray(const CStringArray& a, const CStringArray& b,
+                                    CStringArray& out);
 
     CProjectDatabase* pDatabase = nullptr;
     CGridCtrl grid;
