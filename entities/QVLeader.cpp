@@ -15,14 +15,6 @@ namespace {
 AcRxClass* g_leaderDesc = nullptr;
 bool g_leaderLooked = false;
 
-// The drawing scale of the database a record is read into; the current document's when the
-// filer has none.
-double drawingScaleOf(const AcDbDwgFiler* filer) {
-    if (AcDbDatabase* db = filer->database())
-        return db->dimscale();
-    return getDrawingScale();
-}
-
 // Adds what one part measures to the whole (the host's extents replace their output).
 Acad::ErrorStatus addExtentsOf(const AcDbEntity& part, AcDbExtents& extents) {
     AcDbExtents own;
@@ -298,7 +290,7 @@ Acad::ErrorStatus QVLeader::dwgInFieldsV1(AcDbDwgFiler* filer) {
     double size = 0.0;
     if (Acad::ErrorStatus es = readBody(filer, size); es != Acad::eOk)
         return es;
-    setArrowSize(size * drawingScaleOf(filer));
+    setArrowSize(size * recordDrawingScale(filer));
     return filer->filerStatus();
 }
 

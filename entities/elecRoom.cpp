@@ -21,14 +21,6 @@ AcGePoint2d plan(const AcGePoint3d& p) {
     return AcGePoint2d(p.x, p.y);
 }
 
-// The drawing scale of the database a record is read into; the current document's when the
-// filer has none.
-double drawingScaleOf(const AcDbDwgFiler* filer) {
-    if (AcDbDatabase* db = filer->database())
-        return db->dimscale();
-    return getDrawingScale();
-}
-
 }  // namespace
 
 AcRxClass* elecRoom::gpDesc = nullptr;
@@ -665,7 +657,7 @@ Acad::ErrorStatus elecRoom::dwgInFieldsV1(AcDbDwgFiler* filer) {
         return es;
     leaderVisible_ = true;
     leaderLayer_ = labelLayer_;
-    placeLeaderDefaultWithScale(drawingScaleOf(filer));
+    placeLeaderDefaultWithScale(recordDrawingScale(filer));
     return Acad::eOk;
 }
 

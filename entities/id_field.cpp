@@ -1,5 +1,8 @@
 #include "entities/id_field.h"
 
+#include "host/modelspace.h"
+#include "platform/host/dbdatabase.h"
+
 Acad::ErrorStatus readIdField(AcDbDwgFiler* filer, AcDbObjectId& id) {
     id = AcDbObjectId::kNull;
     Adesk::Boolean present = false;
@@ -17,4 +20,10 @@ Acad::ErrorStatus writeIdField(AcDbDwgFiler* filer, const AcDbObjectId& id) {
     if (!present)
         return Acad::eOk;
     return filer->writeHardPointerId(id);
+}
+
+double recordDrawingScale(const AcDbDwgFiler* filer) {
+    if (AcDbDatabase* db = filer->database())
+        return db->dimscale();
+    return getDrawingScale();
 }

@@ -5,6 +5,7 @@
 #include "host/lisp_args.h"
 #include "host/modelspace.h"
 #include "oneline/oneLineBlock.h"
+#include "oneline/oneLineConnection.h"
 #include "oneline/oneLineDevice.h"
 #include "oneline/oneLinePanel.h"
 #include "platform/host/dbsymtb.h"
@@ -119,6 +120,24 @@ void placeSymbol(oneLineDevice* symbol, const SymbolStyle& style, const CString&
     }
     symbol->close();
     acedRetT();
+}
+
+// Runs the action on the entity opened for write as a device, else as a feeder; false when
+// neither opens. The action takes either class (both offer the same label operations).
+template <class Action>
+bool onDeviceOrFeeder(AcDbObjectId id, Action action) {
+    {
+        AcDbObjectPointer<oneLineDevice> device(id, AcDb::kForWrite);
+        if (device) {
+            action(device.object());
+            return true;
+        }
+    }
+    AcDbObjectPointer<oneLineConnection> feeder(id, AcDb::kForWrite);
+    if (!feeder)
+        return false;
+    action(feeder.object());
+    return true;
 }
 
 }  // namespace
@@ -334,9 +353,7 @@ int lispOneLineDiagramSetBlockScale() {
     double scale = 1.0;
     if (!getLispObjectId(args.cursor, id) || !getLispReal(args.cursor, scale))
         return kLispWrongArgumentType;
-    AcDbObjectPointer<oneLineDevice> device(id, AcDb::kForWrite);
-    if (device)
-        device->setBlockScale(scale);
+    onDeviceOrFeeder(id, [scale](auto* entity) { entity->setBlockScale(scale); });
     return kLispDone;
 }
 
@@ -374,9 +391,8 @@ int lispOneLineDiagramInsertLabel() {
         !getLispString(args.cursor, a.prefix) || !getLispString(args.cursor, a.suffix) ||
         !readPointItem(args.cursor, a.location))
         return kLispWrongArgumentType;
-    AcDbObjectPointer<oneLineDevice> device(a.id, AcDb::kForWrite);
-    if (device)
-        device->addLabel(a.key, a.prefix, a.suffix, a.location);
+    onDeviceOrFeeder(
+        a.id, [&a](auto* entity) { entity->addLabel(a.key, a.prefix, a.suffix, a.location); });
     return kLispDone;
 }
 
@@ -400,9 +416,7 @@ int lispOneLineDiagramRemoveLabel() {
     LabelArgs a;
     if (!getLispObjectId(args.cursor, a.id) || !getLispString(args.cursor, a.key))
         return kLispWrongArgumentType;
-    AcDbObjectPointer<oneLineDevice> device(a.id, AcDb::kForWrite);
-    if (device)
-        device->removeLabel(a.key);
+    onDeviceOrFeeder(a.id, [&a](auto* entity) { entity->removeLabel(a.key); });
     acedRetT();
     return kLispDone;
 }
@@ -414,9 +428,7 @@ int lispOneLineDiagramSetLabelIxes() {
     if (!getLispObjectId(args.cursor, a.id) || !getLispString(args.cursor, a.key) ||
         !getLispString(args.cursor, a.prefix) || !getLispString(args.cursor, a.suffix))
         return kLispWrongArgumentType;
-    AcDbObjectPointer<oneLineDevice> device(a.id, AcDb::kForWrite);
-    if (device)
-        device->updateLabel(a.key, a.prefix, a.suffix);
+    onDeviceOrFeeder(a.id, [&a](auto* entity) { entity->updateLabel(a.key, a.prefix, a.suffix); });
     acedRetT();
     return kLispDone;
 }
@@ -428,11 +440,7 @@ int lispOneLineDiagramGetLabelList() {
     if (!getLispObjectId(args.cursor, id))
         return kLispWrongArgumentType;
     resbuf* list = nullptr;
-    {
-        AcDbObjectPointer<oneLineDevice> device(id, AcDb::kForWrite);
-        if (device)
-            list = device->getLabelListResult();
-    }
+    onDeviceOrFeeder(id, [&list](auto* entity) { list = entity->getLabelListResult(); });
     if (list)
         acedRetList(list);
     acutRelRb(list);
@@ -453,12 +461,11 @@ int lispOneLineDiagramUpdateTextFieldValues() {
     AcDbObjectId style;
     if (!getLispString(args.cursor, styleName) || !findTextStyleId(styleName, style))
         return kLispWrongArgumentType;
-    AcDbObjectPointer<oneLineDevice> device(id, AcDb::kForWrite);
-    if (!device)
-        return kLispBadData;
-    if (hasHeight)
-        device->setTextHeight(height);
-    device->setTextStyleId(style);
-    device->updateTextFieldValues();
-    return kLispDone;
+    bool known = onDeviceOrFeeder(id, [&](auto* entity) {
+        if (hasHeight)
+            entity->setTextHeight(height);
+        entity->setTextStyleId(style);
+        entity->updateTextFieldValues();
+    });
+    return known ? kLispDone : kLispBadData;
 }

@@ -63,7 +63,7 @@
 
 ;; The transformer and the panel it feeds.
 (setq t1 (ol-block "Panel" 3 "OL-XFMR" 60.0 600.0))
-(ol-labels t1 100.0 600.0 '(("sDescription" "" "") ("dXFMRKva" "" " KVA")
+(ol-labels t1 100.0 586.0 '(("sDescription" "" "") ("dXFMRKva" "" " KVA")
                             ("sPrimaryVolts" "" " PRI.") ("VOLTS" "" " SEC.")
                             ("SEC_LENGTH1" "SEC. " "")))
 

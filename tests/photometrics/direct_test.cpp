@@ -209,3 +209,55 @@ TEST(LampFactors, SecondAndThirdCountOnlyWithTheirFactor) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BlockCase {
+    const char* name;
+    int type;
+    double vFirst, vLast, hFirst, hLast;
+};
+
+class BlockAndPoint : public ::testing::TestWithParam<BlockCase> {};
+
+// A block of points (four at a time where the processor allows) gives each point what the
+// one-point form gives it, for every angle system, symmetry fold and placement.
+TEST_P(BlockAndPoint, Agree) {
+    const BlockCase& c = GetParam();
+    const PhotometricData data = makeTable(
+        c.type, angleRange(c.vFirst, c.vLast, 5),
+        c.hFirst == c.hLast ? std::vector<double>{c.hFirst} : angleRange(c.hFirst, c.hLast, 5),
+        [](double h, double v) { return 500 + 3 * v + std::fabs(h); });
+    FixturePlacement f = fixtureAt(300, 200, 110);
+    f.rotation = 0.7;
+    f.tilt1 = 25;
+    f.tilt2 = -15;
+    std::vector<PhotometricPoint> points;
+    for (int k = 0; k < 301; ++k)
+        points.push_back(
+            {300 + 7.0 * (k % 37) - 120, 200 + 5.0 * (k / 37) - 20, (k % 5) * 30.0, 0});
+    points.push_back({300, 200, 0, 0});    // straight below
+    points.push_back({300, 200, 110, 0});  // at the fixture
+    const DirectIlluminance direct(f, data, nullptr, false, false);
+    std::vector<double> block(points.size());
+    direct.compute(points.data(), points.size(), block.data());
+    int lit = 0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const double one = computeDirectIlluminance(points[k], f, data, nullptr, false, false);
+        EXPECT_NEAR(block[k], one, 1e-12 * std::max(1.0, one)) << k;
+        lit += one > 0;
+    }
+    EXPECT_GT(lit, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, BlockAndPoint,
+    ::testing::Values(BlockCase{"C0", 1, 0, 90, 0, 0}, BlockCase{"C1", 1, 0, 180, 0, 90},
+                      BlockCase{"C2", 1, 0, 180, 0, 180}, BlockCase{"C3", 1, 0, 180, 0, 360},
+                      BlockCase{"C4", 1, 0, 180, 90, 270}, BlockCase{"B5", 2, -90, 90, 0, 90},
+                      BlockCase{"B6", 2, -90, 90, -90, 90}, BlockCase{"B7", 2, 0, 90, 0, 90},
+                      BlockCase{"A8", 3, 0, 90, -90, 90}, BlockCase{"A8Lateral", 3, -90, 60, 0, 90},
+                      BlockCase{"A6", 3, -90, 90, -90, 90}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -96,7 +96,11 @@ TEST_F(RobustScripts, ModuleFunctionsTakeOddArgumentsWithoutHarm) {
     };
     std::vector<std::string> names = {"qv:cmdline", "qv:cmdline-clear", "qv:getvar", "qv:input", "qv:input-count",
                                       "qv:prompts", "qv:setvar", "qv:export-dxf", "qv:save", "qv:save-as", "qv:drag",
-                                      "qv:open-selection-sets", "qv:pick-aperture", "qv:plot", "qv:select", "qv:ucs"};
+                                      "qv:open-selection-sets", "qv:pick-aperture", "qv:plot", "qv:select", "qv:ucs",
+                                      "entlast", "entnext", "entget", "entdel", "handent", "ssget", "sslength",
+                                      "ssname", "ssadd", "ssdel", "findfile", "alert", "strcase", "read",
+                                      "vl-princ-to-string", "qv:grip", "qv:move", "qv:copy", "qv:stretch",
+                                      "qv:sql-select"};
     for (int i = 0; i < table.size; ++i) {
         if (table.rows[i].worker != nullptr) names.push_back(table.rows[i].name);
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "entities/QVLeader.h"
+#include "host/modelspace.h"
 #include "filing.h"
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbsymtb.h"
@@ -193,6 +194,10 @@ class LeaderVersions : public Leader, public ::testing::WithParamInterface<Versi
 TEST_P(LeaderVersions, ReadAsTheirVersionSays) {
     const VersionCase& c = GetParam();
     db_->setDimscale(48.0);
+    // The drawing being read counts, not the current document.
+    AcApDocument* other = openDocument("/tmp/leader-test-other.qvd");
+    other->database()->setDimscale(1.0);
+    ASSERT_NE(getCurrentDocumentDatabase(), db_);
     RecordFiler filer(db_);
     leader_.AcDbCurve::dwgOutFields(&filer.out);
     filer.out.writeInt32(c.version);

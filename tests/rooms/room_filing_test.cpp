@@ -3,6 +3,7 @@
 #include <string>
 
 #include "entities/elecRoom.h"
+#include "host/modelspace.h"
 #include "filing.h"
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbsymtb.h"
@@ -107,6 +108,7 @@ TEST_F(RoomFiling, VersionOnePlacesTheLeaderWithTheScaleOfTheDatabaseRead) {
     // The current document's scale is not the one that counts.
     AcApDocument* other = openDocument("/tmp/room-filing-other.qvd");
     other->database()->setDimscale(1.0);
+    ASSERT_NE(getCurrentDocumentDatabase(), db_);
     elecRoom back;
     auto in = filer.reader();
     ASSERT_EQ(back.dwgInFields(in.get()), Acad::eOk);

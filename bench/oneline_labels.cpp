@@ -1,0 +1,231 @@
+// Refreshing the labels of a one-line diagram, and saving and reading that diagram.
+//
+// The diagram: N panel symbols (oneLinePanel, kind "Panel"), each with five labels: two text
+// columns (sDescription, VOLTS), one number column (iBusAmps), the main breaker (a tblBreaker
+// look-up) and the calculated kVA (a call-back into the LISP layer, a defun of the interpreter,
+// formatted through rtosRound, a second call-back). The project database holds N panels and
+// N breakers.
+//
+// - BM_RefreshLabels: updateTextFieldValues of every symbol;
+// - BM_PlainReads: the row reads that refresh needs and nothing else, in the same run: one
+//   tblPanel::FindByIx per symbol and one tblBreaker::FindByIx per looked-up breaker;
+//   "refresh / reads" is the ratio of the two (the goal is 2 or less);
+// - BM_SaveDiagram / BM_LoadDiagram: saveAs and readDwgFile of the drawing of N symbols,
+//   "per_entity" per symbol and "per_object" per symbol or label (a label is an MText inside it).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "database/ProjectDatabase.h"
+#include "database/tables/project_schema.h"
+#include "database/tables/tblBreaker.h"
+#include "database/tables/tblPanel.h"
+#include "host/application.h"
+#include "oneline/oneLineBlock.h"
+#include "oneline/oneLineDevice.h"
+#include "oneline/oneLinePanel.h"
+#include "platform/dao/daoengine.h"
+#include "platform/host/dbdatabase.h"
+#include "platform/host/dbsymtb.h"
+#include "platform/host/docman.h"
+#include "platform/lisp/evaluator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kLabels = 5;
+
+// A project folder with N panels and breakers, a drawing of N labelled panel symbols in it, and
+// the LISP call-backs defined.
+class Diagram {
+  public:
+    explicit Diagram(int count) : count_(count) {
+        if (!qv::dao::engineRunning())
+            AfxDaoInit();
+        oneLineDevice::rxInit();
+        oneLineBlock::rxInit();
+        oneLinePanel::rxInit();
+        char pattern[] = "/tmp/qv_bench_oneline_XXXXXX";
+        folder_ = mkdtemp(pattern);
+        ::setenv("QV_CONFIG_DIR", folder_.c_str(), 1);
+        fs::path file = folder_ / qv::schema::projectDatabaseFileName("Bench").GetString();
+        CString error;
+        qv::schema::createProjectDatabase(file.c_str(), error);
+        {
+            CProjectDatabase db;
+            bool inUse = false;
+            db.Open(file.c_str(), inUse);
+            db.Execute("BEGIN");
+            for (int i = 1; i <= count; ++i) {
+                std::string n = std::to_string(i);
+                db.Execute(("insert into tblBreaker (ixBreaker, iAmps) values (" + n + ", " +
+                            std::to_string(100 + i) + ")")
+                               .c_str());
+                db.Execute(("insert into tblPanel (ixPanel, sDescription, VOLTS, iBusAmps, "
+                            "ixBreakerMain) values (" +
+                            n + ", 'P" + n + "', '480Y/277V', 225, " + n + ")")
+                               .c_str());
+            }
+            db.Execute("COMMIT");
+            db.Close();
+        }
+        lisp_.run(
+            "(defun panel-getTotalCalculatedKVA (ix) (* ix 1.5))"
+            "(defun rtosRound (v m p) (rtos v 2 p))");
+        createApplication();
+        document_ = acDocManager->createDocument((folder_ / "diagram.qvd").string(),
+                                                 std::make_unique<AcDbDatabase>());
+        acDocManager->lockDocument(document_);
+        AcDbDatabase* db = document_->database();
+        AcDbBlockTableRecord* model = nullptr;
+        acdbOpenObject(model, db->modelSpaceId(), AcDb::kForWrite);
+        const char* keys[kLabels] = {"sDescription", "VOLTS", "iBusAmps", "ixBreakerMain",
+                                     "KVA_CAL"};
+        for (int i = 1; i <= count; ++i) {
+            double x = (i % 40) * 100.0, y = (i / 40) * 100.0;
+            auto* panel =
+                new oneLinePanel(AcGePoint3d(x, y, 0), AcGePoint3d(x + 60, y + 20, 0), {}, {}, {});
+            panel->setReference("Panel", i);
+            for (int k = 0; k < kLabels; ++k)
+                panel->addLabel(keys[k], "", "", AcGePoint3d(x + 65, y - 10.0 * k, 0));
+            AcDbObjectId id;
+            model->appendAcDbEntity(id, panel);
+            panel->close();
+            ids_.push_back(id);
+        }
+        model->close();
+    }
+    ~Diagram() {
+        acDocManager->unlockDocument(document_);
+        deleteApplication();
+        acDocManager->destroyAllDocuments();
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    void refresh() {
+        for (const AcDbObjectId& id : ids_) {
+            oneLineDevice* device = nullptr;
+            acdbOpenObject(device, id, AcDb::kForWrite);
+            device->updateTextFieldValues();
+            device->close();
+        }
+    }
+    void plainReads() {
+        tblPanel* panels = getApplication()->GetTblPanel();
+        tblBreaker* breakers = getApplication()->GetTblBreaker();
+        for (int i = 1; i <= count_; ++i) {
+            panels->FindByIx(i);
+            breakers->FindByIx(i);
+        }
+    }
+    // The texts of the first symbol's labels, joined by "|".
+    std::string firstTexts() const {
+        oneLineDevice* device = nullptr;
+        acdbOpenObject(device, ids_.front(), AcDb::kForRead);
+        std::string texts;
+        for (int i = 0; i < device->labels().length(); ++i)
+            texts += std::string(device->labels()[i]->contents()) + "|";
+        device->close();
+        return texts;
+    }
+    AcDbDatabase* database() const { return document_->database(); }
+    fs::path path(const char* name) const { return folder_ / name; }
+    int count() const { return count_; }
+
+  private:
+    int count_;
+    fs::path folder_;
+    qv::lisp::Interpreter lisp_;
+    AcApDocument* document_ = nullptr;
+    std::vector<AcDbObjectId> ids_;
+};
+
+double g_refreshSeconds[2] = {0, 0};
+double g_readSeconds[2] = {0, 0};
+
+template <class Step>
+double timed(benchmark::State& state, Step step) {
+    double total = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        step();
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    return total / static_cast<double>(state.iterations());
+}
+
+int slot(int count) {
+    return count >= 1000 ? 1 : 0;
+}
+
+void perSymbol(benchmark::State& state, double seconds, int count) {
+    state.counters["per_symbol_us"] = seconds * 1e6 / count;
+}
+
+void BM_RefreshLabels(benchmark::State& state) {
+    Diagram diagram(static_cast<int>(state.range(0)));
+    diagram.refresh();  // warm: the table objects are opened by the first use
+    if (diagram.firstTexts() != "P1|480Y/277V|225|101|1.500|") {
+        state.SkipWithError(("unexpected label texts " + diagram.firstTexts()).c_str());
+        return;
+    }
+    double seconds = timed(state, [&] { diagram.refresh(); });
+    perSymbol(state, seconds, diagram.count());
+    g_refreshSeconds[slot(diagram.count())] = seconds;
+    if (g_readSeconds[slot(diagram.count())] > 0)
+        state.counters["refresh_vs_reads"] = seconds / g_readSeconds[slot(diagram.count())];
+}
+
+void BM_PlainReads(benchmark::State& state) {
+    Diagram diagram(static_cast<int>(state.range(0)));
+    diagram.plainReads();
+    double seconds = timed(state, [&] { diagram.plainReads(); });
+    perSymbol(state, seconds, diagram.count());
+    g_readSeconds[slot(diagram.count())] = seconds;
+}
+
+void perObject(benchmark::State& state, double seconds, int count) {
+    state.counters["per_entity_us"] = seconds * 1e6 / count;
+    state.counters["per_object_us"] = seconds * 1e6 / (count * (1 + kLabels));
+}
+
+void BM_SaveDiagram(benchmark::State& state) {
+    Diagram diagram(static_cast<int>(state.range(0)));
+    fs::path file = diagram.path("saved.qvd");
+    double seconds = timed(state, [&] { diagram.database()->saveAs(file.c_str()); });
+    perObject(state, seconds, diagram.count());
+}
+
+void BM_LoadDiagram(benchmark::State& state) {
+    Diagram diagram(static_cast<int>(state.range(0)));
+    fs::path file = diagram.path("saved.qvd");
+    diagram.database()->saveAs(file.c_str());
+    double total = 0;
+    for (auto _ : state) {
+        auto loaded = std::make_unique<AcDbDatabase>(false, true);
+        auto start = std::chrono::steady_clock::now();
+        loaded->readDwgFile(file.c_str());
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    perObject(state, total / static_cast<double>(state.iterations()), diagram.count());
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainReads)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshLabels)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDiagram)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDiagram)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
