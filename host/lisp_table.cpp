@@ -1,11 +1,13 @@
 #include "host/lisp_table.h"
 
 #include "customization/block_workers.h"
+#include "customization/group_dialogs.h"
 #include "database/tables/room_lisp.h"
 #include "entities/ltgGroup_functions.h"
 #include "entities/raceway_lisp.h"
 #include "entities/room_functions.h"
 #include "explorer/IncrementCircuits.h"
+#include "explorer/ProjectExplorer.h"
 #include "host/application.h"
 #include "host/lisp_args.h"
 #include "host/module_state.h"
@@ -32,8 +34,8 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-customizeWireSizing", nullptr, kNone},
     {"qv_elec-customizeOptions", nullptr, kNone},
     {"qv_elec-customizeDwgLvd", lispCustomizeDwgLvd, kNone},
-    {"qv_elec-customizeConduit3dGroup", nullptr, kNone},
-    {"qv_elec-customizeCableTrayGroup", nullptr, kNone},
+    {"qv_elec-customizeConduit3dGroup", lispCustomizeConduit3dGroup, kNone},
+    {"qv_elec-customizeCableTrayGroup", lispCustomizeCableTrayGroup, kNone},
     {"qv_elec-clearRoomList", lispClearRoomList, kApp},
     {"qv_elec-resetAlign", lispResetAlign, kApp},
     {"qv_elec-drawRoom", lispDrawRoom, kApp},
@@ -69,7 +71,7 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-doReflectionCalcs", lispDoReflectionCalcs, kApp},
     {"qv_elec-doPrintPointList", lispDoPrintPointList, kApp},
     {"qv_elec-doDrawContour", lispDoDrawContour, kApp},
-    {"qv_elec-doProjectExplorer", nullptr, kApp},
+    {"qv_elec-doProjectExplorer", lispDoProjectExplorer, kApp},
     {"qv_elec-insertConduit", lispInsertConduit, kNone},
     {"qv_elec-insertCableTray", lispInsertCableTray, kNone},
     {"qv_elec-setConduitInfo", lispSetConduitInfo, kNone},
@@ -93,17 +95,17 @@ constexpr std::array<LispFunctionRow, 38> kOneLineLispRows{{
     {"qv_elec-oneLineDiagram-drawBus", lispOneLineDiagramDrawBus, kApp},
     {"qv_elec-oneLineDiagram-setBusBlocks", lispOneLineDiagramSetBusBlocks, kApp},
     {"qv_elec-oneLineDiagram-setReference", lispOneLineDiagramSetReference, kApp},
-    {"qv_elec-oneLineDiagram-insertLabel", lispOneLineDiagramInsertLabel, kApp},
-    {"qv_elec-oneLineDiagram-removeLabel", lispOneLineDiagramRemoveLabel, kApp},
-    {"qv_elec-oneLineDiagram-setLabelIxes", lispOneLineDiagramSetLabelIxes, kApp},
-    {"qv_elec-oneLineDiagram-getLabelList", lispOneLineDiagramGetLabelList, kApp},
+    {"qv_elec-oneLineDiagram-insertLabel", lispOneLineDiagramInsertLabelOnFeeder, kApp},
+    {"qv_elec-oneLineDiagram-removeLabel", lispOneLineDiagramRemoveLabelOnFeeder, kApp},
+    {"qv_elec-oneLineDiagram-setLabelIxes", lispOneLineDiagramSetLabelIxesOnFeeder, kApp},
+    {"qv_elec-oneLineDiagram-getLabelList", lispOneLineDiagramGetLabelListOnFeeder, kApp},
     {"qv_elec-oneLineDiagram-connect", lispOneLineDiagramConnect, kApp},
     {"qv_elec-oneLineDiagram-setIxCircuit", lispOneLineDiagramSetIxCircuit, kApp},
     {"qv_elec-oneLineDiagram-setWireBlocks", lispOneLineDiagramSetWireBlocks, kApp},
     {"qv_elec-oneLineDiagram-setDeviceTextLayers", lispOneLineDiagramSetDeviceTextLayers, kApp},
     {"qv_elec-oneLineDiagram-setPanelLayers", lispOneLineDiagramSetPanelLayers, kApp},
     {"qv_elec-oneLineDiagram-setWireLayers", lispOneLineDiagramSetWireLayers, kApp},
-    {"qv_elec-oneLineDiagram-updateTextFieldValues", lispOneLineDiagramUpdateTextFieldValues, kApp},
+    {"qv_elec-oneLineDiagram-updateTextFieldValues", lispOneLineDiagramUpdateTextFieldValuesOnFeeder, kApp},
     {"qv_elec-oneLineDiagram-setOCPBlock", lispOneLineDiagramSetOCPBlock, kApp},
     {"qv_elec-oneLineDiagram-addWirePoint", lispOneLineDiagramAddWirePoint, kApp},
     {"qv_elec-oneLineDiagram-addWirePointAtEnd", lispOneLineDiagramAddWirePointAtEnd, kApp},
@@ -114,7 +116,7 @@ constexpr std::array<LispFunctionRow, 38> kOneLineLispRows{{
     {"qv_elec-oneLineDiagram-setOneLineWireBlocks", nullptr, kApp},
     {"qv_elec-oneLineDiagram-changeOneLineDevice", nullptr, kApp},
     {"qv_elec-oneLineDiagram-selectOneLineDevice", nullptr, kApp},
-    {"qv_elec-oneLineDiagram-setBlockScale", lispOneLineDiagramSetBlockScale, kApp},
+    {"qv_elec-oneLineDiagram-setBlockScale", lispOneLineDiagramSetBlockScaleOnFeeder, kApp},
     {"qv_elec-oneLineDiagram-setConnectionStartPoint", lispOneLineDiagramSetConnectionStartPoint, kApp},
     {"qv_elec-oneLineDiagram-setConnectionEndPoint", lispOneLineDiagramSetConnectionEndPoint, kApp},
     {"qv_elec-oneLineDiagram-getTopLugsInsertionPoint", lispOneLineDiagramGetTopLugsInsertionPoint, kApp},

@@ -166,7 +166,8 @@ DIALOG 150 "Low Voltage Device Blocks" 340 164 FONT 8 "MS Shell Dlg" STYLE WS_TH
   button 2 "&Cancel" 171 143 50 14 WS_TABSTOP
 END
 
-# Cable tray and conduit groups: OK and Cancel have ids of their own.
+# Cable tray and conduit groups: OK and Cancel have ids of their own, and the conduit dialog's
+# buttons other numbers than the cable tray dialog's.
 DIALOG 2006 "Cable Tray Group" 330 206 FONT 8 "MS Shell Dlg" STYLE WS_THICKFRAME|WS_CAPTION|WS_SYSMENU
   grid 1048 "" 7 7 260 170 WS_TABSTOP|WS_BORDER
   button 1038 "&New" 273 7 50 14 WS_TABSTOP
@@ -178,10 +179,10 @@ DIALOG 2006 "Cable Tray Group" 330 206 FONT 8 "MS Shell Dlg" STYLE WS_THICKFRAME
 END
 DIALOG 2005 "Conduit 3D Group" 330 206 FONT 8 "MS Shell Dlg" STYLE WS_THICKFRAME|WS_CAPTION|WS_SYSMENU
   grid 1048 "" 7 7 260 170 WS_TABSTOP|WS_BORDER
-  button 1038 "&New" 273 7 50 14 WS_TABSTOP
-  button 1039 "&Delete" 273 25 50 14 WS_TABSTOP
-  button 1040 "Move &Up" 273 49 50 14 WS_TABSTOP
-  button 1041 "Move Do&wn" 273 67 50 14 WS_TABSTOP
+  button 1107 "&New" 273 7 50 14 WS_TABSTOP
+  button 1108 "&Delete" 273 25 50 14 WS_TABSTOP
+  button 1109 "Move &Up" 273 49 50 14 WS_TABSTOP
+  button 1110 "Move Do&wn" 273 67 50 14 WS_TABSTOP
   button 1023 "&OK" 83 185 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP
   button 1024 "&Cancel" 141 185 50 14 WS_TABSTOP
 END

@@ -4,8 +4,6 @@
 #include "customization/block_dialogs.h"
 #include "fixture.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
 #include "host/grid/gridrows.h"
@@ -312,15 +310,7 @@ TEST_F(CustomizationTest, PlanViewTypesDefaultsAndMaximumKva) {
 // --- the save is one transaction ---------------------------------------------------------------
 
 TEST_F(JboxBlocks, AFailedRowWriteUndoesTheWholeSaveAndKeepsTheDialogOpen) {
-    // The file refuses one row's write, as a full disk or a damaged page would.
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(projectFile.c_str(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "CREATE TRIGGER refuse BEFORE UPDATE ON tblDwgJbox WHEN "
-                           "NEW.sDescription = 'boom' BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(raw);
+    refuseUpdate("tblDwgJbox", "sDescription", "boom");
     const std::string before = bytesOf(projectFile);
     answers = {pair(1, 3)};
     bool stillOpen = false;

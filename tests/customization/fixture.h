@@ -3,6 +3,8 @@
 // queue and records every call.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -148,18 +150,33 @@ class CustomizationTest : public ProjectTest {
         db.Close();
     }
 
+    // Makes the file refuse an update of the table that sets column to value, as a full disk or
+    // a damaged page would refuse a write.
+    void refuseUpdate(const char* table, const char* column, const char* value) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(projectFile.c_str(), &raw), SQLITE_OK);
+        const std::string sql = std::string("CREATE TRIGGER refuse BEFORE UPDATE ON ") + table +
+                                " WHEN NEW." + column + " = '" + value +
+                                "' BEGIN SELECT RAISE(ABORT, 'refused'); END";
+        EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+
     std::deque<DeleteAnswer> answers;
     // Each call as "key kindKey product pairs", the pairs as "(d r)(d r)" or "nil".
     std::vector<std::string> deleteCalls;
     std::string projectFile;
     std::string standardsFile;
     bool lastResultNil = false;
+    // The LISP layer's other functions: name, arguments, result.
+    std::function<int(const std::string&, const resbuf*, resbuf**)> otherCalls;
 
   private:
     int answerDeleteBlocks(const resbuf* call, resbuf** result) {
-        if (!call || call->restype != RTSTR ||
-            std::string(call->resval.rstring) != "util-deleteBlocks")
+        if (!call || call->restype != RTSTR)
             return RTERROR;
+        if (std::string(call->resval.rstring) != "util-deleteBlocks")
+            return otherCalls ? otherCalls(call->resval.rstring, call->rbnext, result) : RTERROR;
         std::string line;
         const resbuf* rb = call->rbnext;
         for (; rb && rb->restype != RTLB && rb->restype != RTNIL; rb = rb->rbnext) {

@@ -1,0 +1,47 @@
+#include "customization/customization_database.h"
+
+#include "database/ProjectDatabase.h"
+#include "database/project.h"
+#include "host/application.h"
+#include "host/db_errors.h"
+#include "platform/host/adslisp.h"
+#include "platform/ui/cwnd.h"
+#include "platform/ui/msgbox.h"
+
+CustomizationDatabase::~CustomizationDatabase() {
+    if (standards_)
+        standards_->Close();
+}
+
+CProjectDatabase* CustomizationDatabase::open(const CString* path, bool reportOpenFailure) {
+    if (path) {
+        auto database = std::make_unique<CProjectDatabase>();
+        bool inUse = false;
+        if (!database->Open(*path, inUse)) {
+            if (reportOpenFailure)
+                reportDatabaseError(database.get());
+            database->Close();
+            return nullptr;
+        }
+        if (inUse) {
+            CWnd* active = CWnd::GetActiveWindow();
+            MessageBox(active ? active->GetSafeHwnd() : nullptr,
+                       "Database is read-only. Cannot be viewed at this time.", "Quorvane",
+                       MB_OK | MB_ICONWARNING);
+            if (active)
+                active->SetActiveWindow();
+            database->Close();
+            return nullptr;
+        }
+        standards_ = std::move(database);
+        return standards_.get();
+    }
+    CApplicationElec* application = getApplication();
+    CDrawingData* drawing = application ? application->GetCurrentDrawing() : nullptr;
+    if (!drawing) {
+        acedRetNil();
+        return nullptr;
+    }
+    drawing->Connect(true);
+    return application->GetProjectDatabase();
+}

@@ -1,0 +1,46 @@
+// The database a customization dialog edits: a standards database opened by path for the run
+// (and closed when the run is over, whatever way the worker returns), or the connected project
+// database of the current drawing.
+#pragma once
+
+#include <memory>
+#include <utility>
+
+#include "host/registry_settings.h"
+#include "host/resource_override.h"
+#include "platform/host/docman.h"
+
+#include "platform/ui/cstring.h"
+
+class CProjectDatabase;
+
+class CustomizationDatabase {
+  public:
+    CustomizationDatabase() = default;
+    ~CustomizationDatabase();
+    CustomizationDatabase(const CustomizationDatabase&) = delete;
+    CustomizationDatabase& operator=(const CustomizationDatabase&) = delete;
+
+    // With a path: opens it; a file that cannot be opened gives nullptr (reported with
+    // reportDatabaseError when asked), one in use elsewhere the read-only message and nullptr.
+    // Without one: connects the current drawing and gives its project database; without a
+    // current drawing the LISP result is nil and the answer nullptr.
+    CProjectDatabase* open(const CString* path, bool reportOpenFailure);
+    bool isStandards() const { return standards_ != nullptr; }
+
+  private:
+    std::unique_ptr<CProjectDatabase> standards_;
+};
+
+// The run every customization worker makes: the module's resources current, the dialog on the
+// database, the modal run (a dialog that cannot be created offers the components download), and
+// the row object released.
+template <class Dialog, class... Args>
+void runCustomizationDialog(const CustomizationDatabase& target, CProjectDatabase* database,
+                            Args&&... args) {
+    CResourceOverride resources;
+    Dialog dialog(std::forward<Args>(args)..., acedGetAcadFrame());
+    dialog.SetDatabase(database, target.isStandards());
+    checkDialogResult(static_cast<int>(dialog.DoModal()));
+    dialog.ReleaseTable();
+}
