@@ -6,6 +6,7 @@
 #include "entities/ltgGroup_functions.h"
 #include "entities/raceway_lisp.h"
 #include "entities/room_functions.h"
+#include "explorer/IncrementCircuits.h"
 #include "explorer/ProjectExplorer.h"
 #include "host/application.h"
 #include "host/lisp_args.h"
@@ -46,7 +47,7 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-getRoomInfo", lispGetRoomInfo, kApp},
     {"qv_elec-updateRoomAttributes", lispUpdateRoomAttributes, kApp},
     {"qv_elec-editOneLineLabels", nullptr, kApp},
-    {"qv_elec-incrementCircuits", nullptr, kApp},
+    {"qv_elec-incrementCircuits", lispIncrementCircuits, kApp},
     {"qv_elec-insertRoomPoint", lispInsertRoomPoint, kApp},
     {"qv_elec-removeRoomPoint", lispRemoveRoomPoint, kApp},
     {"qv_elec-updateRoomLabel", lispUpdateRoomLabel, kApp},
@@ -94,17 +95,17 @@ constexpr std::array<LispFunctionRow, 38> kOneLineLispRows{{
     {"qv_elec-oneLineDiagram-drawBus", lispOneLineDiagramDrawBus, kApp},
     {"qv_elec-oneLineDiagram-setBusBlocks", lispOneLineDiagramSetBusBlocks, kApp},
     {"qv_elec-oneLineDiagram-setReference", lispOneLineDiagramSetReference, kApp},
-    {"qv_elec-oneLineDiagram-insertLabel", lispOneLineDiagramInsertLabelOnFeeder, kApp},
-    {"qv_elec-oneLineDiagram-removeLabel", lispOneLineDiagramRemoveLabelOnFeeder, kApp},
-    {"qv_elec-oneLineDiagram-setLabelIxes", lispOneLineDiagramSetLabelIxesOnFeeder, kApp},
-    {"qv_elec-oneLineDiagram-getLabelList", lispOneLineDiagramGetLabelListOnFeeder, kApp},
+    {"qv_elec-oneLineDiagram-insertLabel", lispOneLineDiagramInsertLabel, kApp},
+    {"qv_elec-oneLineDiagram-removeLabel", lispOneLineDiagramRemoveLabel, kApp},
+    {"qv_elec-oneLineDiagram-setLabelIxes", lispOneLineDiagramSetLabelIxes, kApp},
+    {"qv_elec-oneLineDiagram-getLabelList", lispOneLineDiagramGetLabelList, kApp},
     {"qv_elec-oneLineDiagram-connect", lispOneLineDiagramConnect, kApp},
     {"qv_elec-oneLineDiagram-setIxCircuit", lispOneLineDiagramSetIxCircuit, kApp},
     {"qv_elec-oneLineDiagram-setWireBlocks", lispOneLineDiagramSetWireBlocks, kApp},
     {"qv_elec-oneLineDiagram-setDeviceTextLayers", lispOneLineDiagramSetDeviceTextLayers, kApp},
     {"qv_elec-oneLineDiagram-setPanelLayers", lispOneLineDiagramSetPanelLayers, kApp},
     {"qv_elec-oneLineDiagram-setWireLayers", lispOneLineDiagramSetWireLayers, kApp},
-    {"qv_elec-oneLineDiagram-updateTextFieldValues", lispOneLineDiagramUpdateTextFieldValuesOnFeeder, kApp},
+    {"qv_elec-oneLineDiagram-updateTextFieldValues", lispOneLineDiagramUpdateTextFieldValues, kApp},
     {"qv_elec-oneLineDiagram-setOCPBlock", lispOneLineDiagramSetOCPBlock, kApp},
     {"qv_elec-oneLineDiagram-addWirePoint", lispOneLineDiagramAddWirePoint, kApp},
     {"qv_elec-oneLineDiagram-addWirePointAtEnd", lispOneLineDiagramAddWirePointAtEnd, kApp},
@@ -115,7 +116,7 @@ constexpr std::array<LispFunctionRow, 38> kOneLineLispRows{{
     {"qv_elec-oneLineDiagram-setOneLineWireBlocks", nullptr, kApp},
     {"qv_elec-oneLineDiagram-changeOneLineDevice", nullptr, kApp},
     {"qv_elec-oneLineDiagram-selectOneLineDevice", nullptr, kApp},
-    {"qv_elec-oneLineDiagram-setBlockScale", lispOneLineDiagramSetBlockScaleOnFeeder, kApp},
+    {"qv_elec-oneLineDiagram-setBlockScale", lispOneLineDiagramSetBlockScale, kApp},
     {"qv_elec-oneLineDiagram-setConnectionStartPoint", lispOneLineDiagramSetConnectionStartPoint, kApp},
     {"qv_elec-oneLineDiagram-setConnectionEndPoint", lispOneLineDiagramSetConnectionEndPoint, kApp},
     {"qv_elec-oneLineDiagram-getTopLugsInsertionPoint", lispOneLineDiagramGetTopLugsInsertionPoint, kApp},
