@@ -41,9 +41,11 @@ TEST_F(Registration, TheTableTakesTheCodesAfterTheMainTableAtEveryLoad) {
         EXPECT_EQ(first->code, 59);
         EXPECT_EQ(last->code, 96);
         EXPECT_EQ(qv::lisp::findExternal("qv_elec-oneLineDiagram-getBlockName")->code, 95);
-        for (const auto& function : qv::lisp::externals())
-            if (function.name.rfind("qv_elec-oneLineDiagram-", 0) != 0)
+        for (const auto& function : qv::lisp::externals()) {
+            if (function.name.rfind("qv_elec-oneLineDiagram-", 0) != 0) {
                 EXPECT_LT(function.code, 59) << function.name;
+            }
+        }
     }
     EXPECT_EQ(getOneLineLispTable().size, 38);
 }
