@@ -1,6 +1,7 @@
 #include "entities/find_entity.h"
 
 #include "entities/elecRoom.h"
+#include "entities/ltgGroup.h"
 #include "host/command_wrapper.h"
 #include "host/lisp_args.h"
 #include "platform/host/dbdatabase.h"
@@ -19,8 +20,18 @@ const FindableClass kRoomClass{
     },
 };
 
-// Indexed by kind; the lighting groups' entry joins when their class is built.
-const FindableClass* const kFindable[] = {nullptr, &kRoomClass};
+const FindableClass kLtgGroupClass{
+    &ltgGroup::desc,
+    [](const AcDbEntity* entity, const AcGePoint2d& point) {
+        return static_cast<const ltgGroup*>(entity)->containsPoint(point);
+    },
+    [](const AcDbEntity* entity) {
+        return static_cast<long>(static_cast<const ltgGroup*>(entity)->getIndex());
+    },
+};
+
+// Indexed by kind.
+const FindableClass* const kFindable[] = {&kLtgGroupClass, &kRoomClass};
 
 // The index of the entity when it is of the class and contains the point.
 bool testEntity(const FindableClass* cls, AcDbObjectId id, const AcGePoint2d& point, long& index) {

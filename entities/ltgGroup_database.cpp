@@ -1,6 +1,7 @@
 // The lighting group and the project database: its label from the group's row, the room it
 // lies in, and its outline, area, length, label and leader kept in tblLtgGroup and
 // tblLtgGroupBoundary.
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
@@ -8,12 +9,12 @@
 #include "database/ProjectDatabase.h"
 #include "database/project.h"
 #include "database/tables/tblLtgGroup.h"
-#include "database/tables/tblLtgGroupBoundary.h"
 #include "entities/elecRoom.h"
 #include "entities/ltgGroup.h"
 #include "host/application.h"
 #include "host/db_errors.h"
 #include "host/formatting.h"
+#include "host/geometry_utils.h"
 #include "host/lisp_args.h"
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbsymtb.h"
@@ -70,6 +71,28 @@ std::map<int, AcDbObjectId> rowHolders(const std::vector<AcDbObjectId>& ids, con
             at->second = id;
     }
     return holders;
+}
+
+// The exact text of a coordinate in a statement: every bit of the double survives.
+CString sqlNumber(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// The field values of a row array's records, in order: each record is "*NewRecord*" followed
+// by name and value pairs; fields is how many pairs a record holds.
+std::vector<const VARIANT*> recordValues(const VARIANT& rows, int fields) {
+    std::vector<const VARIANT*> values;
+    if (!(rows.vt & VT_ARRAY) || rows.parray == nullptr)
+        return values;
+    const std::vector<VARIANT>& items = rows.parray->data;
+    const std::size_t stride = 1 + 2 * static_cast<std::size_t>(fields);
+    for (std::size_t i = 0; i + stride <= items.size(); i += stride) {
+        for (int f = 0; f < fields; ++f)
+            values.push_back(&items[i + 2 + 2 * static_cast<std::size_t>(f)]);
+    }
+    return values;
 }
 
 CString formatField(const CString& caption, const CString& value) {
@@ -197,8 +220,7 @@ void ltgGroup::saveToDatabase() const {
     CDrawingData* drawing = application->GetCurrentDrawing();
     CProjectDatabase* database = application->GetProjectDatabase();
     tblLtgGroup* groups = application->GetTblLtgGroup();
-    tblLtgGroupBoundary* boundary = application->GetTblLtgGroupBoundary();
-    if (drawing == nullptr || database == nullptr || boundary == nullptr)
+    if (drawing == nullptr || database == nullptr)
         return;
     // The rows of one group change together: a failed write leaves them all as they were. A
     // caller that saves many groups holds the transaction itself.
@@ -206,21 +228,47 @@ void ltgGroup::saveToDatabase() const {
     if (!database->InTransaction())
         transaction = std::make_unique<ProjectTransaction>(*database);
 
+    // Vertex i goes to the group's first boundary row numbered i, or to a new row: one
+    // statement updates every row that is there and one adds the missing ones.
     int n = outline_.length();
-    for (int i = 0; i < n; ++i) {
-        if (boundary->FindByIxLtgGroupBoundaryOrder(index_, i)) {
-            boundary->Edit();
-        } else {
-            boundary->AddNew();
-            boundary->SetIxLtgGroup(index_);
-            boundary->SetINumber(i);
-        }
-        AcGePoint2d p = drawing->DrawingToProject2d(outline_[i]);
-        boundary->SetDX(p.x);
-        boundary->SetDY(p.y);
-        if (!boundary->Update())
-            return;  // rolled back
+    CString ix = formatInt(index_);
+    VARIANT rows;
+    if (!database->QueryRows(
+            "select ixLtgGroupBoundary, iNumber from tblLtgGroupBoundary where ixLtgGroup = " + ix +
+                " and iNumber >= 0 and iNumber < " + formatInt(n) +
+                " order by iNumber, ixLtgGroupBoundary",
+            rows))
+        return;  // rolled back
+    std::vector<long> keys(static_cast<std::size_t>(n), 0);
+    std::vector<const VARIANT*> found = recordValues(rows, 2);
+    for (std::size_t r = 0; r + 1 < found.size(); r += 2) {
+        long number = variantToLong(*found[r + 1]);
+        if (number >= 0 && number < n && keys[static_cast<std::size_t>(number)] == 0)
+            keys[static_cast<std::size_t>(number)] = variantToLong(*found[r]);
     }
+    CString xCases, yCases, keyList, inserts;
+    for (int i = 0; i < n; ++i) {
+        AcGePoint2d p = drawing->DrawingToProject2d(outline_[i]);
+        long key = keys[static_cast<std::size_t>(i)];
+        if (key != 0) {
+            CString k = formatLong(key);
+            xCases += " when " + k + " then " + sqlNumber(p.x);
+            yCases += " when " + k + " then " + sqlNumber(p.y);
+            keyList += CString(keyList.IsEmpty() ? "" : ", ") + k;
+        } else {
+            inserts += CString(inserts.IsEmpty() ? "" : ", ") + "(" + ix + ", " + formatInt(i) +
+                       ", " + sqlNumber(p.x) + ", " + sqlNumber(p.y) + ")";
+        }
+    }
+    if (!keyList.IsEmpty() &&
+        !database->Execute("update tblLtgGroupBoundary set dX = case ixLtgGroupBoundary" + xCases +
+                           " end, dY = case ixLtgGroupBoundary" + yCases +
+                           " end where ixLtgGroupBoundary in (" + keyList + ")"))
+        return;
+    if (!inserts.IsEmpty() &&
+        !database->Execute("insert into tblLtgGroupBoundary (ixLtgGroup, iNumber, dX, dY) values " +
+                           inserts))
+        return;
 
     // The group's row is the table object's current row since hasGroupRow.
     if (!groups->Edit())
@@ -271,15 +319,25 @@ void ltgGroup::loadFromDatabase() {
         return;
     CApplicationElec* application = getApplication();
     CDrawingData* drawing = application->GetCurrentDrawing();
-    tblLtgGroupBoundary* boundary = application->GetTblLtgGroupBoundary();
-    if (drawing == nullptr || boundary == nullptr ||
-        !boundary->FindByIxLtgGroupBoundaryOrder(index_, 0))
+    CProjectDatabase* database = application->GetProjectDatabase();
+    if (drawing == nullptr || database == nullptr)
+        return;
+    // The group's boundary rows from vertex 0 on, in vertex order; nothing without a vertex 0.
+    VARIANT rows;
+    if (!database->QueryRows("select iNumber, dX, dY from tblLtgGroupBoundary where ixLtgGroup = " +
+                                 formatInt(index_) +
+                                 " and iNumber >= 0 order by iNumber, ixLtgGroupBoundary",
+                             rows))
+        return;
+    std::vector<const VARIANT*> values = recordValues(rows, 3);
+    if (values.empty() || variantToLong(*values[0]) != 0)
         return;
     bool sameVertexSeen = false;
     bool unchanged = true;
-    for (int i = 0; !boundary->IsEOF() && boundary->GetIxLtgGroup() == index_; ++i) {
-        AcGePoint2d p =
-            drawing->ProjectToDrawing2d(AcGePoint2d(boundary->GetDX(), boundary->GetDY()));
+    for (std::size_t r = 0; r + 2 < values.size(); r += 3) {
+        int i = static_cast<int>(r / 3);
+        AcGePoint2d p = drawing->ProjectToDrawing2d(
+            AcGePoint2d(variantToDouble(*values[r + 1]), variantToDouble(*values[r + 2])));
         if (i < outline_.length()) {
             if (outline_[i].isEqualTo(p)) {
                 sameVertexSeen = true;
@@ -291,7 +349,6 @@ void ltgGroup::loadFromDatabase() {
             outline_.append(p);
             unchanged = false;
         }
-        boundary->MoveNext();
     }
     if (!sameVertexSeen) {
         // The group moved as a whole: its label and leader follow the row.

@@ -159,15 +159,6 @@ resbuf* groupFilter() {
     return acutBuildList(RTDXF0, "QV_LTGGROUP", 0);
 }
 
-const FindableClass kLtgGroupClass{
-    &ltgGroup::desc,
-    [](const AcDbEntity* entity, const AcGePoint2d& point) {
-        return static_cast<const ltgGroup*>(entity)->containsPoint(point);
-    },
-    [](const AcDbEntity* entity) {
-        return static_cast<long>(static_cast<const ltgGroup*>(entity)->getIndex());
-    },
-};
 
 }  // namespace
 
@@ -223,7 +214,7 @@ int lispRedrawLtgGroup() {
 }
 
 int lispFindLtgGroup() {
-    return findEntityAtPoint(&kLtgGroupClass);
+    return findEntityAtPoint(kFindLtgGroup);
 }
 
 int lispInsertLtgGroupPoint() {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "entities/entity_class.h"
 #include "host/constants.h"
 #include "host/formatting.h"
 #include "host/geometry_utils.h"
 #include "host/modelspace.h"
-#include "oneline/oneLineClass.h"
 #include "platform/host/cmdline.h"
 #include "platform/host/dbfiler.h"
 
@@ -514,27 +514,25 @@ const RacewayKind kConduitKind{"ElecConduit", "                   Conduit ID = %
 }  // namespace
 
 // The runtime class members of a raceway class and its constructor with its kind.
-#define QV_RACEWAY_CLASS(CLASS, KIND, DXFNAME, DESCRIPTION)                                   \
-    static AcRxObject* qvCreate_##CLASS() {                                                   \
-        return new CLASS();                                                                   \
-    }                                                                                         \
-    AcRxClass* CLASS::gpDesc = nullptr;                                                       \
-    AcRxClass* CLASS::desc() {                                                                \
-        if (!gpDesc)                                                                          \
-            gpDesc = acrxClassDictionary->classAt(#CLASS);                                    \
-        return gpDesc;                                                                        \
-    }                                                                                         \
-    AcRxClass* CLASS::isA() const {                                                           \
-        return CLASS::desc();                                                                 \
-    }                                                                                         \
-    void CLASS::rxInit() {                                                                    \
-        gpDesc = registerOneLineClass(gpDesc, #CLASS, "AcDbCurve", qvCreate_##CLASS, DXFNAME, \
-                                      DESCRIPTION);                                           \
-    }                                                                                         \
-    void CLASS::rxUninit() {                                                                  \
-        unregisterOneLineClass(#CLASS);                                                       \
-        gpDesc = nullptr;                                                                     \
-    }                                                                                         \
+#define QV_RACEWAY_CLASS(CLASS, KIND, DXFNAME, DESCRIPTION)                                       \
+    static AcRxObject* qvCreate_##CLASS() {                                                       \
+        return new CLASS();                                                                       \
+    }                                                                                             \
+    AcRxClass* CLASS::gpDesc = nullptr;                                                           \
+    AcRxClass* CLASS::desc() {                                                                    \
+        if (!gpDesc)                                                                              \
+            gpDesc = acrxClassDictionary->classAt(#CLASS);                                        \
+        return gpDesc;                                                                            \
+    }                                                                                             \
+    AcRxClass* CLASS::isA() const {                                                               \
+        return CLASS::desc();                                                                     \
+    }                                                                                             \
+    void CLASS::rxInit() {                                                                        \
+        registerEntityClass(gpDesc, #CLASS, "AcDbCurve", qvCreate_##CLASS, DXFNAME, DESCRIPTION); \
+    }                                                                                             \
+    void CLASS::rxUninit() {                                                                      \
+        removeEntityClass(gpDesc, #CLASS);                                                        \
+    }                                                                                             \
     CLASS::CLASS() : RacewayCenterline(KIND) {}
 
 QV_RACEWAY_CLASS(ElecCableTray, kCableTrayKind, "QVELECCABLETRAY",

@@ -138,7 +138,18 @@ AcGePoint3d CWireBlock::GetOffsetPoint() const {
 }
 
 double CWireBlock::GetAngle() const {
-    return angleFromTo(GetInPoint(), GetOutPoint());
+    AcGePoint3d in, out;
+    // Without both points the block's own direction stands for its IN->OUT direction, so that
+    // turning it along a segment, again and again, leaves it as the first turn did.
+    if (!getBlockAttributePoint(block, "IN", in) || !getBlockAttributePoint(block, "OUT", out))
+        return block ? block->rotation() : 0.0;
+    return angleFromTo(in, out);
+}
+
+bool CWireBlock::HasConnectionPoints() const {
+    AcGePoint3d point;
+    return getBlockAttributePoint(block, "IN", point) ||
+           getBlockAttributePoint(block, "OUT", point);
 }
 
 void CWireBlock::Draw(AcGiWorldDraw* w, const AcDbObjectId* layerId) const {
@@ -485,9 +496,20 @@ Acad::ErrorStatus oneLineConnection::dwgInFields(AcDbDwgFiler* filer) {
     if (Acad::ErrorStatus es = readLabelList(filer, labels_, version >= 5); es != Acad::eOk)
         return es;
 
+    // A symbol whose block cannot be looked at yet (the drawing's blocks get their contents
+    // after every object is read) keeps the placement it was saved with, unless its segment is
+    // not on the wire.
     if (version <= 2)
-        forEachWireBlock([&](CWireBlock& wireBlock) { wireBlock.FitToWire(this); });
-    forEachWireBlock([&](CWireBlock& wireBlock) { wireBlock.Refit(this); });
+        forEachWireBlock([&](CWireBlock& wireBlock) {
+            if (wireBlock.HasConnectionPoints())
+                wireBlock.FitToWire(this);
+        });
+    int segments = vertices_.length() - 1;
+    forEachWireBlock([&](CWireBlock& wireBlock) {
+        bool offTheWire = wireBlock.segment < 0 || wireBlock.segment >= segments;
+        if (offTheWire || wireBlock.HasConnectionPoints())
+            wireBlock.Refit(this);
+    });
     return filer->filerStatus();
 }
 

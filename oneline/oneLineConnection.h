@@ -47,8 +47,11 @@ class CWireBlock {
     AcGePoint3d GetInPoint() const;
     AcGePoint3d GetOutPoint() const;
     AcGePoint3d GetOffsetPoint() const;
-    // The plan angle from the "IN" point to the "OUT" point.
+    // The plan angle from the "IN" point to the "OUT" point; the block's rotation when its block
+    // lacks either.
     double GetAngle() const;
+    // The block's definition gives an "IN" or an "OUT" point.
+    bool HasConnectionPoints() const;
     void Draw(AcGiWorldDraw* w, const AcDbObjectId* layerId) const;
 
     // Turns the block about its position so that its IN->OUT direction runs along its segment.
@@ -216,6 +219,9 @@ class oneLineConnection : public FeederFamilyEntity {
     void renumberAndRefit(const std::function<int(int, const CWireBlock&)>& remap);
     void refitWireBlocks();
     void moveEnd(bool atStart, const AcGePoint3d& point);
+    // Whether the first (last) segment runs vertically; one of no length runs across its
+    // neighbour.
+    bool isEndSegmentVertical(bool atStart) const;
     // The feeder's own grips (after the label grips), with what each one moves.
     struct Grip {
         enum Kind {

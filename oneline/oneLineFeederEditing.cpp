@@ -409,8 +409,8 @@ Acad::ErrorStatus oneLineConnection::subTransformBy(const AcGeMatrix3d& m) {
         return Acad::eOk;
     // The ends belong to the devices, which move them; the segments next to them keep their
     // direction.
-    bool firstVertical = isSegmentVertical(0);
-    bool lastVertical = isSegmentVertical(n - 1);
+    bool firstVertical = isEndSegmentVertical(true);
+    bool lastVertical = isEndSegmentVertical(false);
     for (int i = 1; i < n - 1; ++i) vertices_[i].transformBy(m);
     if (n > 2) {
         (firstVertical ? vertices_[1].x : vertices_[1].y) =
@@ -426,6 +426,22 @@ Acad::ErrorStatus oneLineConnection::subTransformBy(const AcGeMatrix3d& m) {
 }
 
 // --- moving an end
+
+bool oneLineConnection::isEndSegmentVertical(bool atStart) const {
+    int n = vertices_.length();
+    int end = atStart ? 0 : n - 1;
+    int next = atStart ? 1 : n - 2;
+    // A segment of no length (a Z path between aligned devices) has no direction of its own: it
+    // runs across the segment beside it, so that the end it joins keeps the path square.
+    if (n >= 3 && vertices_[end] == vertices_[next]) {
+        int beyond = atStart ? 1 : n - 3;
+        const AcGePoint3d& a = vertices_[beyond];
+        const AcGePoint3d& b = vertices_[beyond + 1];
+        if (!(a == b))
+            return a.x != b.x;
+    }
+    return isSegmentVertical(end);
+}
 // --------------------------------------------------------------------------------
 
 void oneLineConnection::moveEnd(bool atStart, const AcGePoint3d& p) {
@@ -437,7 +453,7 @@ void oneLineConnection::moveEnd(bool atStart, const AcGePoint3d& p) {
         vertices_[0] = p;
     } else {
         int next = atStart ? 1 : n - 2;
-        bool vertical = isSegmentVertical(end);
+        bool vertical = isEndSegmentVertical(atStart);
         AcGePoint3d far = vertices_[next];
         bool farOnDevice = atStart ? destination_.isValid() : source_.isValid();
         bool farMoves = vertical ? far.x != p.x : far.y != p.y;

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "photometrics/obstructions.h"
 
 namespace {
@@ -123,7 +127,8 @@ void CandelaAxis::prepare(const std::vector<double>& values) {
     inverseStep = 1.0 / even;
 }
 
-inline bool CandelaAxis::bracket(double value, int& lo, int& hi, double& t) const {
+__attribute__((always_inline)) inline bool CandelaAxis::bracket(double value, int& lo, int& hi,
+                                                                double& t) const {
     if (count == 1) {
         lo = hi = 0;
         t = 0.0;
@@ -144,7 +149,8 @@ inline bool CandelaAxis::bracket(double value, int& lo, int& hi, double& t) cons
     lo = k;
     hi = std::min(k + 1, count - 1);
     const double span = angles[hi] - angles[lo];
-    t = span > 0.0 ? (value - angles[lo]) / span : 0.0;
+    t = span > 0.0 ? (step > 0.0 ? (value - angles[lo]) * inverseStep : (value - angles[lo]) / span)
+                   : 0.0;
     if (t <= 0.0)
         hi = lo;
     return true;
@@ -339,6 +345,105 @@ void fixtureGeometry(const double* x, const double* y, const double* z, std::siz
 
 }  // namespace
 
+#if defined(__x86_64__)
+// The loop of fixtureGeometry four points at a time, for processors with AVX2 and FMA; the same
+// steps and constants as the scalar loop.
+namespace {
+
+__attribute__((target("avx2,fma"))) inline __m256d atan2Avx2(__m256d y, __m256d x) {
+    const __m256d sign = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd(),
+                  one = _mm256_set1_pd(1.0);
+    const __m256d ax = _mm256_andnot_pd(sign, x), ay = _mm256_andnot_pd(sign, y);
+    const __m256d big = _mm256_max_pd(ax, ay), small = _mm256_min_pd(ax, ay);
+    const __m256d a =
+        _mm256_div_pd(small, _mm256_blendv_pd(one, big, _mm256_cmp_pd(big, zero, _CMP_GT_OQ)));
+    const __m256d m1 = _mm256_cmp_pd(a, _mm256_set1_pd(0.13165249758739583), _CMP_GT_OQ);
+    const __m256d m2 = _mm256_cmp_pd(a, _mm256_set1_pd(0.41421356237309503), _CMP_GT_OQ);
+    const __m256d m3 = _mm256_cmp_pd(a, _mm256_set1_pd(0.76732698797896042), _CMP_GT_OQ);
+    constexpr double kPi = std::numbers::pi;
+    __m256d tk = _mm256_blendv_pd(zero, _mm256_set1_pd(0.26794919243112270), m1);
+    tk = _mm256_blendv_pd(tk, _mm256_set1_pd(0.57735026918962576), m2);
+    tk = _mm256_blendv_pd(tk, one, m3);
+    __m256d ck = _mm256_blendv_pd(zero, _mm256_set1_pd(kPi / 12), m1);
+    ck = _mm256_blendv_pd(ck, _mm256_set1_pd(kPi / 6), m2);
+    ck = _mm256_blendv_pd(ck, _mm256_set1_pd(kPi / 4), m3);
+    const __m256d t = _mm256_div_pd(_mm256_sub_pd(a, tk), _mm256_fmadd_pd(a, tk, one));
+    const __m256d t2 = _mm256_mul_pd(t, t);
+    __m256d p = _mm256_set1_pd(1.0 / 19);
+    for (double c :
+         {1.0 / 17, 1.0 / 15, 1.0 / 13, 1.0 / 11, 1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3, 1.0})
+        p = _mm256_fnmadd_pd(p, t2, _mm256_set1_pd(c));
+    __m256d r = _mm256_fmadd_pd(t, p, ck);
+    r = _mm256_blendv_pd(r, _mm256_sub_pd(_mm256_set1_pd(kPi / 2), r),
+                         _mm256_cmp_pd(ay, ax, _CMP_GT_OQ));
+    r = _mm256_blendv_pd(r, _mm256_sub_pd(_mm256_set1_pd(kPi), r),
+                         _mm256_cmp_pd(x, zero, _CMP_LT_OQ));
+    return _mm256_or_pd(_mm256_andnot_pd(sign, r), _mm256_and_pd(sign, y));
+}
+
+// The points done; the rest are the scalar loop's.
+__attribute__((target("avx2,fma"))) std::size_t geometryAvx2(int system, const double* x,
+                                                             const double* y, const double* z,
+                                                             std::size_t count, const double* c,
+                                                             double* V, double* H, double* factor) {
+    const __m256d fx = _mm256_set1_pd(c[0]), fy = _mm256_set1_pd(c[1]), fz = _mm256_set1_pd(c[2]);
+    const __m256d scale = _mm256_set1_pd(c[3]), cr = _mm256_set1_pd(c[4]),
+                  sr = _mm256_set1_pd(c[5]);
+    const __m256d nx = _mm256_set1_pd(c[6]), ny = _mm256_set1_pd(c[7]), nz = _mm256_set1_pd(c[8]);
+    const __m256d ax = _mm256_set1_pd(c[9]), ay = _mm256_set1_pd(c[10]), az = _mm256_set1_pd(c[11]);
+    const __m256d bx = _mm256_set1_pd(c[12]), by = _mm256_set1_pd(c[13]),
+                  bz = _mm256_set1_pd(c[14]);
+    const __m256d zero = _mm256_setzero_pd(), sign = _mm256_set1_pd(-0.0);
+    const __m256d toDegrees = _mm256_set1_pd(180.0 / std::numbers::pi);
+    const __m256d full = _mm256_set1_pd(360.0),
+                  factor144 = _mm256_set1_pd(kInchesPerFoot * kInchesPerFoot);
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m256d h = _mm256_sub_pd(fz, _mm256_loadu_pd(z + k));
+        const __m256d dx = _mm256_mul_pd(_mm256_sub_pd(_mm256_loadu_pd(x + k), fx), scale);
+        const __m256d dy = _mm256_mul_pd(_mm256_sub_pd(_mm256_loadu_pd(y + k), fy), scale);
+        const __m256d u = _mm256_add_pd(_mm256_mul_pd(dx, cr), _mm256_mul_pd(dy, sr));
+        const __m256d v = _mm256_sub_pd(_mm256_mul_pd(dy, cr), _mm256_mul_pd(dx, sr));
+        const __m256d lx = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(nx, h), _mm256_mul_pd(ax, u)),
+                                         _mm256_mul_pd(bx, v));
+        const __m256d ly = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(ny, h), _mm256_mul_pd(ay, u)),
+                                         _mm256_mul_pd(by, v));
+        const __m256d lz = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(nz, h), _mm256_mul_pd(az, u)),
+                                         _mm256_mul_pd(bz, v));
+        const __m256d minusLz = _mm256_xor_pd(lz, sign);
+        __m256d vertical, horizontal;
+        if (system == 2) {
+            vertical = atan2Avx2(lx, minusLz);
+            horizontal = atan2Avx2(
+                ly, _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(lx, lx), _mm256_mul_pd(lz, lz))));
+        } else {
+            vertical = atan2Avx2(
+                _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(lx, lx), _mm256_mul_pd(ly, ly))),
+                minusLz);
+            if (system == 3)
+                vertical = _mm256_sub_pd(vertical, _mm256_set1_pd(std::numbers::pi / 2));
+            horizontal = atan2Avx2(ly, lx);
+        }
+        _mm256_storeu_pd(V + k, _mm256_mul_pd(vertical, toDegrees));
+        const __m256d wrap = _mm256_and_pd(full, _mm256_cmp_pd(horizontal, zero, _CMP_LT_OQ));
+        _mm256_storeu_pd(H + k, _mm256_add_pd(_mm256_mul_pd(horizontal, toDegrees), wrap));
+        const __m256d d2 = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(h, h));
+        const __m256d f =
+            _mm256_div_pd(_mm256_mul_pd(factor144, h), _mm256_mul_pd(d2, _mm256_sqrt_pd(d2)));
+        _mm256_storeu_pd(factor + k, _mm256_and_pd(f, _mm256_cmp_pd(h, zero, _CMP_GT_OQ)));
+    }
+    return k;
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
+
+}  // namespace
+#endif
+
 void DirectIlluminance::geometry(const PhotometricPoint* points, std::size_t count, double* V,
                                  double* H, double* factor) const {
     double x[kBlock], y[kBlock], z[kBlock];
@@ -362,15 +467,26 @@ void DirectIlluminance::geometry(const PhotometricPoint* points, std::size_t cou
                           b_.x,
                           b_.y,
                           b_.z};
-    switch (data_.photometricType) {
+    const int system =
+        data_.photometricType == 2 || data_.photometricType == 3 ? data_.photometricType : 1;
+    std::size_t done = 0;
+#if defined(__x86_64__)
+    if (hasAvx2())
+        done = geometryAvx2(system, x, y, z, count, c, V, H, factor);
+#endif
+    const std::size_t rest = count - done;
+    switch (system) {
         case 2:
-            fixtureGeometry<2>(x, y, z, count, c, V, H, factor);
+            fixtureGeometry<2>(x + done, y + done, z + done, rest, c, V + done, H + done,
+                               factor + done);
             break;
         case 3:
-            fixtureGeometry<3>(x, y, z, count, c, V, H, factor);
+            fixtureGeometry<3>(x + done, y + done, z + done, rest, c, V + done, H + done,
+                               factor + done);
             break;
         default:
-            fixtureGeometry<1>(x, y, z, count, c, V, H, factor);
+            fixtureGeometry<1>(x + done, y + done, z + done, rest, c, V + done, H + done,
+                               factor + done);
             break;
     }
 }

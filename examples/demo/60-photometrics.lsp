@@ -1,4 +1,4 @@
-;;; Photometrics: a point-by-point grid in Office 102 (960-1320 x 0-300), lit by two downlights
+;;; Photometrics: a point-by-point grid in Office 102 (960-1320 x 0-300), lit by its two downlights
 ;;; 9 ft up with a 7 ft partition between them; contours and values of the total illuminance at
 ;;; the 30 in work plane.
 
@@ -30,8 +30,8 @@
     1.0 1.0 0.0 0.0 0.0 0.0 "DL-1" nil nil photo-points
     1 1.0 10 1 photo-vertical '(0.0) photo-candela))
 
-(setq photo-a (photo-fixture 1050.0 150.0)
-      photo-b (photo-fixture 1230.0 150.0))
+(setq photo-a (photo-fixture 1050.0 220.0)
+      photo-b (photo-fixture 1230.0 220.0))
 
 ;; The total at each point: the two results come in the order of the points.
 (setq photo-total nil)

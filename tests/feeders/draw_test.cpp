@@ -1,7 +1,9 @@
 // Drawing and explosion: the wire is cut at each symbol, and the symbols are fitted to it.
 #include <algorithm>
+#include <cmath>
 
 #include "fixture.h"
+#include "host/constants.h"
 
 namespace {
 
@@ -72,6 +74,17 @@ TEST_F(DrawTest, TerminalSymbolWithoutAnInPointLeavesTheOcpOnItsWire) {
     feeder->setEndBlock(plain);
     feeder->fitOCPBlock();
     expectNear(feeder->getOCPBlock().block->position(), {105, 50, 0});
+}
+
+TEST_F(DrawTest, SymbolWithoutConnectionPointsTurnsAlongItsSegmentOnce) {
+    OpenFeeder feeder(addFeeder(points({{0, 10, 0}, {0, 0, 0}})));
+    feeder->setOCPBlock(plain, true);
+    const AcDbBlockReference* block = feeder->getOCPBlock().block;
+    double turned = block->rotation();
+    EXPECT_NEAR(std::fmod(turned, 2 * PI), feeder->getSegmentAngle(0), 1e-9);
+    feeder->fitOCPBlock();
+    feeder->fitOCPBlock();
+    EXPECT_NEAR(block->rotation(), turned, 1e-9);
 }
 
 TEST_F(DrawTest, NewBlocksTakeTheFeederScale) {

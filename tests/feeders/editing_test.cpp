@@ -209,6 +209,27 @@ TEST_F(EditingTest, MovingOneEndOfAStraightFeederKeepsTheOtherOnItsDevice) {
     EXPECT_TRUE(isOrthogonal(feeder->getVertices()));
 }
 
+TEST_F(EditingTest, MovingADeviceAlignedWithItsSourceMakesASquareJog) {
+    // Aligned devices with parallel directions give a Z path whose end segments have no length.
+    AcDbObjectId a = addDevice({0, 10, 0}, 0.0, {}, 0.0);
+    AcDbObjectId b = addDevice({}, 0.0, {0, 0, 0}, 0.0);
+    AcDbObjectId id = addFeeder();
+    {
+        OpenFeeder feeder(id);
+        feeder->setSource(a);
+        feeder->setDestination(b, 1);
+        ASSERT_EQ(feeder->getVertices().length(), 4);
+    }
+    {
+        AcDbObjectPointer<oneLineDevice> device(b, AcDb::kForWrite);
+        ASSERT_EQ(device->transformBy(AcGeMatrix3d::translation({5, 0, 0})), Acad::eOk);
+    }
+    OpenFeeder feeder(id);
+    expectNear(feeder->getStartPoint(), {0, 10, 0});
+    expectNear(feeder->getEndPoint(), {5, 0, 0});
+    EXPECT_TRUE(isOrthogonal(feeder->getVertices()));
+}
+
 TEST_F(EditingTest, TransformKeepsTheEndsAndSquaresTheirSegments) {
     OpenFeeder feeder(addFeeder(points({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {20, 5, 0}})));
     ASSERT_EQ(feeder->transformBy(AcGeMatrix3d::translation({3, 7, 0})), Acad::eOk);

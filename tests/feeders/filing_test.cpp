@@ -92,6 +92,42 @@ TEST_F(FilingTest, ZScaleOfAWireBlockSurvivesTheRoundTrip) {
     EXPECT_EQ(copy.getOCPBlock().block->scaleFactors().sz, 3.0);
 }
 
+TEST_F(FilingTest, SymbolKeepsItsPlacementThroughADrawingFile) {
+    // The wire block's definition comes after the feeder in the file: while the feeder is read it
+    // cannot be looked at yet.
+    AcDbObjectId id = addFeeder(points({{245, 670, 0}, {245, 600, 0}, {60, 600, 0}}));
+    AcDbObjectId late = makeBlock(db_, "LATE",
+                                  {new AcDbLine(AcGePoint3d(-3, 0, 0), AcGePoint3d(3, 0, 0)),
+                                   attribute(-3, 0, "IN"), attribute(3, 0, "OUT")});
+    {
+        OpenFeeder feeder(id);
+        feeder->setBlockScale(2.0);
+        feeder->setOCPBlock(late, true);
+    }
+    ASSERT_EQ(db_->saveAs(path("late.qvd").c_str()), Acad::eOk);
+    AcDbDatabase read(false, true);
+    ASSERT_EQ(read.readDwgFile(path("late.qvd").c_str()), Acad::eOk);
+    AcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(acdbOpenObject(model, read.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecordIterator* it = nullptr;
+    model->newIterator(it, true, true);
+    int found = 0;
+    for (; !it->done(); it->step()) {
+        AcDbEntity* entity = nullptr;
+        ASSERT_EQ(it->getEntity(entity, AcDb::kForRead), Acad::eOk);
+        if (auto* feeder = oneLineConnection::cast(entity)) {
+            ++found;
+            const CWireBlock& ocp = feeder->getOCPBlock();
+            expectNear(ocp.GetInPoint(), {245, 658.5, 0}, 1e-6);
+            expectNear(ocp.GetOutPoint(), {245, 646.5, 0}, 1e-6);
+        }
+        entity->close();
+    }
+    delete it;
+    model->close();
+    EXPECT_EQ(found, 1);
+}
+
 TEST_F(FilingTest, ErasedIdIsWrittenAsAbsentAndReadsNull) {
     AcDbObjectId id = zFeeder();
     {

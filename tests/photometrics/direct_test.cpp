@@ -209,3 +209,44 @@ TEST(LampFactors, SecondAndThirdCountOnlyWithTheirFactor) {
 }
 
 }  // namespace
+
+namespace {
+
+class BlockAndPoint : public ::testing::TestWithParam<int> {};
+
+// A block of points (four at a time where the processor allows) gives each point what the
+// one-point form gives it, for every angle system and placement.
+TEST_P(BlockAndPoint, Agree) {
+    std::vector<double> vertical = GetParam() == 1 ? angleRange(0, 180, 5) : angleRange(-90, 90, 5);
+    std::vector<double> horizontal =
+        GetParam() == 1 ? angleRange(0, 360, 5) : angleRange(-90, 90, 5);
+    const PhotometricData data =
+        makeTable(GetParam(), vertical, horizontal,
+                  [](double h, double v) { return 500 + 3 * v + std::fabs(h); });
+    FixturePlacement f = fixtureAt(300, 200, 110);
+    f.rotation = 0.7;
+    f.tilt1 = 25;
+    f.tilt2 = -15;
+    std::vector<PhotometricPoint> points;
+    for (int k = 0; k < 301; ++k)
+        points.push_back(
+            {300 + 7.0 * (k % 37) - 120, 200 + 5.0 * (k / 37) - 20, (k % 5) * 30.0, 0});
+    points.push_back({300, 200, 0, 0});    // straight below
+    points.push_back({300, 200, 110, 0});  // at the fixture
+    const DirectIlluminance direct(f, data, nullptr, false, false);
+    std::vector<double> block(points.size());
+    direct.compute(points.data(), points.size(), block.data());
+    int lit = 0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const double one = computeDirectIlluminance(points[k], f, data, nullptr, false, false);
+        EXPECT_NEAR(block[k], one, 1e-12 * std::max(1.0, one)) << k;
+        lit += one > 0;
+    }
+    EXPECT_GT(lit, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, BlockAndPoint, ::testing::Values(1, 2, 3), [](const auto& info) {
+    return std::string(info.param == 1 ? "TypeC" : info.param == 2 ? "TypeB" : "TypeA");
+});
+
+}  // namespace

@@ -638,7 +638,7 @@ TEST_F(RacewayTest, RegistrationKeepsTheClassAndRefusesAnother) {
     EXPECT_STREQ(tray->myParent()->name(), "AcDbCurve");
     EXPECT_STREQ(tray->dxfName(), "QVELECCABLETRAY");
     EXPECT_STREQ(tray->appName(),
-                 "\"Electrical Cable Tray Centerline|Quorvane Software|www.quorvane.com\"");
+                 "Electrical Cable Tray Centerline|Quorvane Software|www.quorvane.com");
     EXPECT_EQ(tray->proxyFlags(), 1);
     EXPECT_STREQ(ElecConduit::desc()->dxfName(), "QVELECCONDUIT");
     ElecCableTray::rxInit();
