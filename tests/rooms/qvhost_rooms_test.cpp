@@ -101,4 +101,61 @@ TEST_F(RoomSession, DrawSaveReopenEraseAndBringBack) {
     EXPECT_NE(reopened.out.find("fc brought back: 21.6"), std::string::npos) << reopened.out;
 }
 
+// The functions the LISP layer edits rooms with, one after another on a room it redrew.
+TEST_F(RoomSession, RedrawAndEditThroughEveryFunction) {
+    write(
+        "edit.lsp",
+        "(entmake '((0 . \"BLOCK\") (2 . \"ARROW\") (10 0.0 0.0 0.0)))\n"
+        "(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 -1.0 0.3 0.0)))\n"
+        "(entmake '((0 . \"ENDBLK\")))\n"
+        "(entmake '((0 . \"BLOCK\") (2 . \"LIGHT\") (10 0.0 0.0 0.0)))\n"
+        "(entmake '((0 . \"CIRCLE\") (10 0.0 0.0 0.0) (40 . 2.0)))\n"
+        "(entmake '((0 . \"ENDBLK\")))\n"
+        "(regapp \"QUORVANE\")\n"
+        "(entmake (list '(0 . \"INSERT\") '(2 . \"LIGHT\") '(10 150.0 50.0 0.0)\n"
+        "  (list -3 (list \"QUORVANE\" '(1000 . \"LIGHT\") '(1000 . \"YES\") '(1000 . \"ixLtgL\") "
+        "'(1071 . 2)))))\n"
+        "(defun show (tag value) (princ (strcat \"\\n\" tag \": \" (vl-princ-to-string value))))\n"
+        "(setq room (qv_elec-redrawRoom 101 \"ARROW\" 2.0 '(20 80) '(\"Number\" \"Room\")))\n"
+        "(show \"set\" (qv_elec-room-setPoints room '((0 0) (100 0) (100 100) (0 100))))\n"
+        "(show \"area\" (qv_elec-room-getArea room))\n"
+        "(show \"hidden\" (qv_elec-room-getLeaderPoints room))\n"
+        "(show \"toggle\" (qv_elec-room-toggleLeader room))\n"
+        "(show \"location\" (qv_elec-room-setLeaderLocation room T '(100 50 0) '(60 85 0)))\n"
+        "(show \"leader\" (cdr (qv_elec-room-getLeaderPoints room)))\n"
+        "(show \"attributes\" (qv_elec-updateRoomAttributes room \"ARROW\" 3.0))\n"
+        "(foreach p '((150 -10) (150 10)) (qv:input 'point (car p) (cadr p)))\n"
+        "(show \"no room crossed\" (qv_elec-insertRoomPoint))\n"
+        "(foreach p '((50 -10) (50 10)) (qv:input 'point (car p) (cadr p)))\n"
+        "(show \"inserted\" (equal (qv_elec-insertRoomPoint) room))\n"
+        "(show \"points\" (qv_elec-room-getPoints room))\n"
+        "(foreach p '((40 -5) (60 5)) (qv:input 'point (car p) (cadr p)))\n"
+        "(show \"removed\" (equal (qv_elec-removeRoomPoint) room))\n"
+        "(show \"stretched\" (qv:stretch 90 -10 110 110 100 0))\n"
+        "(show \"wider\" (qv_elec-room-getPoints room))\n"
+        "(show \"devices\" (qv_elec-room-updateDevicesInRoom room))\n"
+        "(show \"fc\" (cdr (assoc \"FC ACTUAL\" (qv_elec-getRoomInfo 101))))\n"
+        "(show \"bad points\" (qv_elec-room-setPoints room '((0 0) \"x\")))\n");
+    Outcome edited = run("--drawing plan.qvd callbacks.lsp edit.lsp");
+    const char* expected[] = {
+        "\nset: nil",
+        "\narea: 10000.0",
+        "\nhidden: ((17.0 83.0) nil nil)",
+        "\ntoggle: T",
+        "\nlocation: T",
+        "\nleader: ((100.0 50.0) (60.0 ",
+        "\nattributes: T",
+        "\nno room crossed: nil",
+        "\ninserted: T",
+        "\npoints: ((0.0 0.0) (50.0 0.0) (100.0 0.0) (100.0 100.0) (0.0 100.0))",
+        "\nremoved: T",
+        "\nwider: ((0.0 0.0) (200.0 0.0) (200.0 100.0) (0.0 100.0))",
+        "\ndevices: T",
+        "\nfc: 21.6",
+        "Wrong type of arguments passed.",
+    };
+    for (const char* text : expected)
+        EXPECT_NE(edited.out.find(text), std::string::npos) << text << "\n" << edited.out;
+}
+
 }  // namespace
