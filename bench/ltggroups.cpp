@@ -108,6 +108,17 @@ World& worldOf(int groups) {
         ms->appendAcDbEntity(group);
         group->close();
     }
+    // Rooms along the groups, for the room assignment of the groups that moved.
+    for (int r = 0; r < groups / 10; ++r) {
+        auto* room = new elecRoom();
+        room->setIndex(r + 1);
+        double x = r * 1000.0 + 50;
+        for (AcGePoint2d p : {AcGePoint2d(x, -10), AcGePoint2d(x + 1000, -10),
+                              AcGePoint2d(x + 1000, 300), AcGePoint2d(x, 300)})
+            room->outlineForWrite().append(p);
+        ms->appendAcDbEntity(room);
+        room->close();
+    }
     ms->close();
     return w;
 }
@@ -127,9 +138,26 @@ void BM_ReloadGroupsAtDocumentCreation(benchmark::State& state) {
     World& w = worldOf(static_cast<int>(state.range(0)));
     useWorld(w);
     for (auto _ : state) {
+        reloadLightingGroupsFromDatabase(w.document->database());
+    }
+    setCounters(state, w.groups);
+}
+
+// Every group moved away from its rows before each reload: each takes its outline, label and
+// leader from the rows and has its room assigned again.
+void BM_ReloadMovedGroups(benchmark::State& state) {
+    World& w = worldOf(static_cast<int>(state.range(0)));
+    useWorld(w);
+    for (auto _ : state) {
+        state.PauseTiming();
         forEachOriginalLightingGroup(
-            AcDb::kForWrite, [](ltgGroup* group) { group->loadFromDatabase(); },
+            AcDb::kForWrite,
+            [](ltgGroup* group) {
+                for (AcGePoint2d& p : group->outlineForWrite()) p.x += 0.5;
+            },
             w.document->database());
+        state.ResumeTiming();
+        reloadLightingGroupsFromDatabase(w.document->database());
     }
     setCounters(state, w.groups);
 }
@@ -303,6 +331,7 @@ struct Registration {
 }  // namespace
 
 BENCHMARK(BM_ReloadGroupsAtDocumentCreation)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReloadMovedGroups)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadsOfTheReload)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResetAlignSavesGroups)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWritesOfTheReset)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);

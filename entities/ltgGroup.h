@@ -150,3 +150,8 @@ class ltgGroup : public AreaFamilyEntity {
 // then closed.
 void forEachOriginalLightingGroup(AcDb::OpenMode mode, void (*visit)(ltgGroup* group),
                                   AcDbDatabase* database = nullptr);
+
+// The reload at document creation: every lighting group of the drawing's model space (copies
+// left out) refreshed from the project database, in one transaction for the room assignments
+// it writes. The caller has the drawing's document locked.
+void reloadLightingGroupsFromDatabase(AcDbDatabase* database);

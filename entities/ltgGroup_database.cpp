@@ -95,6 +95,10 @@ std::vector<const VARIANT*> recordValues(const VARIANT& rows, int fields) {
     return values;
 }
 
+// While a model-space walk visits the lighting groups, the rooms of that model space, so that
+// each group's room assignment does not walk it again.
+const std::vector<AcDbObjectId>* g_walkRooms = nullptr;
+
 CString formatField(const CString& caption, const CString& value) {
     return CString("\\P") + caption + " " + value;
 }
@@ -169,7 +173,9 @@ void ltgGroup::updateRoomAssignment() {
     if (db == nullptr || acdbOpenObject(model, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk)
         return;
     model->close();
-    for (const AcDbObjectId& id : modelSpaceIds()) {
+    const std::vector<AcDbObjectId> walked =
+        g_walkRooms ? std::vector<AcDbObjectId>() : modelSpaceIds();
+    for (const AcDbObjectId& id : g_walkRooms ? *g_walkRooms : walked) {
         AcDbObjectPointer<elecRoom> room(id, AcDb::kForRead);
         if (!room)
             continue;
@@ -380,6 +386,19 @@ void forEachOriginalLightingGroup(AcDb::OpenMode mode, void (*visit)(ltgGroup* g
                                   AcDbDatabase* database) {
     std::vector<AcDbObjectId> ids = modelSpaceIds(database);
     std::map<int, AcDbObjectId> holders = rowHolders(ids, nullptr);
+    std::vector<AcDbObjectId> rooms;
+    for (const AcDbObjectId& id : ids) {
+        AcDbObjectPointer<elecRoom> room(id, AcDb::kForRead);
+        if (room)
+            rooms.push_back(id);
+    }
+    // The rooms stay as they are while the groups are visited.
+    struct RoomsOfTheWalk {
+        explicit RoomsOfTheWalk(const std::vector<AcDbObjectId>* rooms) { g_walkRooms = rooms; }
+        ~RoomsOfTheWalk() { g_walkRooms = nullptr; }
+    } scope(database == nullptr || database == acdbHostApplicationServices()->workingDatabase()
+                ? &rooms
+                : nullptr);
     for (const AcDbObjectId& id : ids) {
         AcDbObjectPointer<ltgGroup> group(id, mode);
         if (!group)
@@ -390,4 +409,16 @@ void forEachOriginalLightingGroup(AcDb::OpenMode mode, void (*visit)(ltgGroup* g
             continue;  // a copy
         visit(group.object());
     }
+}
+
+void reloadLightingGroupsFromDatabase(AcDbDatabase* database) {
+    CApplicationElec* application = getApplication();
+    CProjectDatabase* project = application ? application->GetProjectDatabase() : nullptr;
+    std::unique_ptr<ProjectTransaction> transaction;
+    if (project != nullptr && !project->InTransaction())
+        transaction = std::make_unique<ProjectTransaction>(*project);
+    forEachOriginalLightingGroup(
+        AcDb::kForWrite, [](ltgGroup* group) { group->loadFromDatabase(); }, database);
+    if (transaction)
+        transaction->Commit();
 }

@@ -20,8 +20,7 @@ void CDocManagerReactor::documentCreated(AcApDocument* document) {
     // The groups change as they are reloaded: their document is locked for it.
     if (document == nullptr) return;
     acDocManager->lockDocument(document, AcAp::kWrite, nullptr, nullptr, true);
-    forEachOriginalLightingGroup(
-        AcDb::kForWrite, [](ltgGroup* group) { group->loadFromDatabase(); }, document->database());
+    reloadLightingGroupsFromDatabase(document->database());
     acDocManager->unlockDocument(document);
 }
 
