@@ -230,6 +230,26 @@ TEST_F(EditingTest, MovingADeviceAlignedWithItsSourceMakesASquareJog) {
     EXPECT_TRUE(isOrthogonal(feeder->getVertices()));
 }
 
+TEST_F(EditingTest, SnapsAreEachSegmentsAndTheLabelsButNoBreaks) {
+    OpenFeeder feeder(addFeeder(points({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}})));
+    ASSERT_TRUE(feeder->insertBreak({3, 0, 0}, symbol));
+    feeder->addLabel("a", "", "", {20, 20, 0});
+    AcGePoint3dArray snaps;
+    AcDbIntArray ids;
+    ASSERT_EQ(
+        feeder->getOsnapPoints(AcDb::kOsModeMid, 0, {}, {}, AcGeMatrix3d::kIdentity, snaps, ids),
+        Acad::eOk);
+    ASSERT_EQ(snaps.length(), 2) << "midpoints of the two segments; breaks and labels give none";
+    expectNear(snaps[0], {5, 0, 0});
+    expectNear(snaps[1], {10, 2.5, 0});
+    snaps.removeAll();
+    ASSERT_EQ(
+        feeder->getOsnapPoints(AcDb::kOsModeEnd, 0, {}, {}, AcGeMatrix3d::kIdentity, snaps, ids),
+        Acad::eOk);
+    ASSERT_EQ(snaps.length(), 5) << "two ends per segment, then the label's corner";
+    expectNear(snaps[3], {10, 5, 0});
+}
+
 TEST_F(EditingTest, TransformKeepsTheEndsAndSquaresTheirSegments) {
     OpenFeeder feeder(addFeeder(points({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {20, 5, 0}})));
     ASSERT_EQ(feeder->transformBy(AcGeMatrix3d::translation({3, 7, 0})), Acad::eOk);

@@ -182,4 +182,31 @@ TEST_F(FeederWorkers, WireBlocksLayersAndEndsThroughTheirFunctions) {
     });
 }
 
+TEST_F(FeederWorkers, HiddenOcpShowsAgainInPlaceAndNilRemovesAStartBlock) {
+    makeProject("BRK");
+    write("job.lsp",
+          std::string(kDiagram) +
+              "(qv_elec-oneLineDiagram-setWireBlocks f \"OCP\" \"OCP\" nil)\n"
+              "(qv:grip f 0 15.0 -20.0)\n"  // the OCP dragged onto the middle segment
+              "(qv_elec-oneLineDiagram-setOCPBlock f nil)\n"
+              "(qv_elec-oneLineDiagram-setOCPBlock f \"OCP\")\n"
+              "(qv_elec-oneLineDiagram-setWireBlocks f \"OCP\" nil nil)\n"
+              "(qv_elec-oneLineDiagram-insertLabel f \"HR_WIRES\" \"\" \"\" '(5.0 90.0 0.0))\n"
+              "(qv_elec-oneLineDiagram-doubleFeederWidth f)\n"
+              "(princ (strcat \"\\nlabels: \" (itoa (length (qv_elec-oneLineDiagram-getLabelList "
+              "f)))))\n"
+              "(qv:save)\n");
+    Outcome r = run("job.lsp");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("labels: 1"), std::string::npos) << r.out;
+    forEachFeeder("job.qvd", [](const oneLineConnection& feeder) {
+        EXPECT_TRUE(feeder.isOCPShown());
+        ASSERT_TRUE(feeder.getOCPBlock().HasBlock());
+        EXPECT_EQ(feeder.getOCPBlock().segment, 1) << "shown again where it was dragged";
+        EXPECT_EQ(feeder.getStartBlock(), nullptr);
+        ASSERT_EQ(feeder.labels().length(), 1);
+        EXPECT_DOUBLE_EQ(feeder.labels()[0]->width(), 2 * 20 * 2.0) << "twice 20 text heights";
+    });
+}
+
 }  // namespace
