@@ -7,6 +7,7 @@
 #include "entities/ltgGroup_functions.h"
 #include "entities/raceway_lisp.h"
 #include "entities/room_functions.h"
+#include "explorer/ProjectExplorer.h"
 #include "host/application.h"
 #include "host/lisp_args.h"
 #include "host/module_state.h"
@@ -70,7 +71,7 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-doReflectionCalcs", lispDoReflectionCalcs, kApp},
     {"qv_elec-doPrintPointList", lispDoPrintPointList, kApp},
     {"qv_elec-doDrawContour", lispDoDrawContour, kApp},
-    {"qv_elec-doProjectExplorer", nullptr, kApp},
+    {"qv_elec-doProjectExplorer", lispDoProjectExplorer, kApp},
     {"qv_elec-insertConduit", lispInsertConduit, kNone},
     {"qv_elec-insertCableTray", lispInsertCableTray, kNone},
     {"qv_elec-setConduitInfo", lispSetConduitInfo, kNone},
