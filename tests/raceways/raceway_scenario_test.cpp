@@ -1,4 +1,4 @@
-// Raceway runs through qvhost: made by a script and plotted.
+// Raceway runs through qvhost: made by a script, plotted, saved and reopened.
 #include "qvhost/fixture.h"
 
 namespace {
@@ -11,6 +11,7 @@ TEST_F(Qvhost, RacewayScriptMakesAndPlotsRuns) {
           "(princ (qv_elec-setCableTrayInfo run (cons \"HANGERDIST\" hangers)))\n"
           "(princ (strcat \"\\nhangers \" (itoa (length (qv_elec-cableTray-getHangerList run)))))\n"
           "(qv:plot \"plan.svg\")\n"
+          "(qv:save)\n"
           "(qv_elec-insertConduit 4 '(700 320 0))\n");
     Outcome made = run("--drawing plan.qvd make.lsp");
     EXPECT_EQ(made.status, 1) << made.out;  // the conduit call lacks its end point
@@ -30,6 +31,15 @@ TEST_F(Qvhost, RacewayScriptMakesAndPlotsRuns) {
          at = text.find("<polyline", at + 1))
         ++polylines;
     EXPECT_EQ(lines + polylines, 1u + 2u + 149u) << text.substr(0, 2000);
+
+    // Reopened, the run still has all 150 hangers (a record of the longer version).
+    write("read.lsp",
+          "(setq hangers (qv_elec-cableTray-getHangerList (entlast)))\n"
+          "(princ (strcat \"\\nreopened \" (itoa (length hangers)) \" \" (rtos (cdr (car hangers)) "
+          "2 1)))\n");
+    Outcome back = run("--drawing plan.qvd read.lsp");
+    EXPECT_EQ(back.status, 0) << back.out;
+    EXPECT_NE(back.out.find("reopened 150 1200.0"), std::string::npos) << back.out;
 }
 
 }  // namespace
