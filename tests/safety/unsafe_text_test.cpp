@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "host/lisp_table.h"
 #include "platform/dao/dao.h"
+#include "platform/host/dbsymtb.h"
 #include "platform/lisp/value.h"
 #include "tests/project/project_fixture.h"
 
@@ -153,5 +155,56 @@ INSTANTIATE_TEST_SUITE_P(LispFunctions, UnsafeText, ::testing::ValuesIn(kCalls),
                          [](const ::testing::TestParamInfo<Call>& info) {
                              return std::string(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// Block names from LISP name blocks on the support path, never files elsewhere: a drawing file
+// beside the support folder is not reached through a relative or absolute path in the name.
+class BlockNames : public ProjectTest {};
+
+TEST_F(BlockNames, NeverLeaveTheSupportPath) {
+    std::filesystem::create_directories(folder_ / "blocks");
+    std::filesystem::create_directories(folder_ / "secret");
+    {
+        AcDbDatabase secret(true, true);
+        ASSERT_EQ(secret.saveAs((folder_ / "secret" / "EVIL.qvd").c_str()), Acad::eOk);
+        ASSERT_EQ(secret.saveAs((folder_ / "blocks" / "GOOD.qvd").c_str()), Acad::eOk);
+    }
+    createDatabase("qv_elec.qv");
+    createApplication();
+    AcApDocument* document = open("plan.qvd");
+    ASSERT_TRUE(current()->Connect(true));
+    registerMainLispTable();
+    registerOneLineDiagramFunctions();
+    acdbHostApplicationServices()->setSupportPath({(folder_ / "blocks").string()});
+    qv::lisp::Interpreter lisp;
+    const std::string absolute = (folder_ / "secret" / "EVIL").string();
+    for (const std::string& name :
+         {std::string("../secret/EVIL"), absolute, std::string("..\\secret\\EVIL"),
+          std::string("secret/../../secret/EVIL"), std::string("GOOD")}) {
+        try {
+            lisp.evaluate("(qv_elec-oneLineDiagram-insertBlock \"Panel\" 1 " + lispString(name) +
+                          " '(0 0 0))");
+        } catch (const std::exception&) {
+        }
+    }
+    AcDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(document->database()->getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+    EXPECT_TRUE(blocks->has("GOOD")) << "a block of the support path is found (the calls ran)";
+    AcDbSymbolTableIterator* it = nullptr;
+    blocks->newIterator(it);
+    for (; !it->done(); it->step()) {
+        AcDbSymbolTableRecord* record = nullptr;
+        ASSERT_EQ(it->getRecord(record, AcDb::kForRead), Acad::eOk);
+        std::string blockName = record->getName();
+        record->close();
+        EXPECT_EQ(blockName.find("EVIL"), std::string::npos)
+            << "a block came from outside the support path";
+    }
+    delete it;
+    blocks->close();
+}
 
 }  // namespace
