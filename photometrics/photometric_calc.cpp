@@ -436,6 +436,130 @@ __attribute__((target("avx2,fma"))) std::size_t geometryAvx2(int system, const d
     return k;
 }
 
+// Four values of an array by 32-bit indices.
+__attribute__((target("avx2,fma"))) inline __m256d gatherLanes(const double* base, __m128i index) {
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, index, all, 8);
+}
+
+// One axis of lookupBlock: the index below each value and the fraction to the next angle, and
+// the lanes whose value lies on the axis.
+struct AxisLanes {
+    __m128i index;
+    __m256d t;
+    __m256d inside;
+};
+
+__attribute__((target("avx2,fma"))) inline AxisLanes axisLanes(const CandelaAxis& axis,
+                                                               __m256d value) {
+    AxisLanes lanes;
+    const __m256d first = _mm256_set1_pd(axis.angles[0]);
+    if (axis.count == 1) {
+        lanes.index = _mm_setzero_si128();
+        lanes.t = _mm256_setzero_pd();
+        lanes.inside = _mm256_cmp_pd(value, first, _CMP_EQ_OQ);
+        return lanes;
+    }
+    const __m256d last = _mm256_set1_pd(axis.angles[axis.count - 1]);
+    lanes.inside = _mm256_and_pd(_mm256_cmp_pd(value, first, _CMP_GE_OQ),
+                                 _mm256_cmp_pd(value, last, _CMP_LE_OQ));
+    __m256d k = _mm256_floor_pd(
+        _mm256_mul_pd(_mm256_sub_pd(value, first), _mm256_set1_pd(axis.inverseStep)));
+    k = _mm256_min_pd(_mm256_max_pd(k, _mm256_setzero_pd()), _mm256_set1_pd(axis.count - 2));
+    lanes.index = _mm256_cvttpd_epi32(k);
+    const __m256d below = gatherLanes(axis.angles, lanes.index);
+    lanes.t = _mm256_mul_pd(_mm256_sub_pd(value, below), _mm256_set1_pd(axis.inverseStep));
+    return lanes;
+}
+
+// Which of the five ranges of the fold each lane's angle lies in: up to 90, 180, 270, 360.
+struct Ranges {
+    __m256d le90, le180, le270, le360;
+};
+
+// The value in each of the five ranges, chosen from the last range back to the first.
+__attribute__((target("avx2,fma"))) inline __m256d pickRange(const Ranges& in, __m256d r0,
+                                                             __m256d r1, __m256d r2, __m256d r3,
+                                                             __m256d r4) {
+    __m256d r = _mm256_blendv_pd(r4, r3, in.le360);
+    r = _mm256_blendv_pd(r, r2, in.le270);
+    r = _mm256_blendv_pd(r, r1, in.le180);
+    return _mm256_blendv_pd(r, r0, in.le90);
+}
+
+// The horizontal fold of foldHorizontal for four directions; V negated where the class says.
+__attribute__((target("avx2,fma"))) inline __m256d foldLanes(int symmetry, __m256d g, __m256d& V) {
+    const __m256d c90 = _mm256_set1_pd(90.0), c180 = _mm256_set1_pd(180.0),
+                  c270 = _mm256_set1_pd(270.0), c360 = _mm256_set1_pd(360.0),
+                  c540 = _mm256_set1_pd(540.0);
+    const __m256d le90 = _mm256_cmp_pd(g, c90, _CMP_LE_OQ),
+                  le180 = _mm256_cmp_pd(g, c180, _CMP_LE_OQ),
+                  le270 = _mm256_cmp_pd(g, c270, _CMP_LE_OQ),
+                  le360 = _mm256_cmp_pd(g, c360, _CMP_LE_OQ);
+    const Ranges ranges{le90, le180, le270, le360};
+    const __m256d minus180 = _mm256_sub_pd(g, c180), from180 = _mm256_sub_pd(c180, g),
+                  from360 = _mm256_sub_pd(c360, g), minus360 = _mm256_sub_pd(g, c360);
+    const __m256d flip = _mm256_andnot_pd(le90, le270);  // 90 < g <= 270
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    switch (symmetry) {
+        case 0:
+            return _mm256_setzero_pd();
+        case 1:
+        case 7:
+            return pickRange(ranges, g, from180, minus180, from360, g);
+        case 2:
+            return pickRange(ranges, g, g, from360, from360, g);
+        case 3:
+            return g;
+        case 4: {
+            const __m256d r0 = _mm256_blendv_pd(g, from180, _mm256_cmp_pd(g, c90, _CMP_LT_OQ));
+            const __m256d beyond = _mm256_sub_pd(c540, g);
+            return pickRange(ranges, r0, g, g, beyond, beyond);
+        }
+        case 5:
+            V = _mm256_blendv_pd(V, _mm256_xor_pd(V, sign), flip);
+            return pickRange(ranges, g, from180, minus180, from360, g);
+        case 6:
+            V = _mm256_blendv_pd(V, _mm256_xor_pd(V, sign), flip);
+            return pickRange(ranges, g, minus180, minus180, minus360, g);
+        default:
+            return pickRange(ranges, g, from180, from180, minus360, g);
+    }
+}
+
+__attribute__((target("avx2,fma"))) std::size_t lookupBlockAvx2(const CandelaLookup& lookup,
+                                                                const double* V, const double* H,
+                                                                std::size_t count, double* I) {
+    const PhotometricData& data = lookup.data();
+    const __m128i rowLength = _mm_set1_epi32(data.verticalCount);
+    const __m128i lastRow = _mm_set1_epi32(data.horizontalCount - 1);
+    const __m128i one = _mm_set1_epi32(1);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        __m256d v = _mm256_loadu_pd(V + k);
+        const __m256d g = foldLanes(lookup.fold(), _mm256_loadu_pd(H + k), v);
+        if (lookup.mirrorVertical())
+            v = _mm256_andnot_pd(sign, v);
+        const AxisLanes across = axisLanes(lookup.horizontal(), g);
+        const AxisLanes up = axisLanes(lookup.vertical(), v);
+        const __m128i hLo = _mm_mullo_epi32(across.index, rowLength);
+        const __m128i hHi =
+            _mm_mullo_epi32(_mm_min_epi32(_mm_add_epi32(across.index, one), lastRow), rowLength);
+        const __m128i vHi = data.verticalCount > 1 ? _mm_add_epi32(up.index, one) : up.index;
+        const double* c = data.candela.data();
+        const __m256d c00 = gatherLanes(c, _mm_add_epi32(hLo, up.index));
+        const __m256d c10 = gatherLanes(c, _mm_add_epi32(hHi, up.index));
+        const __m256d c01 = gatherLanes(c, _mm_add_epi32(hLo, vHi));
+        const __m256d c11 = gatherLanes(c, _mm_add_epi32(hHi, vHi));
+        const __m256d w1 = _mm256_fmadd_pd(across.t, _mm256_sub_pd(c10, c00), c00);
+        const __m256d w2 = _mm256_fmadd_pd(across.t, _mm256_sub_pd(c11, c01), c01);
+        const __m256d value = _mm256_fmadd_pd(up.t, _mm256_sub_pd(w2, w1), w1);
+        _mm256_storeu_pd(I + k, _mm256_and_pd(value, _mm256_and_pd(across.inside, up.inside)));
+    }
+    return k;
+}
+
 bool hasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return has;
@@ -443,6 +567,19 @@ bool hasAvx2() {
 
 }  // namespace
 #endif
+
+std::size_t CandelaLookup::lookupBlock(const double* V, const double* H, std::size_t count,
+                                       double* I) const {
+#if defined(__x86_64__)
+    if (!valid_ || !hasAvx2() || (vertical_.count > 1 && vertical_.step <= 0.0) ||
+        (horizontal_.count > 1 && horizontal_.step <= 0.0))
+        return 0;
+    return lookupBlockAvx2(*this, V, H, count, I);
+#else
+    (void)V, (void)H, (void)count, (void)I;
+    return 0;
+#endif
+}
 
 void DirectIlluminance::geometry(const PhotometricPoint* points, std::size_t count, double* V,
                                  double* H, double* factor) const {
@@ -501,10 +638,13 @@ void DirectIlluminance::compute(const PhotometricPoint* points, std::size_t coun
     for (std::size_t start = 0; start < count; start += kBlock) {
         const std::size_t n = std::min(kBlock, count - start);
         geometry(points + start, n, V, H, factor);
+        double I[kBlock];
+        const std::size_t done = lookup_.lookupBlock(V, H, n, I);
+        for (std::size_t k = done; k < n; ++k) I[k] = factor[k] > 0.0 ? lookup_(V[k], H[k]) : 0.0;
         for (std::size_t k = 0; k < n; ++k) {
             double total = 0.0;
             if (factor[k] > 0.0)
-                total = lookup_(V[k], H[k]) * factor[k] * scale;
+                total = I[k] * factor[k] * scale;
             const PhotometricPoint& p = points[start + k];
             // The obstructions are in drawing units, as the plan coordinates of the path.
             if (total > 0.0001 && obstructions_ &&

@@ -71,6 +71,15 @@ class CandelaLookup {
   public:
     explicit CandelaLookup(const PhotometricData& data);
     double operator()(double V, double H) const;
+    // The values of the first directions of the arrays, four at a time where the processor and
+    // the table allow (evenly spaced or single angles); returns how many it did.
+    std::size_t lookupBlock(const double* V, const double* H, std::size_t count, double* I) const;
+
+    const PhotometricData& data() const { return data_; }
+    int fold() const { return fold_; }
+    bool mirrorVertical() const { return mirrorVertical_; }
+    const CandelaAxis& vertical() const { return vertical_; }
+    const CandelaAxis& horizontal() const { return horizontal_; }
 
   private:
     const PhotometricData& data_;

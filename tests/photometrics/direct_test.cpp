@@ -212,17 +212,22 @@ TEST(LampFactors, SecondAndThirdCountOnlyWithTheirFactor) {
 
 namespace {
 
-class BlockAndPoint : public ::testing::TestWithParam<int> {};
+struct BlockCase {
+    const char* name;
+    int type;
+    double vFirst, vLast, hFirst, hLast;
+};
+
+class BlockAndPoint : public ::testing::TestWithParam<BlockCase> {};
 
 // A block of points (four at a time where the processor allows) gives each point what the
-// one-point form gives it, for every angle system and placement.
+// one-point form gives it, for every angle system, symmetry fold and placement.
 TEST_P(BlockAndPoint, Agree) {
-    std::vector<double> vertical = GetParam() == 1 ? angleRange(0, 180, 5) : angleRange(-90, 90, 5);
-    std::vector<double> horizontal =
-        GetParam() == 1 ? angleRange(0, 360, 5) : angleRange(-90, 90, 5);
-    const PhotometricData data =
-        makeTable(GetParam(), vertical, horizontal,
-                  [](double h, double v) { return 500 + 3 * v + std::fabs(h); });
+    const BlockCase& c = GetParam();
+    const PhotometricData data = makeTable(
+        c.type, angleRange(c.vFirst, c.vLast, 5),
+        c.hFirst == c.hLast ? std::vector<double>{c.hFirst} : angleRange(c.hFirst, c.hLast, 5),
+        [](double h, double v) { return 500 + 3 * v + std::fabs(h); });
     FixturePlacement f = fixtureAt(300, 200, 110);
     f.rotation = 0.7;
     f.tilt1 = 25;
@@ -242,11 +247,17 @@ TEST_P(BlockAndPoint, Agree) {
         EXPECT_NEAR(block[k], one, 1e-12 * std::max(1.0, one)) << k;
         lit += one > 0;
     }
-    EXPECT_GT(lit, 100);
+    EXPECT_GT(lit, 50);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, BlockAndPoint, ::testing::Values(1, 2, 3), [](const auto& info) {
-    return std::string(info.param == 1 ? "TypeC" : info.param == 2 ? "TypeB" : "TypeA");
-});
+INSTANTIATE_TEST_SUITE_P(
+    Tables, BlockAndPoint,
+    ::testing::Values(BlockCase{"C0", 1, 0, 90, 0, 0}, BlockCase{"C1", 1, 0, 180, 0, 90},
+                      BlockCase{"C2", 1, 0, 180, 0, 180}, BlockCase{"C3", 1, 0, 180, 0, 360},
+                      BlockCase{"C4", 1, 0, 180, 90, 270}, BlockCase{"B5", 2, -90, 90, 0, 90},
+                      BlockCase{"B6", 2, -90, 90, -90, 90}, BlockCase{"B7", 2, 0, 90, 0, 90},
+                      BlockCase{"A8", 3, 0, 90, -90, 90}, BlockCase{"A8Lateral", 3, -90, 60, 0, 90},
+                      BlockCase{"A6", 3, -90, 90, -90, 90}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
