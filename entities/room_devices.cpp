@@ -125,7 +125,9 @@ void elecRoom::assignDevicesInside() {
             AcDbObjectPointer<AcDbBlockReference> block(id, AcDb::kForRead);
             if (!block)
                 continue;
-            AcGePoint3d at = getAttributePosition(block.object(), "CON_CENTER");
+            AcGePoint3d at = getAttributePosition(block.object(), kConnectionTag);
+            if (at.x < low.x || at.x > high.x || at.y < low.y || at.y > high.y)
+                continue;
             if (!containsPoint(AcGePoint2d(at.x, at.y)))
                 continue;
             for (const DeviceKind& kind : kDeviceKinds) {
