@@ -70,8 +70,9 @@ TEST_P(Renames, DuplicatesAreRefusedAfterTrailingBlanksGo) {
         u.click("OK");
     });
     EXPECT_EQ(qv::ui::messageBoxes().size(), c.refused ? 1u : 0u);
-    if (c.refused)
+    if (c.refused) {
         EXPECT_EQ(qv::ui::messageBoxes()[0].text, "Duplicate names are not allowed.");
+    }
     EXPECT_EQ(groups().front(), std::string("1:") + c.stored);
 }
 
