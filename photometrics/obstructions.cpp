@@ -115,7 +115,12 @@ ObstructionPlan::ObstructionPlan(ObstructionList list) : list_(std::move(list)) 
     for (int k = 0; k < static_cast<int>(list_.size()); ++k) {
         const ObstructionExtent& o = list_[k];
         const std::size_t n = o.vertices.size();
-        if (n == 0)
+        // An outline that is not all in the plan (a coordinate not a number, or infinite) is left
+        // out, as its box would be.
+        const bool finite = std::all_of(
+            o.vertices.begin(), o.vertices.end(),
+            [](const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+        if (n == 0 || !finite)
             continue;
         minX = std::min(minX, o.minX);
         minY = std::min(minY, o.minY);
@@ -178,6 +183,10 @@ bool ObstructionPlan::isPathObstructed(const AcGePoint3d& S, const AcGePoint3d& 
                                        bool tolerateOne) const {
     if (nx_ == 0)
         return false;
+    // A path without a place in the plan (not a number, or infinite) crosses nothing.
+    for (double v : {S.x, S.y, S.z, T.x, T.y, T.z})
+        if (!std::isfinite(v))
+            return false;
     const int allowed = tolerateOne ? 1 : 0;
     int hits = 0;
     if (++query_ == 0) {

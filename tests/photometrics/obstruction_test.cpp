@@ -193,3 +193,18 @@ INSTANTIATE_TEST_SUITE_P(Points, Outline,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Coordinates that are not numbers, or infinite, neither block nor break the plan.
+TEST(Plan, CoordinatesOutsideThePlan) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    ObstructionPlan plan({obstruction({{50, -100}, {50, 100}}, false, 0, 96),
+                          obstruction({{nan, 0}, {10, 10}}, false, 0, 96),
+                          obstruction({{inf, 0}, {10, 10}, {0, 20}}, true, 0, 96)});
+    EXPECT_TRUE(plan.isPathObstructed({0, 0, 120}, {100, 0, 0}, false));
+    EXPECT_FALSE(plan.isPathObstructed({nan, 0, 120}, {100, 0, 0}, false));
+    EXPECT_FALSE(plan.isPathObstructed({0, 0, 120}, {inf, 0, 0}, false));
+}
+
+}  // namespace
