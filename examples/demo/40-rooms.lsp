@@ -44,28 +44,27 @@
 (princ "\nDevice blocks placed: 8 fixtures.")
 
 ;; The label: the number, the room name, the area and two of the lumen-method figures.
-(setq qvr-labels '("Number" "Room" "Type" "" "Area" "Area:" "FC Actual" "FC actual:"
-                   "LPD Actual" "W/sf:"))
+(setq qvr-labels '("Number" "Room" "Type" "" "Area" "Area:" "FC Actual" "FC:" "LPD Actual" "W/sf:"))
 
-;; Office 101, picked corner by corner, the label dragged to the room's middle.
+;; Office 101, picked corner by corner, the label dragged below the lighting group's label.
 (defun qvr-pick (points)
   (foreach p points (qv:input 'point (car p) (cadr p)))
   (qv:input 'enter))
 (qvr-pick '((600 0) (960 0) (960 300) (600 300)))
 (qv:drag 700 140)
-(qv:input 'point 720 170)
+(qv:input 'point 730 130)
 (princ "\nOffice 101 drawn: ")
 (princ (qv_elec-drawRoom 101 "QVR-ARROW" 8.0 qvr-labels))
 ;; The label was written before the room's fixtures were assigned to it: written again, it
 ;; shows the lumen-method figures of those fixtures.
 (qv_elec-updateRoomLabel (entlast) qvr-labels)
 
-;; Office 102, its label at a fixed width.
+;; Office 102, its label at a fixed width below the room, clear of the photometric grid.
 (qvr-pick '((960 0) (1320 0) (1320 300) (960 300)))
-(qv:input 'point 1090 195)
+(qv:input 'point 1085 -20)
 (princ "\nOffice 102 drawn: ")
-(princ (qv_elec-drawRoom 102 "QVR-ARROW" 8.0 (cons 120.0 qvr-labels)))
-(qv_elec-updateRoomLabel (entlast) (cons 120.0 qvr-labels))
+(princ (qv_elec-drawRoom 102 "QVR-ARROW" 8.0 (cons 110.0 qvr-labels)))
+(qv_elec-updateRoomLabel (entlast) (cons 110.0 qvr-labels))
 
 ;; The electrical room and the corridor from their points, with their leaders placed.
 (setq room (qv_elec-redrawRoom 103 "QVR-ARROW" 8.0 '(1400 200) '("Number" "Room" "Type" "")))
