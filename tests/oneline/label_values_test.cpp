@@ -13,14 +13,18 @@
 #include "database/tables/tblEquL.h"
 #include "database/tables/tblPanel.h"
 #include "host/application.h"
+#include "host/command_wrapper.h"
 #include "oneline/oneLineDevice.h"
 #include "oneline/oneLineRecord.h"
+#include "oneline/oneLineWorkers.h"
 #include "platform/dao/daoengine.h"
 #include "platform/host/dbdatabase.h"
+#include "platform/host/dbents.h"
 #include "platform/host/dbsymtb.h"
 #include "platform/host/docman.h"
 #include "platform/lisp/evaluator.h"
 #include "rows.h"
+#include "tests/gfx/blocks.h"
 
 namespace {
 
@@ -218,6 +222,43 @@ TEST_F(LabelValues, DxfOfEquipmentNamesThePanelOfItsFirstCircuit) {
     EXPECT_EQ(groups.count(91), 1u);
     EXPECT_EQ(groups[91], 2);
     EXPECT_EQ(groups.count(92), 0u) << "equipment has no second circuit";
+}
+
+int insertBlockStub() {
+    return runLispWorker(lispOneLineDiagramInsertBlock, getApplication());
+}
+
+TEST_F(LabelValues, InsertAnswersNilWhenModelSpaceRefusesTheSymbol) {
+    acDocManager->lockDocument(document);
+    AcDbDatabase* db = document->database();
+    makeBlock(db, "SYM", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, -1, 0))});
+    auto call = [] {
+        double at[3] = {1, 2, 0};
+        resbuf* args = acutBuildList(RTSTR, "Panel", RTLONG, 2L, RTSTR, "SYM", RT3DPOINT, at, RTSTR,
+                                     "Standard", RTREAL, 2.0, RTSTR, "0", RTREAL, 1.0, 0);
+        qv::lisp::CallOutcome outcome = qv::lisp::callExternal(
+            {"qv_elec-oneLineDiagram-insertBlock", 59, insertBlockStub}, args);
+        acutRelRb(args);
+        short type = outcome.result ? outcome.result->restype : RTNIL;
+        acutRelRb(outcome.result);
+        return type;
+    };
+    {
+        // Model space held open for write by someone else: the append is refused.
+        AcDbObjectPointer<AcDbBlockTableRecord> held(db->modelSpaceId(), AcDb::kForWrite);
+        ASSERT_EQ(held.openStatus(), Acad::eOk);
+        EXPECT_EQ(call(), RTNIL);
+    }
+    EXPECT_EQ(qv::db::openObjectCount(), 0);
+    AcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(acdbOpenObject(model, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecordIterator* it = nullptr;
+    model->newIterator(it);
+    EXPECT_TRUE(it->done()) << "nothing was added";
+    delete it;
+    model->close();
+    EXPECT_EQ(call(), RTT) << "once model space is free the symbol goes in";
+    acDocManager->unlockDocument(document);
 }
 
 TEST(SpaceAfterCommas, PutsABlankAfterEveryComma) {
