@@ -182,6 +182,30 @@ TEST_F(FeederWorkers, WireBlocksLayersAndEndsThroughTheirFunctions) {
     });
 }
 
+TEST_F(FeederWorkers, BreakRemovedAndAJogAddedNearTheEndByPicks) {
+    makeProject("BRK");
+    write("job.lsp", std::string(kDiagram) +
+                         "(qv:input 'entity 30.0 50.5)\n"
+                         "(qv_elec-oneLineDiagram-insertWireBreak)\n"
+                         "(qv:input 'entity 31.0 50.5)\n"
+                         "(qv_elec-oneLineDiagram-removeWireBreak)\n"
+                         "(qv:input 'entity 38.0 50.5)\n"
+                         "(qv_elec-oneLineDiagram-addWirePointAtEnd)\n"
+                         "(qv:save)\n");
+    Outcome r = run("job.lsp");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Select wire near break to remove:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Select one-line wire near end:"), std::string::npos) << r.out;
+    forEachFeeder("job.qvd", [](const oneLineConnection& feeder) {
+        EXPECT_TRUE(feeder.getBreaks().empty());
+        const AcGePoint3dArray& v = feeder.getVertices();
+        ASSERT_EQ(v.length(), 5);
+        EXPECT_TRUE(v[4].isEqualTo(AcGePoint3d(40, 50.5, 0))) << "the end stays on its symbol";
+        EXPECT_TRUE(v[3].isEqualTo(AcGePoint3d(40, 50.75, 0)));
+        EXPECT_TRUE(v[2].isEqualTo(AcGePoint3d(20, 50.75, 0)));
+    });
+}
+
 TEST_F(FeederWorkers, HiddenOcpShowsAgainInPlaceAndNilRemovesAStartBlock) {
     makeProject("BRK");
     write("job.lsp",
