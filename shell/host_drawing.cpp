@@ -44,7 +44,9 @@ bool hasExtension(const fs::path& path, const char* extension) {
 fs::path targetName(const Args& a, std::size_t i, const char* extension, const char* what) {
     const std::string& text = a.string(i);
     if (text.empty()) throw Error("bad argument value: empty file name");
-    fs::path path = fs::absolute(fs::path(text)).lexically_normal();
+    std::error_code ec;  // the current folder gone: the name is kept as given
+    fs::path absolute = fs::absolute(fs::path(text), ec);
+    fs::path path = (ec ? fs::path(text) : absolute).lexically_normal();
     if (!path.has_filename()) throw Error("bad argument value: no file name in \"" + text + "\"");
     if (!path.has_extension()) {
         path += extension;

@@ -10,7 +10,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string full(const std::string& folder) {
-    return fs::absolute(fs::path(folder)).lexically_normal().string();
+    std::error_code ec;  // the current folder gone: the name is kept as given
+    fs::path absolute = fs::absolute(fs::path(folder), ec);
+    return (ec ? fs::path(folder) : absolute).lexically_normal().string();
 }
 
 // The folders after the drawing's own, kept for a drawing that moves.

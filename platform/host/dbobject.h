@@ -157,7 +157,13 @@ template <class T>
 Acad::ErrorStatus acdbOpenObject(T*& object, AcDbObjectId id, AcDb::OpenMode mode,
                                  bool openErased = false) {
     AcDbObject* raw = nullptr;
-    Acad::ErrorStatus es = qvOpenObjectAs(raw, id, mode, openErased, T::desc());
+    // A class not registered (yet) has no objects: none opens as one.
+    const AcRxClass* wanted = T::desc();
+    if (wanted == nullptr) {
+        object = nullptr;
+        return id.isNull() ? Acad::eNullObjectId : Acad::eNotThatKindOfClass;
+    }
+    Acad::ErrorStatus es = qvOpenObjectAs(raw, id, mode, openErased, wanted);
     object = es == Acad::eOk ? static_cast<T*>(raw) : nullptr;
     return es;
 }

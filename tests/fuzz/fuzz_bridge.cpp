@@ -46,7 +46,7 @@ class Input {
     T value() {
         T v{};
         std::size_t n = std::min(sizeof v, size_ - std::min(pos_, size_));
-        std::memcpy(&v, data_ + pos_, n);
+        if (n > 0) std::memcpy(&v, data_ + pos_, n);  // an empty input has no data to copy from
         pos_ += n;
         return v;
     }
