@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "entities/QVLeader.h"
-#include "host/modelspace.h"
 #include "filing.h"
+#include "host/modelspace.h"
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbsymtb.h"
 #include "tests/gfx/blocks.h"

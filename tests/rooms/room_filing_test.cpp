@@ -3,8 +3,8 @@
 #include <string>
 
 #include "entities/elecRoom.h"
-#include "host/modelspace.h"
 #include "filing.h"
+#include "host/modelspace.h"
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbsymtb.h"
 #include "tests/host/host_fixture.h"

@@ -92,10 +92,9 @@ TEST_F(RoomLisp, MissingStyleOrLayerPrintsItsMessageAndCreatesNothing) {
 }
 
 TEST_F(RoomLisp, RedrawSetPointsAndReadBack) {
-    EXPECT_EQ(
-        run("(setq room (qv_elec-redrawRoom 102 \"ARROW\" 2.0 '(10 20) (cons 30.0 labels)))")
-            .substr(0, 7),
-        "<Entity");
+    EXPECT_EQ(run("(setq room (qv_elec-redrawRoom 102 \"ARROW\" 2.0 '(10 20) (cons 30.0 labels)))")
+                  .substr(0, 7),
+              "<Entity");
     EXPECT_EQ(run("(qv_elec-room-getPoints room)"), "nil");
     EXPECT_EQ(run("(qv_elec-room-setPoints room '((0 0) (200 0) (200 100) (0 100)))"), "nil");
     EXPECT_EQ(run("(qv_elec-room-getPoints room)"),
@@ -183,8 +182,10 @@ TEST_F(RoomLisp, RoomInfoFromTheRowAndItsTotals) {
     // The cavity ratio is the room table's own (as "qv_elec-getRoomRCR" gives it).
     std::string rcr = run("(qv_elec-getRoomRCR 101)");
     EXPECT_EQ(run("(qv_elec-getRoomInfo 101)"),
-              "((\"ROOM NUMBER\" . \"101\") (\"ROOM NAME\" . \"Office\") (\"AREA\" . 100.0) (\"FC DESIRED\" . 50.0) "
-              "(\"FC ACTUAL\" . 120.96) (\"RCR\" . " + rcr + ") (\"WATTS/SF\" . 1.28) (\"CU\" . 0.504))");
+              "((\"ROOM NUMBER\" . \"101\") (\"ROOM NAME\" . \"Office\") (\"AREA\" . 100.0) (\"FC "
+              "DESIRED\" . 50.0) "
+              "(\"FC ACTUAL\" . 120.96) (\"RCR\" . " +
+                  rcr + ") (\"WATTS/SF\" . 1.28) (\"CU\" . 0.504))");
     EXPECT_EQ(run("(qv_elec-getRoomInfo 999)"), "nil");
 }
 
@@ -259,8 +260,9 @@ TEST_F(RoomLisp, UpdateDevicesInRoom) {
 namespace {
 
 TEST_F(RoomLisp, RefusedAppendChangesNoDeviceRow) {
-    execHere("INSERT INTO tblLtgL (ixLtgL, ixLtgS, ixRoomL, sDrawing, iAlignmentPointNumber) VALUES "
-             "(8, 1, 101, 'O''Brien plan.qvd', 1)");
+    execHere(
+        "INSERT INTO tblLtgL (ixLtgL, ixLtgS, ixRoomL, sDrawing, iAlignmentPointNumber) VALUES "
+        "(8, 1, 101, 'O''Brien plan.qvd', 1)");
     // Model space held open for write elsewhere: the room cannot be appended.
     AcDbBlockTable* table = nullptr;
     db_->getBlockTable(table, AcDb::kForRead);
@@ -275,7 +277,8 @@ TEST_F(RoomLisp, RefusedAppendChangesNoDeviceRow) {
     EXPECT_EQ(run("(qv_elec-drawRoom 101 \"ARROW\" 2.0 labels)"), "nil");
     model->close();
     EXPECT_EQ(roomCount(), 0);
-    EXPECT_EQ(column("SELECT ixRoomL FROM tblLtgL WHERE ixLtgL = 8"), std::vector<std::string>{"101"});
+    EXPECT_EQ(column("SELECT ixRoomL FROM tblLtgL WHERE ixLtgL = 8"),
+              std::vector<std::string>{"101"});
 }
 
 TEST_F(RoomLisp, ClassRegistrationKeepsItsDescriptorAndRefusesAnotherClass) {
