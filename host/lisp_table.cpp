@@ -7,6 +7,7 @@
 #include "entities/ltgGroup_functions.h"
 #include "entities/raceway_lisp.h"
 #include "entities/room_functions.h"
+#include "explorer/IncrementCircuits.h"
 #include "explorer/ProjectExplorer.h"
 #include "host/application.h"
 #include "host/lisp_args.h"
@@ -47,7 +48,7 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-getRoomInfo", lispGetRoomInfo, kApp},
     {"qv_elec-updateRoomAttributes", lispUpdateRoomAttributes, kApp},
     {"qv_elec-editOneLineLabels", nullptr, kApp},
-    {"qv_elec-incrementCircuits", nullptr, kApp},
+    {"qv_elec-incrementCircuits", lispIncrementCircuits, kApp},
     {"qv_elec-insertRoomPoint", lispInsertRoomPoint, kApp},
     {"qv_elec-removeRoomPoint", lispRemoveRoomPoint, kApp},
     {"qv_elec-updateRoomLabel", lispUpdateRoomLabel, kApp},
