@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
         std::fprintf(stderr, "%s (%zu bytes)\n", path.c_str(), bytes.size());
-        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        // As libFuzzer does, an empty input still comes with a valid pointer.
+        static const std::uint8_t none = 0;
+        LLVMFuzzerTestOneInput(bytes.empty() ? &none : bytes.data(), bytes.size());
     }
     std::printf("%zu passed, 0 failed\n", inputs.size());
     return inputs.empty() ? 1 : 0;

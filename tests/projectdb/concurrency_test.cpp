@@ -326,7 +326,10 @@ int helperHoldExclusive(const std::string& path) {
     if (raw.exec("BEGIN EXCLUSIVE") != SQLITE_OK) return 1;
     std::printf("locked\n");
     std::fflush(stdout);
-    usleep(1600 * 1000);  // longer than a read's grace period (about 1 s)
+    // Held until the test has seen the walk give up (longer than a read's grace period, about
+    // 1 s, however slow the machine), at most 20 s.
+    usleep(1600 * 1000);
+    for (int i = 0; i < 400 && access((path + ".release").c_str(), F_OK) != 0; ++i) usleep(50 * 1000);
     raw.exec("ROLLBACK");
     return 0;
 }
@@ -365,6 +368,7 @@ TEST(ProjectDatabaseLocks, AWalkBlockedByAnotherProcessEndsAndReportsOnce) {
         }
         sizes.MoveNext();
     }
+    std::ofstream(path + ".release") << "done";
     EXPECT_EQ(child.wait(), 0);
     EXPECT_EQ(seen, std::vector<double>{1.5});
     const std::string printed = qv::cmdline::text();
