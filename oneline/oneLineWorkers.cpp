@@ -1,5 +1,6 @@
 #include "oneline/oneLineWorkers.h"
 
+#include "entities/worker_arguments.h"
 #include "host/command_wrapper.h"
 #include "host/geometry_utils.h"
 #include "host/lisp_args.h"
@@ -11,21 +12,6 @@
 #include "platform/host/dbsymtb.h"
 
 namespace {
-
-// The argument list of the call, released when the worker returns.
-class Arguments {
-  public:
-    Arguments() : head_(acedGetArgs()), cursor(head_) {}
-    ~Arguments() { acutRelRb(head_); }
-    Arguments(const Arguments&) = delete;
-    Arguments& operator=(const Arguments&) = delete;
-
-  private:
-    resbuf* head_;
-
-  public:
-    resbuf* cursor;
-};
 
 // A 3D (or 2D) point item.
 bool readPointItem(resbuf*& cursor, AcGePoint3d& point) {
@@ -146,7 +132,7 @@ bool onDeviceOrFeeder(AcDbObjectId id, Action action) {
 
 int lispOneLineDiagramInsertBlock() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     CString kind;
     int index = 0;
     CString blockName;
@@ -166,7 +152,7 @@ int lispOneLineDiagramInsertBlock() {
 
 int lispOneLineDiagramInsertPanel() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     CString kind;
     int index = 0;
     AcGePoint3d corner;
@@ -194,7 +180,7 @@ int lispOneLineDiagramInsertPanel() {
 
 int lispOneLineDiagramDrawBus() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     bool show = false;
     if (!getLispObjectId(args.cursor, id) || !getLispBool(args.cursor, show))
@@ -211,7 +197,7 @@ int lispOneLineDiagramDrawBus() {
 
 int lispOneLineDiagramSetBusBlocks() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     if (!getLispObjectId(args.cursor, id))
         return kLispWrongArgumentType;
@@ -235,7 +221,7 @@ int lispOneLineDiagramSetBusBlocks() {
 
 int lispOneLineDiagramSetPanelLayers() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     if (!getLispObjectId(args.cursor, id))
         return kLispWrongArgumentType;
@@ -260,7 +246,7 @@ int lispOneLineDiagramSetPanelLayers() {
 
 int lispOneLineDiagramGetTopLugsInsertionPoint() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     if (!getLispObjectId(args.cursor, id))
         return kLispWrongArgumentType;
@@ -276,7 +262,7 @@ int lispOneLineDiagramGetTopLugsInsertionPoint() {
 
 int lispOneLineDiagramGetPanelPoints() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     if (!getLispObjectId(args.cursor, id))
         return kLispWrongArgumentType;
@@ -297,7 +283,7 @@ int lispOneLineDiagramGetPanelPoints() {
 
 int lispOneLineDiagramIncludeBus() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     if (!getLispObjectId(args.cursor, id))
         return kLispWrongArgumentType;
@@ -311,7 +297,7 @@ int lispOneLineDiagramIncludeBus() {
 
 int lispOneLineDiagramSetReference() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     CString kind;
     int index = 0;
@@ -328,7 +314,7 @@ int lispOneLineDiagramSetReference() {
 
 int lispOneLineDiagramSetDeviceTextLayers() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     AcDbObjectId layer;
     if (!getLispObjectId(args.cursor, id))
@@ -348,7 +334,7 @@ int lispOneLineDiagramSetDeviceTextLayers() {
 
 int lispOneLineDiagramSetBlockScale() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     double scale = 1.0;
     if (!getLispObjectId(args.cursor, id) || !getLispReal(args.cursor, scale))
@@ -359,7 +345,7 @@ int lispOneLineDiagramSetBlockScale() {
 
 int lispOneLineDiagramGetBlockName() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     if (!getLispObjectId(args.cursor, id))
         return kLispWrongArgumentType;
@@ -385,7 +371,7 @@ struct LabelArgs {
 
 int lispOneLineDiagramInsertLabel() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     LabelArgs a;
     if (!getLispObjectId(args.cursor, a.id) || !getLispString(args.cursor, a.key) ||
         !getLispString(args.cursor, a.prefix) || !getLispString(args.cursor, a.suffix) ||
@@ -398,7 +384,7 @@ int lispOneLineDiagramInsertLabel() {
 
 int lispOneLineDiagramAddLabel() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     LabelArgs a;
     if (!getLispObjectId(args.cursor, a.id) || !getLispString(args.cursor, a.key) ||
         !getLispString(args.cursor, a.prefix) || !getLispString(args.cursor, a.suffix) ||
@@ -412,7 +398,7 @@ int lispOneLineDiagramAddLabel() {
 
 int lispOneLineDiagramRemoveLabel() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     LabelArgs a;
     if (!getLispObjectId(args.cursor, a.id) || !getLispString(args.cursor, a.key))
         return kLispWrongArgumentType;
@@ -423,7 +409,7 @@ int lispOneLineDiagramRemoveLabel() {
 
 int lispOneLineDiagramSetLabelIxes() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     LabelArgs a;
     if (!getLispObjectId(args.cursor, a.id) || !getLispString(args.cursor, a.key) ||
         !getLispString(args.cursor, a.prefix) || !getLispString(args.cursor, a.suffix))
@@ -435,7 +421,7 @@ int lispOneLineDiagramSetLabelIxes() {
 
 int lispOneLineDiagramGetLabelList() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     if (!getLispObjectId(args.cursor, id))
         return kLispWrongArgumentType;
@@ -449,7 +435,7 @@ int lispOneLineDiagramGetLabelList() {
 
 int lispOneLineDiagramUpdateTextFieldValues() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     if (!getLispObjectId(args.cursor, id))
         return kLispWrongArgumentType;
