@@ -8,7 +8,6 @@
 #include "host/modelspace.h"
 #include "oneline/oneLineConnection.h"
 #include "oneline/oneLineDevice.h"
-#include "oneline/oneLineWorkers.h"
 #include "platform/host/adslisp.h"
 #include "platform/host/cmdline.h"
 #include "platform/host/editor.h"
@@ -92,19 +91,14 @@ bool findTextStyle(const CString& name, AcDbObjectId& styleId) {
     return found;
 }
 
-// The object of the id opens and is of the class (or derived from it).
-bool isKindOfAt(AcDbObjectId id, const AcRxClass* cls) {
+// The entity of the id is a one-line device (a block or a panel).
+bool isDevice(AcDbObjectId id) {
     AcDbObject* object = nullptr;
     if (acdbOpenAcDbObject(object, id, AcDb::kForRead) != Acad::eOk)
         return false;
-    bool kind = object->isKindOf(cls);
+    bool device = object->isKindOf(oneLineDevice::desc());
     object->close();
-    return kind;
-}
-
-// The entity of the id is a one-line device (a block or a panel).
-bool isDevice(AcDbObjectId id) {
-    return isKindOfAt(id, oneLineDevice::desc());
+    return device;
 }
 
 // Opens the feeder for write and runs the edit; false when it is not a feeder that opens.
@@ -391,128 +385,5 @@ int lispOneLineDiagramDoubleFeederWidth() {
         return kLispDone;
     }
     withFeeder(id, [](oneLineConnection* feeder) { feeder->doubleFeederWidth(); });
-    return kLispDone;
-}
-
-// --- labels and scale on a feeder
-// ------------------------------------------------------------------
-
-namespace {
-
-// The feeder named by the first argument; null when it is not a feeder (the device worker then
-// runs and reads the arguments again, as the host gives every reader a fresh copy).
-bool firstArgumentIsFeeder() {
-    Arguments args;
-    AcDbObjectId id;
-    return getLispObjectId(args.cursor, id) && isKindOfAt(id, oneLineConnection::desc());
-}
-
-// Reads (feeder key [prefix suffix]) and runs the edit on the open feeder.
-template <class F>
-int onFeederLabel(bool withAffixes, F&& edit) {
-    acedRetNil();
-    Arguments args;
-    AcDbObjectId id;
-    CString key, prefix, suffix;
-    if (!getLispObjectId(args.cursor, id) || !getLispString(args.cursor, key))
-        return kLispWrongArgumentType;
-    if (withAffixes && (!getLispString(args.cursor, prefix) || !getLispString(args.cursor, suffix)))
-        return kLispWrongArgumentType;
-    withFeeder(id, [&](oneLineConnection* feeder) { edit(feeder, key, prefix, suffix); });
-    return kLispDone;
-}
-
-}  // namespace
-
-int lispOneLineDiagramInsertLabelOnFeeder() {
-    if (!firstArgumentIsFeeder())
-        return lispOneLineDiagramInsertLabel();
-    acedRetNil();
-    Arguments args;
-    AcDbObjectId id;
-    CString key, prefix, suffix;
-    AcGePoint3d location;
-    if (!getLispObjectId(args.cursor, id) || !getLispString(args.cursor, key) ||
-        !getLispString(args.cursor, prefix) || !getLispString(args.cursor, suffix) ||
-        !(isType(args.cursor, RT3DPOINT) || isType(args.cursor, RTPOINT)) ||
-        !getLispPoint(args.cursor, location))
-        return kLispWrongArgumentType;
-    withFeeder(id,
-               [&](oneLineConnection* feeder) { feeder->addLabel(key, prefix, suffix, location); });
-    return kLispDone;
-}
-
-int lispOneLineDiagramRemoveLabelOnFeeder() {
-    if (!firstArgumentIsFeeder())
-        return lispOneLineDiagramRemoveLabel();
-    int status =
-        onFeederLabel(false, [](oneLineConnection* feeder, const CString& key, const CString&,
-                                const CString&) { feeder->removeLabel(key); });
-    if (status == kLispDone)
-        acedRetT();
-    return status;
-}
-
-int lispOneLineDiagramSetLabelIxesOnFeeder() {
-    if (!firstArgumentIsFeeder())
-        return lispOneLineDiagramSetLabelIxes();
-    int status = onFeederLabel(
-        true, [](oneLineConnection* feeder, const CString& key, const CString& prefix,
-                 const CString& suffix) { feeder->updateLabel(key, prefix, suffix); });
-    if (status == kLispDone)
-        acedRetT();
-    return status;
-}
-
-int lispOneLineDiagramGetLabelListOnFeeder() {
-    if (!firstArgumentIsFeeder())
-        return lispOneLineDiagramGetLabelList();
-    acedRetNil();
-    Arguments args;
-    AcDbObjectId id;
-    if (!getLispObjectId(args.cursor, id))
-        return kLispWrongArgumentType;
-    resbuf* list = nullptr;
-    withFeeder(id, [&](oneLineConnection* feeder) { list = feeder->getLabelListResult(); });
-    if (list)
-        acedRetList(list);
-    acutRelRb(list);
-    return kLispDone;
-}
-
-int lispOneLineDiagramUpdateTextFieldValuesOnFeeder() {
-    if (!firstArgumentIsFeeder())
-        return lispOneLineDiagramUpdateTextFieldValues();
-    acedRetNil();
-    Arguments args;
-    AcDbObjectId id, style;
-    double height = 0.0;
-    CString styleName;
-    if (!getLispObjectId(args.cursor, id))
-        return kLispWrongArgumentType;
-    bool hasHeight = getLispReal(args.cursor, height);
-    if (!hasHeight)
-        skipLispArg(args.cursor);
-    if (!getLispString(args.cursor, styleName) || !findTextStyle(styleName, style))
-        return kLispWrongArgumentType;
-    withFeeder(id, [&](oneLineConnection* feeder) {
-        if (hasHeight)
-            feeder->setTextHeight(height);
-        feeder->setTextStyleId(style);
-        feeder->updateTextFieldValues();
-    });
-    return kLispDone;
-}
-
-int lispOneLineDiagramSetBlockScaleOnFeeder() {
-    if (!firstArgumentIsFeeder())
-        return lispOneLineDiagramSetBlockScale();
-    acedRetNil();
-    Arguments args;
-    AcDbObjectId id;
-    double scale = 1.0;
-    if (!getLispObjectId(args.cursor, id) || !getLispReal(args.cursor, scale))
-        return kLispWrongArgumentType;
-    withFeeder(id, [&](oneLineConnection* feeder) { feeder->setBlockScale(scale); });
     return kLispDone;
 }

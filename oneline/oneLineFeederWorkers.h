@@ -37,13 +37,3 @@ int lispOneLineDiagramSetDownConn();
 int lispOneLineDiagramResetConn();
 // "doubleFeederWidth": (device-or-feeder) doubles the width of its wire-description labels.
 int lispOneLineDiagramDoubleFeederWidth();
-
-// The label and scale functions of the one-line table on a feeder: each runs its feeder branch
-// when the first argument is a feeder, and the device worker otherwise ("insertLabel",
-// "removeLabel", "setLabelIxes", "getLabelList", "updateTextFieldValues", "setBlockScale").
-int lispOneLineDiagramInsertLabelOnFeeder();
-int lispOneLineDiagramRemoveLabelOnFeeder();
-int lispOneLineDiagramSetLabelIxesOnFeeder();
-int lispOneLineDiagramGetLabelListOnFeeder();
-int lispOneLineDiagramUpdateTextFieldValuesOnFeeder();
-int lispOneLineDiagramSetBlockScaleOnFeeder();

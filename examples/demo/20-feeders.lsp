@@ -36,7 +36,7 @@
   (qv_elec-oneLineDiagram-setWireBlocks f "FDR-BREAKER" nil nil)
   (qv_elec-oneLineDiagram-setBlockScale f 3.0))
 
-(fdr-labels service -40.0 730.0 '(("HR_WIRES" "" "")))
+(fdr-labels service -95.0 730.0 '(("HR_WIRES" "" "")))
 (fdr-labels to-t1 150.0 630.0 '(("breakerAndPoles" "" "") ("HR_WIRES" "" "")))
 (fdr-labels to-lp1 -40.0 520.0 '(("breakerAndPoles" "" "") ("HR_WIRES" "" "")))
 (fdr-labels to-hp1 255.0 577.0 '(("breakerAndPoles" "" "") ("HR_WIRES" "" "")))
