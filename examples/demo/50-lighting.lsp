@@ -11,14 +11,14 @@
 
 (pickAll '((708 36) (924 36) (924 264) (708 264)))
 (qv:input 'enter)
-(pickAll '((760 220)))
+(pickAll '((752 252)))
 (princ "\nOpen office group drawn: ")
 (princ (qv_elec-drawLtgGroup 1 T "LG-ARROW" 6
          '(80.0 "Name" "" "ID" "Group" "Horizontal Area" "Area" "Mounting Height" "MH" "IC" "IC")))
 
 (pickAll '((624 40) (624 260)))
 (qv:input 'enter)
-(pickAll '((634 150)))
+(pickAll '((630 165)))
 (princ "\nWall-wash run drawn: ")
 (princ (qv_elec-drawLtgGroup 2 nil "LG-ARROW" 6
          '(60.0 "Name" "" "Length" "Length" "Vertical Area" "Wall")))
