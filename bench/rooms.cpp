@@ -101,7 +101,7 @@ void addDevices(AcDbDatabase* db, int count, int inside = 0) {
     for (int i = 0; i < count; ++i) {
         bool in = i < inside;
         AcGePoint3d at =
-            inside ? AcGePoint3d(10 + i % 80, 50, 0) : AcGePoint3d(200 + i % 500, 200 + i / 500, 0);
+            in ? AcGePoint3d(10 + i % 80, 50, 0) : AcGePoint3d(200 + i % 500, 200 + i / 500, 0);
         auto* ref = new AcDbBlockReference(at, block);
         resbuf* xdata =
             acutBuildList(AcDb::kDxfRegAppName, "QUORVANE", AcDb::kDxfXdAsciiString, "LIGHT",
