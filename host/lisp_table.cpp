@@ -14,6 +14,7 @@
 #include "host/module_state.h"
 #include "oneline/oneLineDialogs.h"
 #include "oneline/oneLineFeederWorkers.h"
+#include "oneline/oneLineInsertDialog.h"
 #include "oneline/oneLineWorkers.h"
 #include "photometrics/photometric_lisp.h"
 
@@ -43,7 +44,7 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-drawRoom", lispDrawRoom, kApp},
     {"qv_elec-findRoom", lispFindRoom, kApp},
     {"qv_elec-redrawRoom", lispRedrawRoom, kApp},
-    {"qv_elec-insertOneLineDeviceDialog", nullptr, kApp},
+    {"qv_elec-insertOneLineDeviceDialog", lispInsertOneLineDeviceDialog, kApp},
     {"qv_elec-getLayer", lispGetLayer, kApp},
     {"qv_elec-getRoomRCR", lispGetRoomRCR, kApp},
     {"qv_elec-getRoomInfo", lispGetRoomInfo, kApp},
