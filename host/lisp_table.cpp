@@ -12,6 +12,7 @@
 #include "host/application.h"
 #include "host/lisp_args.h"
 #include "host/module_state.h"
+#include "oneline/oneLineDialogs.h"
 #include "oneline/oneLineFeederWorkers.h"
 #include "oneline/oneLineInsertDialog.h"
 #include "oneline/oneLineWorkers.h"
@@ -116,8 +117,8 @@ constexpr std::array<LispFunctionRow, 38> kOneLineLispRows{{
     {"qv_elec-oneLineDiagram-removeWireBreak", lispOneLineDiagramRemoveWireBreak, kApp},
     {"qv_elec-oneLineDiagram-editOneLineLabels", nullptr, kApp},
     {"qv_elec-oneLineDiagram-setOneLineWireBlocks", nullptr, kApp},
-    {"qv_elec-oneLineDiagram-changeOneLineDevice", nullptr, kApp},
-    {"qv_elec-oneLineDiagram-selectOneLineDevice", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-changeOneLineDevice", lispOneLineDiagramChangeOneLineDevice, kApp},
+    {"qv_elec-oneLineDiagram-selectOneLineDevice", lispOneLineDiagramSelectOneLineDevice, kApp},
     {"qv_elec-oneLineDiagram-setBlockScale", lispOneLineDiagramSetBlockScale, kApp},
     {"qv_elec-oneLineDiagram-setConnectionStartPoint", lispOneLineDiagramSetConnectionStartPoint, kApp},
     {"qv_elec-oneLineDiagram-setConnectionEndPoint", lispOneLineDiagramSetConnectionEndPoint, kApp},

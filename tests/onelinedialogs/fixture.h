@@ -10,10 +10,16 @@
 #include "database/ProjectDatabase.h"
 #include "host/application.h"
 #include "host/lisp_table.h"
+#include "host/modelspace.h"
+#include "oneline/oneLineBlock.h"
+#include "oneline/oneLineDevice.h"
 #include "oneline/oneLineDialogHelpers.h"
+#include "platform/host/adslisp.h"
+#include "platform/host/dbents.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/olecontrol.h"
+#include "platform/ui/scripted_user.h"
 #include "tests/project/project_fixture.h"
 
 // The feed tree (by description): LV (a low-voltage panel) and LV-B feed each other; MSB feeds
@@ -51,7 +57,10 @@ class OneLineDialogTest : public ProjectTest {
         open("plan.qvd");
         ASSERT_TRUE(current()->Connect(true));
         for (const char* sql : kFeedTreeRows) execute(sql);
+        oneLineDevice::rxInit();
+        oneLineBlock::rxInit();
         registerMainLispTable();
+        registerOneLineDiagramFunctions();
     }
     void TearDown() override {
         qv::ui::clearModalDrivers();
@@ -88,5 +97,97 @@ class OneLineDialogTest : public ProjectTest {
         return out;
     }
 
+    // A one-line symbol in model space that refers to the row of kind and index.
+    static AcDbObjectId addDevice(const char* kind, long index) {
+        auto* device = new oneLineBlock();
+        device->setReference(kind, index);
+        appendToModelSpace(device);
+        const AcDbObjectId id = device->objectId();
+        device->close();
+        return id;
+    }
+    static AcDbObjectId addLine() {
+        auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+        appendToModelSpace(line);
+        const AcDbObjectId id = line->objectId();
+        line->close();
+        return id;
+    }
+    // The row a device entity refers to, as "kind index".
+    static std::string referenceOf(AcDbObjectId id) {
+        AcDbObjectPointer<oneLineDevice> device(id, AcDb::kForRead);
+        if (!device)
+            return "?";
+        return std::string(device->getKind().GetString()) + " " +
+               std::to_string(device->getIndex());
+    }
+
+    // Runs a function with a driver acting as the user; the result as printed LISP ("nil" for
+    // none) and the status in status.
+    std::string call(const char* function, resbuf* args,
+                     std::function<void(qv::ui::ScriptedUser&)> user = nullptr) {
+        if (user)
+            qv::ui::pushModalDriver(std::move(user));
+        auto found = qv::lisp::findExternal(function);
+        EXPECT_TRUE(found.has_value()) << function;
+        if (!found) {
+            acutRelRb(args);
+            return "?";
+        }
+        qv::lisp::CallOutcome outcome = qv::lisp::callExternal(*found, args);
+        acutRelRb(args);
+        status = outcome.status;
+        const std::string text = outcome.result ? printed(outcome.result) : "nil";
+        acutRelRb(outcome.result);
+        return text;
+    }
+    // A result as LISP prints it; entity names print as <ename>.
+    static std::string printed(const resbuf* rb) {
+        std::string out;
+        bool space = false;
+        for (; rb; rb = rb->rbnext) {
+            std::string item;
+            switch (rb->restype) {
+                case RTLB:
+                    out += space ? " (" : "(";
+                    space = false;
+                    continue;
+                case RTLE:
+                    out += ")";
+                    space = true;
+                    continue;
+                case RTDOTE:
+                    item = ".";
+                    break;
+                case RTNIL:
+                    item = "nil";
+                    break;
+                case RTSHORT:
+                    item = std::to_string(rb->resval.rint);
+                    break;
+                case RTLONG:
+                    item = std::to_string(rb->resval.rlong);
+                    break;
+                case RTSTR:
+                    item = std::string("\"") + rb->resval.rstring + "\"";
+                    break;
+                case RTENAME:
+                    item = "<ename>";
+                    break;
+                default:
+                    item = "?";
+            }
+            out += (space ? " " : "") + item;
+            space = true;
+        }
+        return out;
+    }
+    static resbuf* enameArgs(AcDbObjectId id, long block) {
+        ads_name name;
+        acdbGetAdsName(name, id);
+        return acutBuildList(RTENAME, name, RTLONG, block, 0);
+    }
+
     std::string projectFile;
+    int status = 0;
 };
