@@ -13,6 +13,7 @@
 #include "host/lisp_args.h"
 #include "host/module_state.h"
 #include "oneline/oneLineDialogs.h"
+#include "oneline/oneLineWireBlocksDialog.h"
 #include "oneline/oneLineFeederWorkers.h"
 #include "oneline/oneLineInsertDialog.h"
 #include "oneline/oneLineWorkers.h"
@@ -116,7 +117,7 @@ constexpr std::array<LispFunctionRow, 38> kOneLineLispRows{{
     {"qv_elec-oneLineDiagram-insertWireBreak", lispOneLineDiagramInsertWireBreak, kApp},
     {"qv_elec-oneLineDiagram-removeWireBreak", lispOneLineDiagramRemoveWireBreak, kApp},
     {"qv_elec-oneLineDiagram-editOneLineLabels", nullptr, kApp},
-    {"qv_elec-oneLineDiagram-setOneLineWireBlocks", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-setOneLineWireBlocks", lispOneLineDiagramSetOneLineWireBlocks, kApp},
     {"qv_elec-oneLineDiagram-changeOneLineDevice", lispOneLineDiagramChangeOneLineDevice, kApp},
     {"qv_elec-oneLineDiagram-selectOneLineDevice", lispOneLineDiagramSelectOneLineDevice, kApp},
     {"qv_elec-oneLineDiagram-setBlockScale", lispOneLineDiagramSetBlockScale, kApp},
