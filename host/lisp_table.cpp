@@ -16,6 +16,7 @@
 #include "oneline/oneLineWireBlocksDialog.h"
 #include "oneline/oneLineFeederWorkers.h"
 #include "oneline/oneLineInsertDialog.h"
+#include "oneline/oneLineLabelsDialog.h"
 #include "oneline/oneLineWorkers.h"
 #include "photometrics/photometric_lisp.h"
 
@@ -50,7 +51,7 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-getRoomRCR", lispGetRoomRCR, kApp},
     {"qv_elec-getRoomInfo", lispGetRoomInfo, kApp},
     {"qv_elec-updateRoomAttributes", lispUpdateRoomAttributes, kApp},
-    {"qv_elec-editOneLineLabels", nullptr, kApp},
+    {"qv_elec-editOneLineLabels", lispEditOneLineLabels, kApp},
     {"qv_elec-incrementCircuits", lispIncrementCircuits, kApp},
     {"qv_elec-insertRoomPoint", lispInsertRoomPoint, kApp},
     {"qv_elec-removeRoomPoint", lispRemoveRoomPoint, kApp},
@@ -116,7 +117,7 @@ constexpr std::array<LispFunctionRow, 38> kOneLineLispRows{{
     {"qv_elec-oneLineDiagram-removeWirePoint", lispOneLineDiagramRemoveWirePoint, kApp},
     {"qv_elec-oneLineDiagram-insertWireBreak", lispOneLineDiagramInsertWireBreak, kApp},
     {"qv_elec-oneLineDiagram-removeWireBreak", lispOneLineDiagramRemoveWireBreak, kApp},
-    {"qv_elec-oneLineDiagram-editOneLineLabels", nullptr, kApp},
+    {"qv_elec-oneLineDiagram-editOneLineLabels", lispOneLineDiagramEditOneLineLabels, kApp},
     {"qv_elec-oneLineDiagram-setOneLineWireBlocks", lispOneLineDiagramSetOneLineWireBlocks, kApp},
     {"qv_elec-oneLineDiagram-changeOneLineDevice", lispOneLineDiagramChangeOneLineDevice, kApp},
     {"qv_elec-oneLineDiagram-selectOneLineDevice", lispOneLineDiagramSelectOneLineDevice, kApp},

@@ -559,10 +559,12 @@ int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* 
         }
         found =
             collect(db, parsed, [&](AcDbEntity* e) { return meetsFence(shapeWithRead(e), fence); });
-    } else if (m.empty() || m == ":$" || m == ":S") {
+    } else if (m.empty() || m == ":$" || m == ":S" || m == ":$:S" || m == ":S:$") {
+        // ":$" gives the prompts, ":S" asks for a single selection; the two combine.
         const char* addPrompt = "\nSelect objects: ";
         const char* removePrompt = "\nRemove objects: ";
-        if (m == ":$") {
+        const bool single = m.find(":S") != std::string::npos;
+        if (m.find(":$") != std::string::npos) {
             auto prompts = static_cast<const char* const*>(pt1);
             if (prompts == nullptr)
                 return RTERROR;
@@ -571,7 +573,7 @@ int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* 
             if (prompts[1])
                 removePrompt = prompts[1];
         }
-        int rc = interactive(db, parsed, addPrompt, removePrompt, m == ":S", found);
+        int rc = interactive(db, parsed, addPrompt, removePrompt, single, found);
         if (rc != RTNORM)
             return rc;
     } else {

@@ -12,6 +12,7 @@
 #include "host/lisp_table.h"
 #include "host/modelspace.h"
 #include "oneline/oneLineBlock.h"
+#include "oneline/oneLineConnection.h"
 #include "oneline/oneLineDevice.h"
 #include "oneline/oneLineDialogHelpers.h"
 #include "platform/host/adslisp.h"
@@ -104,6 +105,19 @@ class OneLineDialogTest : public ProjectTest {
         appendToModelSpace(device);
         const AcDbObjectId id = device->objectId();
         device->close();
+        return id;
+    }
+    // A two-point feeder in model space on circuit ixCircuit.
+    static AcDbObjectId addFeeder(long ixCircuit) {
+        auto* feeder = new oneLineConnection();
+        AcGePoint3dArray vertices;
+        vertices.append(AcGePoint3d(0, 0, 0));
+        vertices.append(AcGePoint3d(20, 0, 0));
+        feeder->setVertices(vertices);
+        feeder->setIxCircuit(ixCircuit);
+        appendToModelSpace(feeder);
+        const AcDbObjectId id = feeder->objectId();
+        feeder->close();
         return id;
     }
     static AcDbObjectId addLine() {

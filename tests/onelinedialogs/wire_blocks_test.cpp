@@ -45,18 +45,6 @@ class WireBlocks : public OneLineDialogTest {
         acdbHostApplicationServices()->setSupportPath({});
         OneLineDialogTest::TearDown();
     }
-    static AcDbObjectId addFeeder(long ixCircuit) {
-        auto* feeder = new oneLineConnection();
-        AcGePoint3dArray vertices;
-        vertices.append(AcGePoint3d(0, 0, 0));
-        vertices.append(AcGePoint3d(20, 0, 0));
-        feeder->setVertices(vertices);
-        feeder->setIxCircuit(ixCircuit);
-        appendToModelSpace(feeder);
-        const AcDbObjectId id = feeder->objectId();
-        feeder->close();
-        return id;
-    }
     static void pick(AcDbObjectId id) {
         ads_name name;
         acdbGetAdsName(name, id);
