@@ -27,6 +27,15 @@ int toInt(const CString& text) {
     return std::atoi(text.GetString());
 }
 
+// The first row inside the branch of parent (its descendants) that matches; -1 when none.
+template <typename Match>
+int scanBranch(CGridCtrl& grid, int parent, Match match) {
+    for (int row = parent + 1; row < grid.treeColumn().branchEnd(parent); ++row)
+        if (match(row))
+            return row;
+    return -1;
+}
+
 }  // namespace
 
 int CDialogProjectExplorerElec::findHeader(int type) const {
@@ -43,23 +52,17 @@ void CDialogProjectExplorerElec::openRow(int row) {
     grid.treeColumn().RefreshRows();
 }
 
+int CDialogProjectExplorerElec::openFirst(int parent, const std::function<bool(int)>& match) {
+    const int row = scanBranch(grid, parent, match);
+    if (row >= 0)
+        openRow(row);
+    return row;
+}
+
 void CDialogProjectExplorerElec::focusRow(int row) {
     grid.SetFocusCell(row, 0);
     grid.EnsureVisible(row, 0);
 }
-
-namespace {
-
-// The first row inside the branch of parent (its descendants) that matches; -1 when none.
-template <typename Match>
-int scanBranch(CGridCtrl& grid, int parent, Match match) {
-    for (int row = parent + 1; row < grid.treeColumn().branchEnd(parent); ++row)
-        if (match(row))
-            return row;
-    return -1;
-}
-
-}  // namespace
 
 void CDialogProjectExplorerElec::ReselectCallout(int type, int, int, CString) {
     if (typedKind(type) || type == kDevEquipment)
@@ -138,20 +141,18 @@ void CDialogProjectExplorerElec::reselectTypedDevice(int type, int list) {
     if (header < 0)
         return;
     openRow(header);
-    const int first = scanBranch(grid, header, [&](int row) {
+    const int first = openFirst(header, [&](int row) {
         if (cellInt(row, "level") != 2)
             return false;
         return cellInt(row, typeCell) == t || (!groupFirst && cell(row, "dwg") == d);
     });
     if (first < 0)
         return;
-    openRow(first);
-    const int second = scanBranch(grid, first, [&](int row) {
+    const int second = openFirst(first, [&](int row) {
         return cellInt(row, "level") == 3 && cellInt(row, typeCell) == t && cell(row, "dwg") == d;
     });
     if (second < 0)
         return;
-    openRow(second);
     const int device =
         scanBranch(grid, second, [&](int row) { return cellInt(row, "ixList") == list; });
     if (device >= 0)
@@ -182,12 +183,10 @@ void CDialogProjectExplorerElec::reselectTypedCallout(int type) {
     openRow(header);
     int parent = header;
     if (!calloutFirst()) {
-        parent = scanBranch(grid, header, [&](int row) {
-            return cellInt(row, "level") == 2 && cell(row, "dwg") == d;
-        });
+        parent = openFirst(
+            header, [&](int row) { return cellInt(row, "level") == 2 && cell(row, "dwg") == d; });
         if (parent < 0)
             return;
-        openRow(parent);
     }
     const int callout = scanBranch(grid, parent, [&](int row) {
         return cell(row, "rowType") == "callout" && cellInt(row, typeCell) == t;
@@ -229,12 +228,11 @@ void CDialogProjectExplorerElec::reselectTypedDrawing(int type) {
     openRow(header);
     int parent = header;
     if (calloutFirst()) {
-        parent = scanBranch(grid, header, [&](int row) {
+        parent = openFirst(header, [&](int row) {
             return cellInt(row, "level") == 2 && cellInt(row, typeCell) == t;
         });
         if (parent < 0)
             return;
-        openRow(parent);
     }
     const int drawing = scanBranch(grid, parent, [&](int row) {
         return cell(row, "rowType") == "drawing" && cell(row, "dwg") == d;
@@ -248,7 +246,7 @@ void CDialogProjectExplorerElec::reselectGroupCallout(int type) {
     if (header < 0)
         return;
     openRow(header);
-    const int group = scanBranch(grid, header, [&](int row) {
+    const int group = openFirst(header, [&](int row) {
         return cellInt(row, "level") == 2 && cellInt(row, "ixGroup") == ixGroup;
     });
     if (group >= 0)
@@ -295,19 +293,16 @@ void CDialogProjectExplorerElec::reselectLowVoltageDevice(int list) {
     });
     if (group < 0)
         return;
-    openRow(group);
-    const int third = scanBranch(grid, group, [&](int row) {
+    const int third = openFirst(group, [&](int row) {
         return cellInt(row, "level") == 3 && (cellInt(row, "ixSch") == t || cell(row, "dwg") == d);
     });
     if (third < 0)
         return;
-    openRow(third);
-    const int fourth = scanBranch(grid, third, [&](int row) {
+    const int fourth = openFirst(third, [&](int row) {
         return cellInt(row, "level") == 4 && cellInt(row, "ixSch") == t && cell(row, "dwg") == d;
     });
     if (fourth < 0)
         return;
-    openRow(fourth);
     const int device =
         scanBranch(grid, fourth, [&](int row) { return cellInt(row, "ixList") == list; });
     if (device >= 0)
@@ -335,19 +330,16 @@ void CDialogProjectExplorerElec::reselectLowVoltageCallout() {
         return;
     }
     openRow(header);
-    int parent = scanBranch(grid, header, [&](int row) {
+    int parent = openFirst(header, [&](int row) {
         return cellInt(row, "level") == 2 && cellInt(row, "ixGroup") == g;
     });
     if (parent < 0)
         return;
-    openRow(parent);
     if (!calloutFirst()) {
-        parent = scanBranch(grid, parent, [&](int row) {
-            return cellInt(row, "level") == 3 && cell(row, "dwg") == d;
-        });
+        parent = openFirst(
+            parent, [&](int row) { return cellInt(row, "level") == 3 && cell(row, "dwg") == d; });
         if (parent < 0)
             return;
-        openRow(parent);
     }
     const int callout = scanBranch(grid, parent, [&](int row) {
         return cell(row, "rowType") == "callout" && cellInt(row, "ixSch") == t;
@@ -389,19 +381,17 @@ void CDialogProjectExplorerElec::reselectLowVoltageDrawing() {
     if (header < 0)
         return;
     openRow(header);
-    int parent = scanBranch(grid, header, [&](int row) {
+    int parent = openFirst(header, [&](int row) {
         return cellInt(row, "level") == 2 && cellInt(row, "ixGroup") == g;
     });
     if (parent < 0)
         return;
-    openRow(parent);
     if (calloutFirst()) {
-        parent = scanBranch(grid, parent, [&](int row) {
+        parent = openFirst(parent, [&](int row) {
             return cellInt(row, "level") == 3 && cellInt(row, "ixSch") == t;
         });
         if (parent < 0)
             return;
-        openRow(parent);
     }
     const int drawing = scanBranch(grid, parent, [&](int row) {
         return cell(row, "rowType") == "drawing" && cell(row, "dwg") == d;
@@ -446,20 +436,18 @@ void CDialogProjectExplorerElec::reselectOneLineDevice(int list, int apa, CStrin
     if (header < 0)
         return;
     openRow(header);
-    int parent = scanBranch(grid, header, [&](int row) {
+    int parent = openFirst(header, [&](int row) {
         return cellInt(row, "level") == 2 && cellInt(row, "ixGroup") == g;
     });
     if (parent < 0)
         return;
-    openRow(parent);
     if (!calloutFirst()) {
-        parent = scanBranch(grid, parent, [&](int row) {
+        parent = openFirst(parent, [&](int row) {
             return cellInt(row, "level") == 3 && cell(row, "dwg") == drawing &&
                    cellInt(row, "iAPA") == apa;
         });
         if (parent < 0)
             return;
-        openRow(parent);
     }
     const int device = scanBranch(grid, parent, [&](int row) {
         return cell(row, "rowType") == "device" && cellInt(row, "ixList") == list;
@@ -500,19 +488,17 @@ void CDialogProjectExplorerElec::reselectOneLineDrawing(int list, int apa, CStri
     if (header < 0)
         return;
     openRow(header);
-    int parent = scanBranch(grid, header, [&](int row) {
+    int parent = openFirst(header, [&](int row) {
         return cellInt(row, "level") == 2 && cellInt(row, "ixGroup") == g;
     });
     if (parent < 0)
         return;
-    openRow(parent);
     if (calloutFirst()) {
-        parent = scanBranch(grid, parent, [&](int row) {
+        parent = openFirst(parent, [&](int row) {
             return cellInt(row, "level") == 3 && cellInt(row, "ixList") == p;
         });
         if (parent < 0)
             return;
-        openRow(parent);
     }
     const int row = scanBranch(grid, parent, [&](int r) {
         return cell(r, "rowType") == "drawing" && cell(r, "dwg") == drawing &&

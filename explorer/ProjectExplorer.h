@@ -11,6 +11,7 @@
 // and written again in decimal.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -156,6 +157,8 @@ class CDialogProjectExplorerElec : public CAcUiDialog {
     void ReselectDevice(int devType, int ixList, int iAPA, CString drawing);
     int findHeader(int devType) const;
     void openRow(int row);
+    // Opens the first row inside the branch of parent that matches; its row, -1 when none.
+    int openFirst(int parent, const std::function<bool(int)>& match);
     void focusRow(int row);
     void reselectTypedDevice(int devType, int ixListValue);
     void reselectTypedCallout(int devType);
