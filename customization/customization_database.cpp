@@ -8,6 +8,16 @@
 #include "platform/ui/cwnd.h"
 #include "platform/ui/msgbox.h"
 
+resbuf* invokeLisp(resbuf* call) {
+    resbuf* answer = nullptr;
+    if (acedInvoke(call, &answer) != RTNORM) {
+        acutRelRb(answer);
+        answer = nullptr;
+    }
+    acutRelRb(call);
+    return answer;
+}
+
 CustomizationDatabase::~CustomizationDatabase() {
     if (standards_)
         standards_->Close();

@@ -6,13 +6,20 @@
 #include <memory>
 #include <utility>
 
+#include "host/command_wrapper.h"
+#include "host/lisp_args.h"
 #include "host/registry_settings.h"
 #include "host/resource_override.h"
+#include "platform/host/adslisp.h"
 #include "platform/host/docman.h"
 
 #include "platform/ui/cstring.h"
 
 class CProjectDatabase;
+
+// Calls a function of the LISP layer: the call list holds its name and then its arguments, and
+// is released here. The answer is the caller's to release (nullptr when the call failed).
+resbuf* invokeLisp(resbuf* call);
 
 class CustomizationDatabase {
   public:
@@ -42,5 +49,24 @@ void runCustomizationDialog(const CustomizationDatabase& target, CProjectDatabas
     Dialog dialog(std::forward<Args>(args)..., acedGetAcadFrame());
     dialog.SetDatabase(database, target.isStandards());
     checkDialogResult(static_cast<int>(dialog.DoModal()));
-    dialog.ReleaseTable();
+    if constexpr (requires { dialog.ReleaseTables(); })
+        dialog.ReleaseTables();
+    else
+        dialog.ReleaseTable();
+}
+
+// The worker of the dialogs whose only argument is the optional database path: a database at
+// the path that cannot be opened is reported. Always status 0.
+template <class Dialog>
+int runPathOnlyCustomization() {
+    resbuf* args = acedGetArgs();
+    resbuf* cursor = args;
+    CString path;
+    const bool byPath = getLispString(cursor, path);
+    acutRelRb(args);
+    CustomizationDatabase target;
+    CProjectDatabase* database = target.open(byPath ? &path : nullptr, true);
+    if (database)
+        runCustomizationDialog<Dialog>(target, database);
+    return kLispDone;
 }

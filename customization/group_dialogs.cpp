@@ -79,17 +79,6 @@ resbuf* longRb(long value) {
     rb->resval.rlong = value;
     return rb;
 }
-// Calls a LISP function with its arguments already chained after the name; the answer is left
-// to the caller (nullptr when the call failed).
-resbuf* invoke(resbuf* call) {
-    resbuf* answer = nullptr;
-    if (acedInvoke(call, &answer) != RTNORM) {
-        acutRelRb(answer);
-        answer = nullptr;
-    }
-    acutRelRb(call);
-    return answer;
-}
 }  // namespace
 
 template <class Table>
@@ -329,7 +318,7 @@ void CRacewayGroupDialog<Table>::OnButtonNew() {
     }
     appendRb(tail, acutNewRb(RTLE));
     EnableWindow(FALSE);
-    resbuf* answer = invoke(call);
+    resbuf* answer = invokeLisp(call);
     EnableWindow(TRUE);
     SetActiveWindow();
     const bool chosen = answer && (answer->restype == RTSHORT || answer->restype == RTLONG);
@@ -421,10 +410,10 @@ void CRacewayGroupDialog<Table>::OnButtonOk() {
     // The rows are committed: the LISP layer deletes the deleted groups, then fills the new ones
     // from the groups they copy.
     for (long key : deletedGroups)
-        acutRelRb(invoke(acutBuildList(RTSTR, kind_.deleteGroup, RTLONG, key, 0)));
+        acutRelRb(invokeLisp(acutBuildList(RTSTR, kind_.deleteGroup, RTLONG, key, 0)));
     deletedGroups.clear();
     for (const auto& [key, mimic] : created)
-        acutRelRb(invoke(acutBuildList(RTSTR, kind_.newGroup, RTLONG, key, RTLONG, mimic, 0)));
+        acutRelRb(invokeLisp(acutBuildList(RTSTR, kind_.newGroup, RTLONG, key, RTLONG, mimic, 0)));
     CAcUiDialog::OnOK();
 }
 
@@ -451,27 +440,11 @@ const qv::ui::DialogClassRegistration kRegisterConduit("CDialogConduit3dGroup", 
     return std::unique_ptr<CDialog>(new CDialogConduit3dGroup());
 });
 
-// The worker of both: the path is the only argument; a database at the path that cannot be
-// opened is reported.
-template <class Dialog>
-int runGroupDialog() {
-    resbuf* args = acedGetArgs();
-    resbuf* cursor = args;
-    CString path;
-    const bool byPath = getLispString(cursor, path);
-    acutRelRb(args);
-    CustomizationDatabase target;
-    CProjectDatabase* database = target.open(byPath ? &path : nullptr, true);
-    if (!database)
-        return kLispDone;
-    runCustomizationDialog<Dialog>(target, database);
-    return kLispDone;
-}
 }  // namespace
 
 int lispCustomizeCableTrayGroup() {
-    return runGroupDialog<CDialogCableTrayGroup>();
+    return runPathOnlyCustomization<CDialogCableTrayGroup>();
 }
 int lispCustomizeConduit3dGroup() {
-    return runGroupDialog<CDialogConduit3dGroup>();
+    return runPathOnlyCustomization<CDialogConduit3dGroup>();
 }

@@ -3,6 +3,7 @@
 #include "customization/block_workers.h"
 #include "customization/group_dialogs.h"
 #include "customization/options_dialog.h"
+#include "customization/wire_sizing_dialog.h"
 #include "database/tables/room_lisp.h"
 #include "entities/ltgGroup_functions.h"
 #include "entities/raceway_lisp.h"
@@ -36,7 +37,7 @@ constexpr std::array<LispFunctionRow, 59> kMainLispRows{{
     {"qv_elec-customizeDwgPanel", lispCustomizeDwgPanel, kNone},
     {"qv_elec-customizeDwgPanSch", lispCustomizeDwgPanSch, kNone},
     {"qv_elec-customizeDwgOneLine", lispCustomizeDwgOneLine, kNone},
-    {"qv_elec-customizeWireSizing", nullptr, kNone},
+    {"qv_elec-customizeWireSizing", lispCustomizeWireSizing, kNone},
     {"qv_elec-customizeOptions", lispCustomizeOptions, kNone},
     {"qv_elec-customizeDwgLvd", lispCustomizeDwgLvd, kNone},
     {"qv_elec-customizeConduit3dGroup", lispCustomizeConduit3dGroup, kNone},

@@ -126,14 +126,12 @@ TEST_F(Entry, DrawingLoadRegistersTheBuiltFunctionsUnderTheirCodes) {
     EXPECT_STREQ(table.rows[56].name, "ssgetx-oneLineConnection");
     EXPECT_STREQ(table.rows[58].name, "qv_elec-setDoDocumentActivated");
     for (int i = 0; i < table.size; ++i) {
+        // Every function of the table has its worker.
+        ASSERT_NE(table.rows[i].worker, nullptr) << table.rows[i].name;
         auto registered = qv::lisp::findExternal(table.rows[i].name);
-        if (table.rows[i].worker == nullptr) {
-            EXPECT_FALSE(registered.has_value()) << table.rows[i].name << " has no worker";
-        } else {
-            ASSERT_TRUE(registered.has_value()) << table.rows[i].name;
-            EXPECT_EQ(registered->code, i);
-            EXPECT_NE(registered->function, nullptr);
-        }
+        ASSERT_TRUE(registered.has_value()) << table.rows[i].name;
+        EXPECT_EQ(registered->code, i);
+        EXPECT_NE(registered->function, nullptr);
     }
     // A second load registers again, without doubling.
     std::size_t count = qv::lisp::externals().size();
