@@ -212,6 +212,10 @@ bool ScriptedUser::perform(const std::string& action) {
     if (verb == "esc")
         return need(0) && pressEsc();
     if (verb == "print") {
+        // The description starts on a line of its own.
+        const std::string& written = qv::cmdline::text();
+        if (!written.empty() && written.back() != '\n')
+            qv::cmdline::write("\n");
         qv::cmdline::write(describeDialog(dialog_));
         return true;
     }
