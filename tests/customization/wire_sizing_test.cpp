@@ -313,6 +313,9 @@ TEST_P(Switches, AStandardColumnWithoutACheckKeepsTheOption) {
             const bool red = std::count(c.redRaceway.begin(), c.redRaceway.end(), col) > 0;
             EXPECT_EQ(d.racewayGrid.GetItemBkColour(0, col) == RGB(255, 0, 0), red) << col;
         }
+        // A Standard Feeder column without a check also colours the raceway grid.
+        EXPECT_EQ(d.racewayGrid.GetBkColor() == RGB(255, 0, 0),
+                  std::count(c.redRaceway.begin(), c.redRaceway.end(), 6) > 0);
         for (int col : {8, 9, 10}) {
             const bool red = std::count(c.redBreaker.begin(), c.redBreaker.end(), col) > 0;
             EXPECT_EQ(d.breakerGrid.GetItemBkColour(0, col) == RGB(255, 0, 0), red) << col;
@@ -606,6 +609,26 @@ TEST_F(WireSizing, BreakerRowsMoveOnlyWithinTheirAmperage) {
     EXPECT_EQ(rows("select bStandardBranch || bIncludeConduit from tblWireSizingStandard where "
                    "ixBreaker = 7 and ixWireSizingOption = 1"),
               (Strings{"-1-1"}));
+}
+
+TEST_F(WireSizing, ANewRacewaySizeKeepsItsStandardCheck) {
+    run([](User& u, Dialog&) {
+        u.clickGridCell(kRaceways, "3", "1");
+        u.click("New Raceway Size");
+        EXPECT_TRUE(u.editGridCell(kRaceways, "4", "1", "1-1/4")) << u.lastError();
+        u.editGridCell(kRaceways, "4", "2", "1.496");
+        u.toggleGridCheck(kRaceways, "4", "5");
+        u.click("OK");
+    });
+    EXPECT_EQ(rows("select c.ixConduit || ':' || c.sDescription || ':' || s.bStandardBranch || "
+                   "s.bStandardFeeder from tblConduit c, tblConduitStandard s where c.ixConduit = "
+                   "s.ixConduit and s.ixWireSizingOption = 1 and c.ixConduit > 3"),
+              (Strings{"4:1-1/4:-10"}));
+    run([](User& u, Dialog& d) {
+        EXPECT_EQ(gridColumn(d.racewayGrid, 1), (Strings{"1/2", "3/4", "1", "1-1/4"}));
+        EXPECT_EQ(gridColumn(d.racewayGrid, 5), (Strings{"-1", "0", "0", "-1"}));
+        u.click("Cancel");
+    });
 }
 
 TEST_F(WireSizing, StandardColumnsKeepACheck) {
