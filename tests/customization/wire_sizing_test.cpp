@@ -729,6 +729,22 @@ TEST_F(WireSizing, UndoBringsADeletedWireSizeBack) {
     EXPECT_EQ(rows("select count(*) from tblWireSize"), (Strings{"4"}));
 }
 
+// A row that another user removed while the dialog was open is written again, under the key its
+// new record got, and its standards row follows that key.
+TEST_F(WireSizing, ARowGoneFromTheTableIsAddedUnderItsNewKey) {
+    run([this](User& u, Dialog& d) {
+        exec(projectFile, {"delete from tblBreaker where ixBreaker = 6"});
+        u.editGridCell(kBreakers, "6", "12", "50A again");
+        u.click("OK");
+        EXPECT_EQ(d.breakerGrid.GetItemText(6, 0), "7");
+    });
+    EXPECT_EQ(rows("select ixBreaker || ':' || sDescription from tblBreaker where iAmps = 50"),
+              (Strings{"7:50A again"}));
+    EXPECT_EQ(rows("select count(*) from tblWireSizingStandard where ixBreaker = 7 and "
+                   "ixWireSizingOption = 1"),
+              (Strings{"1"}));
+}
+
 // --- Saves that fail ---------------------------------------------------------------------------
 
 TEST_F(WireSizing, AFailedSwitchKeepsKeysAndQueuesForTheNextSave) {
