@@ -52,16 +52,84 @@ void CDialogProjectExplorerElec::openRow(int row) {
     grid.treeColumn().RefreshRows();
 }
 
-int CDialogProjectExplorerElec::openFirst(int parent, const std::function<bool(int)>& match) {
-    const int row = scanBranch(grid, parent, match);
-    if (row >= 0)
-        openRow(row);
-    return row;
-}
-
 void CDialogProjectExplorerElec::focusRow(int row) {
     grid.SetFocusCell(row, 0);
     grid.EnsureVisible(row, 0);
+}
+
+struct CDialogProjectExplorerElec::PathStep {
+    enum How {
+        open,     // opened; the path goes on inside its branch
+        enter,    // left as it is; the path goes on inside its branch
+        tryOpen,  // opened when found; when not, the path goes on from the row before
+        skip,     // not on the path this time (the sort order, or nothing remembered)
+    };
+    How how;
+    RowMatch match;
+};
+
+void CDialogProjectExplorerElec::reopenPath(int type, std::initializer_list<PathStep> path) {
+    const int header = findHeader(type);
+    if (header < 0)
+        return;
+    openRow(header);
+    int parent = header;
+    for (const PathStep& step : path) {
+        if (step.how == PathStep::skip)
+            continue;
+        const int row = scanBranch(grid, parent, step.match);
+        if (row < 0 && step.how == PathStep::tryOpen)
+            continue;
+        if (row < 0)
+            return;
+        if (step.how != PathStep::enter)
+            openRow(row);
+        parent = row;
+    }
+    focusRow(parent);
+}
+
+void CDialogProjectExplorerElec::focusHeader(int type) {
+    const int header = findHeader(type);
+    if (header >= 0)
+        focusRow(header);
+}
+
+CDialogProjectExplorerElec::RowMatch CDialogProjectExplorerElec::keyAt(int level, const char* name,
+                                                                       long value) const {
+    return [=, this](int row) {
+        return cellInt(row, "level") == level && cellInt(row, name) == value;
+    };
+}
+
+CDialogProjectExplorerElec::RowMatch CDialogProjectExplorerElec::drawingAt(
+    int level, const CString& drawing) const {
+    return [=, this](int row) {
+        return cellInt(row, "level") == level && cell(row, "dwg") == drawing;
+    };
+}
+
+CDialogProjectExplorerElec::RowMatch CDialogProjectExplorerElec::keyOnDrawing(
+    int level, const char* name, long value, const CString& drawing) const {
+    return [=, this](int row) {
+        return cellInt(row, "level") == level && cellInt(row, name) == value &&
+               cell(row, "dwg") == drawing;
+    };
+}
+
+CDialogProjectExplorerElec::RowMatch CDialogProjectExplorerElec::rowOf(const char* rowType,
+                                                                       const char* name,
+                                                                       long value) const {
+    return [=, this](int row) {
+        return cell(row, "rowType") == rowType && cellInt(row, name) == value;
+    };
+}
+
+CDialogProjectExplorerElec::RowMatch CDialogProjectExplorerElec::drawingRow(
+    const CString& drawing) const {
+    return [=, this](int row) {
+        return cell(row, "rowType") == "drawing" && cell(row, "dwg") == drawing;
+    };
 }
 
 void CDialogProjectExplorerElec::ReselectCallout(int type, int, int, CString) {
@@ -137,26 +205,17 @@ void CDialogProjectExplorerElec::reselectTypedDevice(int type, int list) {
                 return;
         }
     }
-    const int header = findHeader(type);
-    if (header < 0)
-        return;
-    openRow(header);
-    const int first = openFirst(header, [&](int row) {
-        if (cellInt(row, "level") != 2)
-            return false;
-        return cellInt(row, typeCell) == t || (!groupFirst && cell(row, "dwg") == d);
-    });
-    if (first < 0)
-        return;
-    const int second = openFirst(first, [&](int row) {
-        return cellInt(row, "level") == 3 && cellInt(row, typeCell) == t && cell(row, "dwg") == d;
-    });
-    if (second < 0)
-        return;
-    const int device =
-        scanBranch(grid, second, [&](int row) { return cellInt(row, "ixList") == list; });
-    if (device >= 0)
-        focusRow(device);
+    reopenPath(type, {
+                         {PathStep::open,
+                          [&](int row) {
+                              if (cellInt(row, "level") != 2)
+                                  return false;
+                              return cellInt(row, typeCell) == t ||
+                                     (!groupFirst && cell(row, "dwg") == d);
+                          }},
+                         {PathStep::open, keyOnDrawing(3, typeCell, t, d)},
+                         {PathStep::enter, [&](int row) { return cellInt(row, "ixList") == list; }},
+                     });
 }
 
 void CDialogProjectExplorerElec::reselectTypedCallout(int type) {
@@ -173,26 +232,14 @@ void CDialogProjectExplorerElec::reselectTypedCallout(int type) {
         if (values.GetSize() > 0)
             d = values[0];
     }
-    const int header = findHeader(type);
-    if (header < 0)
-        return;
     if (!calloutFirst() && d.IsEmpty() && type != kDevEquipment) {
-        focusRow(header);
+        focusHeader(type);
         return;
     }
-    openRow(header);
-    int parent = header;
-    if (!calloutFirst()) {
-        parent = openFirst(
-            header, [&](int row) { return cellInt(row, "level") == 2 && cell(row, "dwg") == d; });
-        if (parent < 0)
-            return;
-    }
-    const int callout = scanBranch(grid, parent, [&](int row) {
-        return cell(row, "rowType") == "callout" && cellInt(row, typeCell) == t;
-    });
-    if (callout >= 0)
-        focusRow(callout);
+    reopenPath(type, {
+                         {calloutFirst() ? PathStep::skip : PathStep::open, drawingAt(2, d)},
+                         {PathStep::enter, rowOf("callout", typeCell, t)},
+                     });
 }
 
 void CDialogProjectExplorerElec::reselectTypedDrawing(int type) {
@@ -222,58 +269,23 @@ void CDialogProjectExplorerElec::reselectTypedDrawing(int type) {
             return;
         t = toInt(values[0]);
     }
-    const int header = findHeader(type);
-    if (header < 0)
-        return;
-    openRow(header);
-    int parent = header;
-    if (calloutFirst()) {
-        parent = openFirst(header, [&](int row) {
-            return cellInt(row, "level") == 2 && cellInt(row, typeCell) == t;
-        });
-        if (parent < 0)
-            return;
-    }
-    const int drawing = scanBranch(grid, parent, [&](int row) {
-        return cell(row, "rowType") == "drawing" && cell(row, "dwg") == d;
-    });
-    if (drawing >= 0)
-        focusRow(drawing);
+    reopenPath(type, {
+                         {calloutFirst() ? PathStep::open : PathStep::skip, keyAt(2, typeCell, t)},
+                         {PathStep::enter, drawingRow(d)},
+                     });
 }
 
 void CDialogProjectExplorerElec::reselectGroupCallout(int type) {
-    const int header = findHeader(type);
-    if (header < 0)
-        return;
-    openRow(header);
-    const int group = openFirst(header, [&](int row) {
-        return cellInt(row, "level") == 2 && cellInt(row, "ixGroup") == ixGroup;
-    });
-    if (group >= 0)
-        focusRow(group);
+    reopenPath(type, {{PathStep::open, keyAt(2, "ixGroup", ixGroup)}});
 }
 
 void CDialogProjectExplorerElec::reselectGroupDrawing(int type) {
-    const int header = findHeader(type);
-    if (header < 0)
-        return;
-    openRow(header);
     // The drawing lies under its group: open the remembered group first when there is one.
-    int parent = header;
-    if (ixGroup > 0) {
-        const int group = scanBranch(grid, header, [&](int row) {
-            return cellInt(row, "level") == 2 && cellInt(row, "ixGroup") == ixGroup;
-        });
-        if (group >= 0) {
-            openRow(group);
-            parent = group;
-        }
-    }
-    const int drawing = scanBranch(grid, parent, [&](int row) {
-        return cell(row, "rowType") == "drawing" && cell(row, "dwg") == sDrawing;
-    });
-    if (drawing >= 0)
-        focusRow(drawing);
+    reopenPath(type,
+               {
+                   {ixGroup > 0 ? PathStep::tryOpen : PathStep::skip, keyAt(2, "ixGroup", ixGroup)},
+                   {PathStep::enter, drawingRow(sDrawing)},
+               });
 }
 
 void CDialogProjectExplorerElec::reselectLowVoltageDevice(int list) {
@@ -284,29 +296,17 @@ void CDialogProjectExplorerElec::reselectLowVoltageDevice(int list) {
     if (!pLvdS->FindByIx(t))
         return;
     const long g = pLvdS->GetIxLvdSGroup();
-    const int header = findHeader(kDevLowVoltage);
-    if (header < 0)
-        return;
-    openRow(header);
-    const int group = scanBranch(grid, header, [&](int row) {
-        return cellInt(row, "level") == 2 && cellInt(row, "ixGroup") == g;
-    });
-    if (group < 0)
-        return;
-    const int third = openFirst(group, [&](int row) {
-        return cellInt(row, "level") == 3 && (cellInt(row, "ixSch") == t || cell(row, "dwg") == d);
-    });
-    if (third < 0)
-        return;
-    const int fourth = openFirst(third, [&](int row) {
-        return cellInt(row, "level") == 4 && cellInt(row, "ixSch") == t && cell(row, "dwg") == d;
-    });
-    if (fourth < 0)
-        return;
-    const int device =
-        scanBranch(grid, fourth, [&](int row) { return cellInt(row, "ixList") == list; });
-    if (device >= 0)
-        focusRow(device);
+    reopenPath(kDevLowVoltage,
+               {
+                   {PathStep::enter, keyAt(2, "ixGroup", g)},
+                   {PathStep::open,
+                    [&](int row) {
+                        return cellInt(row, "level") == 3 &&
+                               (cellInt(row, "ixSch") == t || cell(row, "dwg") == d);
+                    }},
+                   {PathStep::open, keyOnDrawing(4, "ixSch", t, d)},
+                   {PathStep::enter, [&](int row) { return cellInt(row, "ixList") == list; }},
+               });
 }
 
 void CDialogProjectExplorerElec::reselectLowVoltageCallout() {
@@ -322,30 +322,16 @@ void CDialogProjectExplorerElec::reselectLowVoltageCallout() {
         if (values.GetSize() > 0)
             d = values[0];
     }
-    const int header = findHeader(kDevLowVoltage);
-    if (header < 0)
-        return;
     if (!calloutFirst() && d.IsEmpty()) {
-        focusRow(header);
+        focusHeader(kDevLowVoltage);
         return;
     }
-    openRow(header);
-    int parent = openFirst(header, [&](int row) {
-        return cellInt(row, "level") == 2 && cellInt(row, "ixGroup") == g;
-    });
-    if (parent < 0)
-        return;
-    if (!calloutFirst()) {
-        parent = openFirst(
-            parent, [&](int row) { return cellInt(row, "level") == 3 && cell(row, "dwg") == d; });
-        if (parent < 0)
-            return;
-    }
-    const int callout = scanBranch(grid, parent, [&](int row) {
-        return cell(row, "rowType") == "callout" && cellInt(row, "ixSch") == t;
-    });
-    if (callout >= 0)
-        focusRow(callout);
+    reopenPath(kDevLowVoltage,
+               {
+                   {PathStep::open, keyAt(2, "ixGroup", g)},
+                   {calloutFirst() ? PathStep::skip : PathStep::open, drawingAt(3, d)},
+                   {PathStep::enter, rowOf("callout", "ixSch", t)},
+               });
 }
 
 void CDialogProjectExplorerElec::reselectLowVoltageDrawing() {
@@ -377,39 +363,16 @@ void CDialogProjectExplorerElec::reselectLowVoltageDrawing() {
             return;
         g = pLvdS->GetIxLvdSGroup();
     }
-    const int header = findHeader(kDevLowVoltage);
-    if (header < 0)
-        return;
-    openRow(header);
-    int parent = openFirst(header, [&](int row) {
-        return cellInt(row, "level") == 2 && cellInt(row, "ixGroup") == g;
-    });
-    if (parent < 0)
-        return;
-    if (calloutFirst()) {
-        parent = openFirst(parent, [&](int row) {
-            return cellInt(row, "level") == 3 && cellInt(row, "ixSch") == t;
-        });
-        if (parent < 0)
-            return;
-    }
-    const int drawing = scanBranch(grid, parent, [&](int row) {
-        return cell(row, "rowType") == "drawing" && cell(row, "dwg") == d;
-    });
-    if (drawing >= 0)
-        focusRow(drawing);
+    reopenPath(kDevLowVoltage,
+               {
+                   {PathStep::open, keyAt(2, "ixGroup", g)},
+                   {calloutFirst() ? PathStep::open : PathStep::skip, keyAt(3, "ixSch", t)},
+                   {PathStep::enter, drawingRow(d)},
+               });
 }
 
 void CDialogProjectExplorerElec::reselectOneLineCallout() {
-    const int header = findHeader(kDevOneLine);
-    if (header < 0)
-        return;
-    openRow(header);
-    const int type = scanBranch(grid, header, [&](int row) {
-        return cellInt(row, "level") == 2 && cellInt(row, "ixGroup") == ixGroup;
-    });
-    if (type >= 0)
-        focusRow(type);
+    reopenPath(kDevOneLine, {{PathStep::enter, keyAt(2, "ixGroup", ixGroup)}});
 }
 
 void CDialogProjectExplorerElec::reselectOneLineDevice(int list, int apa, CString drawing) {
@@ -432,28 +395,16 @@ void CDialogProjectExplorerElec::reselectOneLineDevice(int list, int apa, CStrin
                 drawing = "";
         }
     }
-    const int header = findHeader(kDevOneLine);
-    if (header < 0)
-        return;
-    openRow(header);
-    int parent = openFirst(header, [&](int row) {
-        return cellInt(row, "level") == 2 && cellInt(row, "ixGroup") == g;
-    });
-    if (parent < 0)
-        return;
-    if (!calloutFirst()) {
-        parent = openFirst(parent, [&](int row) {
-            return cellInt(row, "level") == 3 && cell(row, "dwg") == drawing &&
-                   cellInt(row, "iAPA") == apa;
-        });
-        if (parent < 0)
-            return;
-    }
-    const int device = scanBranch(grid, parent, [&](int row) {
-        return cell(row, "rowType") == "device" && cellInt(row, "ixList") == list;
-    });
-    if (device >= 0)
-        focusRow(device);
+    reopenPath(kDevOneLine, {
+                                {PathStep::open, keyAt(2, "ixGroup", g)},
+                                {calloutFirst() ? PathStep::skip : PathStep::open,
+                                 [&](int row) {
+                                     return cellInt(row, "level") == 3 &&
+                                            cell(row, "dwg") == drawing &&
+                                            cellInt(row, "iAPA") == apa;
+                                 }},
+                                {PathStep::enter, rowOf("device", "ixList", list)},
+                            });
 }
 
 void CDialogProjectExplorerElec::reselectOneLineDrawing(int list, int apa, CString drawing) {
@@ -484,26 +435,12 @@ void CDialogProjectExplorerElec::reselectOneLineDrawing(int list, int apa, CStri
             return;
         p = toInt(values[0]);
     }
-    const int header = findHeader(kDevOneLine);
-    if (header < 0)
-        return;
-    openRow(header);
-    int parent = openFirst(header, [&](int row) {
-        return cellInt(row, "level") == 2 && cellInt(row, "ixGroup") == g;
-    });
-    if (parent < 0)
-        return;
-    if (calloutFirst()) {
-        parent = openFirst(parent, [&](int row) {
-            return cellInt(row, "level") == 3 && cellInt(row, "ixList") == p;
-        });
-        if (parent < 0)
-            return;
-    }
-    const int row = scanBranch(grid, parent, [&](int r) {
-        return cell(r, "rowType") == "drawing" && cell(r, "dwg") == drawing &&
-               cellInt(r, "iAPA") == apa;
-    });
-    if (row >= 0)
-        focusRow(row);
+    const RowMatch onDrawing = drawingRow(drawing);
+    reopenPath(kDevOneLine,
+               {
+                   {PathStep::open, keyAt(2, "ixGroup", g)},
+                   {calloutFirst() ? PathStep::open : PathStep::skip, keyAt(3, "ixList", p)},
+                   {PathStep::enter,
+                    [&](int row) { return onDrawing(row) && cellInt(row, "iAPA") == apa; }},
+               });
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -157,9 +158,21 @@ class CDialogProjectExplorerElec : public CAcUiDialog {
     void ReselectDevice(int devType, int ixList, int iAPA, CString drawing);
     int findHeader(int devType) const;
     void openRow(int row);
-    // Opens the first row inside the branch of parent that matches; its row, -1 when none.
-    int openFirst(int parent, const std::function<bool(int)>& match);
     void focusRow(int row);
+    // One row on the path from a device type's header down to the remembered item.
+    struct PathStep;
+    using RowMatch = std::function<bool(int)>;
+    // Opens the header of devType, walks the path down from it and focuses the row it ends at;
+    // stops where a row the path needs is not found.
+    void reopenPath(int devType, std::initializer_list<PathStep> path);
+    void focusHeader(int devType);
+    // Rows of a level whose number cell holds value, whose drawing cell holds drawing, or both.
+    RowMatch keyAt(int level, const char* name, long value) const;
+    RowMatch drawingAt(int level, const CString& drawing) const;
+    RowMatch keyOnDrawing(int level, const char* name, long value, const CString& drawing) const;
+    // Rows of a kind ("callout", "device", "drawing") by a number cell, or by their drawing.
+    RowMatch rowOf(const char* rowType, const char* name, long value) const;
+    RowMatch drawingRow(const CString& drawing) const;
     void reselectTypedDevice(int devType, int ixListValue);
     void reselectTypedCallout(int devType);
     void reselectTypedDrawing(int devType);
