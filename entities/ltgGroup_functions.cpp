@@ -1,16 +1,15 @@
 #include "entities/ltgGroup_functions.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "database/tables/tblLtgGroup.h"
 #include "entities/CLtgGroupJig.h"
 #include "entities/find_entity.h"
 #include "entities/ltgGroup.h"
+#include "entities/outline_functions.h"
 #include "entities/worker_arguments.h"
 #include "host/application.h"
 #include "host/command_wrapper.h"
-#include "host/geometry_utils.h"
 #include "host/lisp_args.h"
 #include "host/modelspace.h"
 #include "platform/geom/linear.h"
@@ -18,66 +17,16 @@
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbsymtb.h"
 #include "platform/host/docman.h"
-#include "platform/host/editor.h"
-#include "platform/host/selection.h"
 
 namespace {
 
-// Opens the group named by the next argument for write. A missing argument or one that is no
-// entity name gives status 2; a group that does not open gives false with status 0.
-bool openGroupArgument(WorkerArguments& args, AcDbObjectPointer<ltgGroup>& group, int& status) {
-    AcDbObjectId id;
-    if (!getLispObjectId(args.cursor, id)) {
-        status = kLispWrongArgumentType;
-        return false;
-    }
-    status = kLispDone;
-    return group.open(id, AcDb::kForWrite) == Acad::eOk;
-}
-
-// The text style, its height and the three layers of lighting groups, by their keys.
-struct LtgGroupStyles {
-    AcDbObjectId textStyle;
-    double textHeight = 0.0;
-    AcDbObjectId outlineLayer;
-    AcDbObjectId labelLayer;
-    AcDbObjectId leaderLayer;
+const OutlineStyleKeys kLtgGroupStyleKeys = {
+    // The keys are singular, the messages name them in the plural.
+    .textStyle = {"LIGHTING GROUP LABEL", "LIGHTING GROUP LABELS"},
+    .outlineLayer = {"LIGHTING GROUP OUTLINE", "LIGHTING GROUP OUTLINES"},
+    .labelLayer = {"LIGHTING GROUP LABEL", "LIGHTING GROUP LABELS"},
+    .leaderLayer = {"LIGHTING GROUP LEADER", "LIGHTING GROUP LEADER"},
 };
-
-// Prints the message of the first key that cannot be resolved. The keys are singular, the
-// messages name them in the plural.
-bool resolveLtgGroupKeys(LtgGroupStyles& styles) {
-    CApplicationElec* application = getApplication();
-    if (application == nullptr)
-        return false;
-    if (!application->GetTextStyleId("LIGHTING GROUP LABEL", styles.textStyle, styles.textHeight)) {
-        acutPrintf("%s", "\nCould not find LIGHTING GROUP LABELS text style.");
-        return false;
-    }
-    if (!application->GetLayerId("LIGHTING GROUP OUTLINE", styles.outlineLayer, false, 0)) {
-        acutPrintf("%s", "\nCould not find LIGHTING GROUP OUTLINES layer definition.");
-        return false;
-    }
-    if (!application->GetLayerId("LIGHTING GROUP LABEL", styles.labelLayer, false, 0)) {
-        acutPrintf("%s", "\nCould not find LIGHTING GROUP LABELS layer definition.");
-        return false;
-    }
-    if (!application->GetLayerId("LIGHTING GROUP LEADER", styles.leaderLayer, false, 0)) {
-        acutPrintf("%s", "\nCould not find LIGHTING GROUP LEADER layer definition.");
-        return false;
-    }
-    return true;
-}
-
-void applyLtgGroupStyles(ltgGroup* group, const LtgGroupStyles& styles, const CString& blockName,
-                         double arrowSize) {
-    group->setLayer(styles.outlineLayer, true);
-    group->setTextStyleId(styles.textStyle);
-    group->setLabelLayerId(styles.labelLayer);
-    group->setTextHeight(styles.textHeight);
-    group->setLeaderLayerId(styles.leaderLayer);
-    group->setLeaderBlock(blockName, arrowSize);
-}
 
 // Whether the row describes an open group: a length stored and no area.
 bool rowIsOpenGroup(int index) {
@@ -109,57 +58,6 @@ bool modelSpaceHasGroup(int index) {
     return found;
 }
 
-// The selection's entity ids in selection order; the set is freed.
-std::vector<AcDbObjectId> takeSelection(ads_name set) {
-    std::vector<AcDbObjectId> ids;
-    long length = 0;
-    acedSSLength(set, &length);
-    for (long i = 0; i < length; ++i) {
-        ads_name name;
-        AcDbObjectId id;
-        if (acedSSName(set, i, name) == RTNORM && acdbGetObjectId(id, name) == Acad::eOk)
-            ids.push_back(id);
-    }
-    acedSSFree(set);
-    return ids;
-}
-
-AcGePoint2d worldPlan(const ads_point point) {
-    AcGePoint3d p;
-    adsToPoint(point, p);
-    ucsToWcs(p);
-    return AcGePoint2d(p.x, p.y);
-}
-
-// The group to edit among the selected ones: the only one, or the first that contains a point
-// the user gives. False when there is none.
-bool chooseGroup(const std::vector<AcDbObjectId>& groups, const char* prompt,
-                 AcDbObjectId& chosen) {
-    if (groups.empty())
-        return false;
-    if (groups.size() == 1) {
-        chosen = groups.front();
-        return true;
-    }
-    ads_point inside;
-    if (acedGetPoint(nullptr, prompt, inside) != RTNORM)
-        return false;
-    AcGePoint2d point = worldPlan(inside);
-    for (const AcDbObjectId& id : groups) {
-        AcDbObjectPointer<ltgGroup> group(id, AcDb::kForRead);
-        if (group && group->containsPoint(point)) {
-            chosen = id;
-            return true;
-        }
-    }
-    return false;
-}
-
-resbuf* groupFilter() {
-    return acutBuildList(RTDXF0, "QV_LTGGROUP", 0);
-}
-
-
 }  // namespace
 
 int lispDrawLtgGroup() {
@@ -173,14 +71,14 @@ int lispDrawLtgGroup() {
     bool closed = false;
     CString blockName;
     double arrowSize = 0.0;
-    if (!getLispBool(args.cursor, closed) || !getLispString(args.cursor, blockName) ||
-        !getLispReal(args.cursor, arrowSize))
+    if (!getLispBool(args.cursor, closed) ||
+        !getLeaderBlockArguments(args.cursor, blockName, arrowSize))
         return kLispWrongArgumentType;
-    LtgGroupStyles styles;
-    if (!resolveLtgGroupKeys(styles))
+    OutlineStyles styles;
+    if (!resolveOutlineStyles(kLtgGroupStyleKeys, styles))
         return kLispDone;
     CLtgGroupJig jig(index);
-    applyLtgGroupStyles(jig.group(), styles, blockName, arrowSize);
+    applyOutlineStyles(*jig.group(), styles, blockName, arrowSize);
     jig.group()->setClosed(closed);
     if (jig.run(args.cursor))
         acedRetT();
@@ -197,17 +95,17 @@ int lispRedrawLtgGroup() {
         return kLispDone;
     CString blockName;
     double arrowSize = 0.0;
-    if (!getLispString(args.cursor, blockName) || !getLispReal(args.cursor, arrowSize))
+    if (!getLeaderBlockArguments(args.cursor, blockName, arrowSize))
         return kLispWrongArgumentType;
-    LtgGroupStyles styles;
-    if (!resolveLtgGroupKeys(styles))
+    OutlineStyles styles;
+    if (!resolveOutlineStyles(kLtgGroupStyleKeys, styles))
         return kLispDone;
     auto* group = new ltgGroup();
     group->setIndex(index);
     // The group keeps the shape its row was saved with: open when it has a length and no area.
     group->setClosed(!rowIsOpenGroup(index));
     group->loadFromDatabase();
-    applyLtgGroupStyles(group, styles, blockName, arrowSize);
+    applyOutlineStyles(*group, styles, blockName, arrowSize);
     group->placeLeaderDefault();
     appendToModelSpaceAndClose(group);
     return kLispDone;
@@ -219,147 +117,61 @@ int lispFindLtgGroup() {
 
 int lispInsertLtgGroupPoint() {
     acedRetNil();
+    const OutlinePick pick = {
+        "QV_LTGGROUP",
+        "\nMore than one lighting group selected.\nSpecify point inside lighting group desired:",
+        false};
     ads_point first, second;
-    if (acedGetPoint(nullptr, "\nFirst fence point crossing lighting group boundary:", first) !=
-        RTNORM)
-        return kLispDone;
-    if (acedGetPoint(first, "\nSecond fence point:", second) != RTNORM)
-        return kLispDone;
-    resbuf* fence = acutBuildList(RT3DPOINT, first, RT3DPOINT, second, 0);
-    resbuf* filter = groupFilter();
-    ads_name set;
-    int found = acedSSGet("F", fence, nullptr, filter, set);
-    acutRelRb(fence);
-    acutRelRb(filter);
-    if (found != RTNORM)
-        return kLispDone;
+    std::vector<AcDbObjectId> groups;
     AcDbObjectId chosen;
-    if (!chooseGroup(takeSelection(set),
-                     "\nMore than one lighting group selected.\nSpecify point inside lighting "
-                     "group desired:",
-                     chosen))
+    if (!selectByFence(pick, "\nFirst fence point crossing lighting group boundary:", first, second,
+                       groups) ||
+        !chooseOutlineEntity<ltgGroup>(groups, pick, chosen))
         return kLispDone;
-
     AcDbObjectPointer<ltgGroup> group(chosen, AcDb::kForWrite);
-    if (!group)
-        return kLispDone;
-    AcGeLineSeg2d fenceLine(worldPlan(first), worldPlan(second));
-    AcGePoint2dArray& outline = group->outlineForWrite();
-    int n = outline.length();
-    if (n == 0)
-        return kLispDone;
-    // Edges i to i+1, then the closing edge between vertex 0 and the last vertex, which only a
-    // closed group has.
-    int edges = group->isClosed() ? n : n - 1;
-    for (int i = 0; i < edges; ++i) {
-        bool closing = i == n - 1;
-        AcGeLineSeg2d edge = closing ? AcGeLineSeg2d(outline[0], outline[n - 1])
-                                     : AcGeLineSeg2d(outline[i], outline[i + 1]);
-        AcGePoint2d crossing;
-        if (!fenceLine.intersectWith(edge, crossing))
-            continue;
-        if (closing)
-            outline.append(crossing);
-        else
-            outline.insertAt(i + 1, crossing);
-        // Saved as a removal is: the next document open reloads this outline.
-        group->saveAfterEdit();
-        break;
-    }
+    if (group &&
+        insertCrossingPoint(group->outlineForWrite(),
+                            AcGeLineSeg2d(worldPlan(first), worldPlan(second)), group->isClosed()))
+        group->saveAfterEdit();  // as a removal is: the next document open reloads this outline
     return kLispDone;
 }
 
 int lispRemoveLtgGroupPoint() {
     acedRetNil();
+    const OutlinePick pick = {
+        "QV_LTGGROUP",
+        "\nMore than one ltgGroup selected.\nSpecify point inside ltgGroup desired:", false};
     ads_point first, second;
-    if (acedGetPoint(nullptr, "\nFirst crossing point around lighting group vertex to remove:",
-                     first) != RTNORM)
-        return kLispDone;
-    if (acedGetCorner(first, "\nSecond crossing point:", second) != RTNORM)
-        return kLispDone;
-    resbuf* filter = groupFilter();
-    ads_name set;
-    int found = acedSSGet("C", first, second, filter, set);
-    acutRelRb(filter);
-    if (found != RTNORM)
-        return kLispDone;
+    std::vector<AcDbObjectId> groups;
     AcDbObjectId chosen;
-    if (!chooseGroup(
-            takeSelection(set),
-            "\nMore than one ltgGroup selected.\nSpecify point inside ltgGroup desired:", chosen))
+    if (!selectByCrossing(pick, "\nFirst crossing point around lighting group vertex to remove:",
+                          first, second, groups) ||
+        !chooseOutlineEntity<ltgGroup>(groups, pick, chosen))
         return kLispDone;
-
     AcDbObjectPointer<ltgGroup> group(chosen, AcDb::kForWrite);
-    if (!group)
-        return kLispDone;
-    AcGePoint2d a = worldPlan(first), b = worldPlan(second);
-    double left = std::min(a.x, b.x), right = std::max(a.x, b.x);
-    double bottom = std::min(a.y, b.y), top = std::max(a.y, b.y);
-    AcGePoint2dArray& outline = group->outlineForWrite();
-    for (int i = 0; i < outline.length(); ++i) {
-        const AcGePoint2d& v = outline[i];
-        if (v.x >= left && v.x <= right && v.y >= bottom && v.y <= top) {
-            outline.removeAt(i);
-            group->saveAfterEdit();
-            break;
-        }
-    }
+    if (group && removeVertexInBox(group->outlineForWrite(), worldPlan(first), worldPlan(second)))
+        group->saveAfterEdit();
     return kLispDone;
 }
 
 int lispUpdateLtgGroupLabel() {
-    acedRetNil();
-    WorkerArguments args;
-    AcDbObjectId id;
-    if (!getLispObjectId(args.cursor, id))
-        return kLispWrongArgumentType;
-    AcDbObjectPointer<ltgGroup> group(id, AcDb::kForWrite);
-    if (!group)
-        return kLispBadData;
-    group->updateLabelText(args.cursor);
-    acedRetT();
-    return kLispDone;
+    auto update = [](ltgGroup& group, resbuf*& cursor) { group.updateLabelText(cursor); };
+    return editEntityArgumentThenT<ltgGroup>(AcDb::kForWrite, OpenFailure{kLispBadData}, update);
 }
 
 int lispUpdateLtgGroupAttributes() {
-    acedRetNil();
-    WorkerArguments args;
-    AcDbObjectPointer<ltgGroup> group;
-    int status = kLispDone;
-    if (!openGroupArgument(args, group, status))
-        return status;
-    CString blockName;
-    double arrowSize = 0.0;
-    if (!getLispString(args.cursor, blockName) || !getLispReal(args.cursor, arrowSize))
-        return kLispWrongArgumentType;
-    LtgGroupStyles styles;
-    if (!resolveLtgGroupKeys(styles))
-        return kLispDone;
-    applyLtgGroupStyles(group.object(), styles, blockName, arrowSize);
-    acedRetT();
-    return kLispDone;
+    auto update = [](ltgGroup& group, resbuf*& cursor) {
+        return updateOutlineAttributes(group, cursor, kLtgGroupStyleKeys);
+    };
+    return editEntityArgument<ltgGroup>(AcDb::kForWrite, OpenFailure{}, update);
 }
 
 int lispUpdateLtgGroupRoom() {
-    acedRetNil();
-    WorkerArguments args;
-    AcDbObjectPointer<ltgGroup> group;
-    int status = kLispDone;
-    if (!openGroupArgument(args, group, status))
-        return status;
-    group->updateRoomAssignment();
-    acedRetT();
-    return kLispDone;
+    auto update = [](ltgGroup& group, resbuf*&) { group.updateRoomAssignment(); };
+    return editEntityArgumentThenT<ltgGroup>(AcDb::kForWrite, OpenFailure{}, update);
 }
 
 int lispLtgGroupToggleLeader() {
-    acedRetNil();
-    WorkerArguments args;
-    AcDbObjectPointer<ltgGroup> group;
-    int status = kLispDone;
-    if (!openGroupArgument(args, group, status))
-        return status;
-    group->toggleLeader();
-    acedRetT();
-    return kLispDone;
+    auto toggle = [](ltgGroup& group, resbuf*&) { group.toggleLeader(); };
+    return editEntityArgumentThenT<ltgGroup>(AcDb::kForWrite, OpenFailure{}, toggle);
 }
