@@ -4,15 +4,14 @@
 #pragma once
 
 #include "entities/ltgGroup.h"
-#include "platform/host/jig.h"
+#include "entities/outline_jig.h"
 
-class CLtgGroupJig : public AcEdJig {
+class CLtgGroupJig : public OutlineJig<ltgGroup> {
   public:
     explicit CLtgGroupJig(int groupIndex);
-    ~CLtgGroupJig() override;
 
     // The group being built (styles and the closed flag are applied to it before run).
-    ltgGroup* group() const { return group_; }
+    ltgGroup* group() const { return entity_; }
 
     // The whole sequence, the label text read from the label list at the cursor. The group is
     // saved to the project database before its label is built (the label shows the stored area
@@ -20,15 +19,4 @@ class CLtgGroupJig : public AcEdJig {
     // it is appended to model space. False on a cancel, on Enter at the first point, or when
     // the group could not be appended.
     bool run(resbuf*& labelCursor);
-
-    DragStatus sampler() override;
-    Adesk::Boolean update() override;
-    AcDbEntity* entity() const override { return group_; }
-
-  private:
-    ltgGroup* group_;
-    int groupIndex_;
-    AcGePoint2d last_{0.0, 0.0};
-    bool vertexMode_ = true;
-    bool firstPoint_ = true;
 };

@@ -4,30 +4,18 @@
 #pragma once
 
 #include "entities/elecRoom.h"
-#include "platform/host/jig.h"
+#include "entities/outline_jig.h"
 
-class CRoomJig : public AcEdJig {
+class CRoomJig : public OutlineJig<elecRoom> {
   public:
     explicit CRoomJig(int roomIndex);
-    ~CRoomJig() override;
 
     // The room being built (styles are applied to it before run).
-    elecRoom* room() const { return room_; }
+    elecRoom* room() const { return entity_; }
 
     // The whole sequence, the label text read from the label list at the cursor. True when the
     // room was appended to model space with its leader placed and its devices assigned; false
     // on a cancel, on Enter at the first point, or when the room could not be appended (no
     // device row changed then).
     bool run(resbuf*& labelCursor);
-
-    DragStatus sampler() override;
-    Adesk::Boolean update() override;
-    AcDbEntity* entity() const override { return room_; }
-
-  private:
-    elecRoom* room_;
-    int roomIndex_;
-    AcGePoint2d last_{0.0, 0.0};
-    bool vertexMode_ = true;
-    bool firstPoint_ = true;
 };

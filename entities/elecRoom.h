@@ -17,6 +17,7 @@
 #pragma once
 
 #include "entities/QVLeader.h"
+#include "entities/outline_label.h"
 #include "host/entity_forwarding.h"
 #include "platform/geom/point2d.h"
 #include "platform/host/adslisp.h"
@@ -147,16 +148,15 @@ class elecRoom : public AreaFamilyEntity {
                                         AcDbIntArray& geomIds) const override;
 
   private:
-    enum class RowState { Found, Missing, Unreadable };
+    friend class OutlineLabel<elecRoom>;
+    using RowState = ProjectRowState;
     // The room row's state while the room table is connected (index not -1).
     RowState roomRowState() const;
+    // A room's outline always has its closing edge.
+    bool outlineClosed() const { return true; }
     void placeLeaderDefaultWithScale(double drawingScale);
-    Acad::ErrorStatus dwgInFieldsV1(AcDbDwgFiler* filer);
-    Acad::ErrorStatus dwgInFieldsV2(AcDbDwgFiler* filer);
-    Acad::ErrorStatus dwgInFieldsV3(AcDbDwgFiler* filer);
-    // The fields every version shares: index, outline, label styles and label. done is true when
-    // the record ended after the index (index 0: the room erased itself; index -1).
-    Acad::ErrorStatus readCommonFields(AcDbDwgFiler* filer, bool& done);
+    // Versions 1 to 3, after the version.
+    Acad::ErrorStatus readBody(AcDbDwgFiler* filer, Adesk::Int32 version);
 
     AcGePoint2dArray outline_{0, 8};
     int index_ = -1;

@@ -21,6 +21,7 @@
 #include <map>
 
 #include "entities/QVLeader.h"
+#include "entities/outline_label.h"
 #include "host/entity_forwarding.h"
 #include "platform/geom/point2d.h"
 #include "platform/host/adslisp.h"
@@ -127,8 +128,10 @@ class ltgGroup : public AreaFamilyEntity {
                                         AcDbIntArray& geomIds) const override;
 
   private:
-    enum class RowState { Found, Missing, Unreadable };
+    friend class OutlineLabel<ltgGroup>;
+    using RowState = ProjectRowState;
     RowState groupRowState() const;
+    bool outlineClosed() const { return closed_; }
     void placeLeaderDefaultWithScale(double drawingScale);
     Acad::ErrorStatus readBody(AcDbDwgFiler* filer, Adesk::Int32 version);
 
