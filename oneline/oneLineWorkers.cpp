@@ -36,6 +36,15 @@ BlockArg readBlockArg(resbuf*& cursor, AcDbObjectId& blockId) {
     return ensureBlockDefined(name, blockId) ? BlockArg::Ok : BlockArg::Missing;
 }
 
+// Block arguments in a row, read until the first that is not Ok.
+template <std::size_t N>
+BlockArg readBlockArgs(resbuf*& cursor, AcDbObjectId (&blocks)[N]) {
+    for (AcDbObjectId& block : blocks)
+        if (const BlockArg arg = readBlockArg(cursor, block); arg != BlockArg::Ok)
+            return arg;
+    return BlockArg::Ok;
+}
+
 // A layer argument: a name that must exist (set), nil (leave), or any other atom (clear).
 enum class LayerArg { Set, Leave, Clear, Bad };
 LayerArg readLayerArg(resbuf*& cursor, AcDbObjectId& layerId) {
@@ -161,13 +170,8 @@ int lispOneLineDiagramInsertPanel() {
         !readPointItem(args.cursor, corner) || !readPointItem(args.cursor, opposite))
         return kLispWrongArgumentType;
     AcDbObjectId blocks[3];
-    for (AcDbObjectId& block : blocks) {
-        BlockArg arg = readBlockArg(args.cursor, block);
-        if (arg == BlockArg::WrongType)
-            return kLispWrongArgumentType;
-        if (arg == BlockArg::Missing)
-            return kLispDone;
-    }
+    if (const BlockArg arg = readBlockArgs(args.cursor, blocks); arg != BlockArg::Ok)
+        return arg == BlockArg::WrongType ? kLispWrongArgumentType : kLispDone;
     SymbolStyle style;
     if (!readSymbolStyle(args.cursor, style))
         return kLispWrongArgumentType;
@@ -202,13 +206,8 @@ int lispOneLineDiagramSetBusBlocks() {
     if (!getLispObjectId(args.cursor, id))
         return kLispWrongArgumentType;
     AcDbObjectId blocks[3];
-    for (AcDbObjectId& block : blocks) {
-        BlockArg arg = readBlockArg(args.cursor, block);
-        if (arg == BlockArg::WrongType)
-            return kLispWrongArgumentType;
-        if (arg == BlockArg::Missing)
-            return kLispDone;
-    }
+    if (const BlockArg arg = readBlockArgs(args.cursor, blocks); arg != BlockArg::Ok)
+        return arg == BlockArg::WrongType ? kLispWrongArgumentType : kLispDone;
     AcDbObjectPointer<oneLinePanel> panel(id, AcDb::kForWrite);
     if (panel) {
         panel->setStartBlock(blocks[0]);
