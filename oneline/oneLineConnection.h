@@ -191,7 +191,8 @@ class oneLineConnection : public FeederFamilyEntity {
     // --- geometry helpers ----------------------------------------------------------------------
     // The segment whose unbounded line is nearest (the first on a tie); false without segments.
     bool findNearestSegment(const AcGePoint3d& point, AcGePoint3d& closest, int& segment) const;
-    // The nearest point of the bounded segments; eInvalidInput (5) without segments.
+    // The nearest point of the bounded segments when one is strictly nearer than the first
+    // vertex; eInvalidInput (5) otherwise (no segments, or the first vertex is nearest).
     Acad::ErrorStatus getClosestWirePoint(const AcGePoint3d& point, AcGePoint3d& closest,
                                           int& segment) const;
     bool getSegment(int index, AcGePoint3d& start, AcGePoint3d& end) const;

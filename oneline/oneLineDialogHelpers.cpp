@@ -2,7 +2,7 @@
 
 #include <cctype>
 #include <cstdint>
-#include <set>
+#include <algorithm>
 #include <vector>
 
 #include "database/ProjectDatabase.h"
@@ -78,19 +78,24 @@ void clearPreview(CSlide& preview) {
     preview.SetSlideFile("");
 }
 
+// ancestors: the panels on the way from the top to ixPanel (ixPanel among them). A panel is
+// listed wherever it is fed (a Low Voltage Panel fed from another panel also among the tops),
+// except among its own ancestors, where a feed loop is cut.
 void fillPanelBranch(CTreeCtrl& tree, long ixPanel, HTREEITEM parent, bool withEquipment,
-                     bool onlyShown, std::set<long>& visited) {
+                     bool onlyShown, std::vector<long>& ancestors) {
     std::vector<long> panels;
     if (!tblPanel::GetFedPanelList(ixPanel, panels))
         panels.clear();
     CApplicationElec* application = getApplication();
     tblPanel* table = application ? application->GetTblPanel() : nullptr;
     for (long ix : panels) {
-        // A panel fed, directly or through others, from its own circuits is shown once.
-        if (table == nullptr || !visited.insert(ix).second || !table->FindByIx(ix))
+        if (table == nullptr || std::find(ancestors.begin(), ancestors.end(), ix) != ancestors.end() ||
+            !table->FindByIx(ix))
             continue;
+        ancestors.push_back(ix);
         if (onlyShown && !table->GetBShowInOneLineDiagram()) {
-            fillPanelBranch(tree, ix, parent, withEquipment, onlyShown, visited);
+            fillPanelBranch(tree, ix, parent, withEquipment, onlyShown, ancestors);
+            ancestors.pop_back();
             continue;
         }
         long subType = 0;
@@ -99,7 +104,8 @@ void fillPanelBranch(CTreeCtrl& tree, long ixPanel, HTREEITEM parent, bool withE
                              tblPanel::GetPanelTypeName(table->GetIPanelType(), subType) + ")";
         HTREEITEM item = tree.InsertItem(text.GetString(), parent, TVI_LAST);
         tree.SetItemData(item, asItemData(ix));
-        fillPanelBranch(tree, ix, item, withEquipment, onlyShown, visited);
+        fillPanelBranch(tree, ix, item, withEquipment, onlyShown, ancestors);
+        ancestors.pop_back();
     }
     if (withEquipment)
         addOneLineEquipmentToTree(tree, ixPanel, parent, 0);
@@ -121,12 +127,12 @@ HTREEITEM findIdentity(const CTreeCtrl& tree, HTREEITEM item, long identity) {
 
 void fillPanelTree(CTreeCtrl& tree, long ixPanel, HTREEITEM parent, long selectIdentity,
                    bool withEquipment, bool onlyShown) {
-    std::set<long> visited;
+    std::vector<long> ancestors;
     if (ixPanel > 0)
-        visited.insert(ixPanel);
-    fillPanelBranch(tree, ixPanel, parent, withEquipment, onlyShown, visited);
+        ancestors.push_back(ixPanel);
+    fillPanelBranch(tree, ixPanel, parent, withEquipment, onlyShown, ancestors);
     // Selected once the tree is whole, so that neither a hidden top panel nor the order of the
-    // branches can move the selection off the wanted device.
+    // branches can move the selection off the wanted device (its first place in display order).
     HTREEITEM first =
         parent == TVI_ROOT || parent == nullptr ? tree.GetRootItem() : tree.GetChildItem(parent);
     HTREEITEM wanted = selectIdentity != 0 ? findIdentity(tree, first, selectIdentity) : nullptr;
@@ -138,16 +144,19 @@ void fillPanelTree(CTreeCtrl& tree, long ixPanel, HTREEITEM parent, long selectI
 
 void addOneLineEquipmentToTree(CTreeCtrl& tree, long ixPanel, HTREEITEM parent,
                                long selectIdentity) {
+    // Equipment the LISP layer removed stays in its table marked deleted; a row whose mark is
+    // NULL was never removed.
+    const CString notDeleted = "(tblEquL.bDeleted = 0 or tblEquL.bDeleted Is Null) and ";
     CString sql = "select tblEquL.ixEquL, tblEquL.EQU_CALLOUT ";
     if (ixPanel < 1) {
         sql += "from tblEquL ";
         sql +=
-            "where tblEquL.bShowOnOneLine = -1 and tblEquL.bDeleted = 0 and "
-            "tblEquL.ixCircuit1 Is Null ";
+            "where tblEquL.bShowOnOneLine = -1 and " +
+            notDeleted + "tblEquL.ixCircuit1 Is Null ";
     } else {
         sql += "from tblEquL, tblCircuit ";
         sql +=
-            "where tblEquL.bShowOnOneLine = -1 and tblEquL.bDeleted = 0 and "
+            "where tblEquL.bShowOnOneLine = -1 and " + notDeleted +
             "tblEquL.ixCircuit1 = tblCircuit.ixCircuit and tblCircuit.ixPanel = ";
         sql += formatInt(static_cast<int>(ixPanel));
     }

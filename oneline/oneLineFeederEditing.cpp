@@ -14,7 +14,7 @@
 
 namespace {
 
-// What getClosestWirePoint answers for a feeder without segments.
+// What getClosestWirePoint answers when no segment is nearer than the first vertex.
 constexpr Acad::ErrorStatus kNoWirePoint = static_cast<Acad::ErrorStatus>(5);
 
 bool hasAttribute(const AcDbBlockReference* block, const char* tag, AcGePoint3d& point) {
@@ -63,8 +63,11 @@ bool oneLineConnection::findNearestSegment(const AcGePoint3d& point, AcGePoint3d
 Acad::ErrorStatus oneLineConnection::getClosestWirePoint(const AcGePoint3d& point,
                                                          AcGePoint3d& closest, int& segment) const {
     assertReadEnabled();
-    // No candidate to start with: a point nearest to the first vertex still finds segment 0.
-    double best = std::numeric_limits<double>::infinity();
+    // The first vertex is the point to beat: a point nearest to it takes no segment, so no
+    // break goes there and a symbol dragged there stays where it was.
+    if (vertices_.isEmpty())
+        return kNoWirePoint;
+    double best = vertices_[0].distanceTo(point);
     bool found = false;
     for (int i = 0; i + 1 < vertices_.length(); ++i) {
         AcGePoint3d candidate = closestOnSegment(vertices_[i], vertices_[i + 1], point);

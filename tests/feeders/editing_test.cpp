@@ -111,12 +111,31 @@ TEST_F(EditingTest, BreakEndGripsScaleItAndADragToNoLengthChangesNothing) {
     EXPECT_NEAR(wireBlock.block->position().y, 0.0, 1e-9);
 }
 
-TEST_F(EditingTest, BreakAtTheFirstVertexIsAddedAndTheNearestIsRemoved) {
-    OpenFeeder feeder(addFeeder(points({{0, 0, 0}, {20, 0, 0}})));
-    ASSERT_TRUE(feeder->insertBreak({-3, -1, 0}, symbol));
+// A point whose nearest wire point is the first vertex itself takes no segment: no break is added
+// there, and a break or OCP symbol dragged there stays where it was.
+TEST_F(EditingTest, NothingGoesToTheFirstVertexAndTheNearestBreakIsRemoved) {
+    OpenFeeder feeder(addFeeder(points({{0, 0, 0}, {20, 0, 0}, {20, 10, 0}})));
+    for (AcGePoint3d at : {AcGePoint3d(-3, -1, 0), AcGePoint3d(0, 0, 0), AcGePoint3d(-1, 0, 0)})
+        EXPECT_FALSE(feeder->insertBreak(at, symbol)) << at.x << "," << at.y;
+    EXPECT_TRUE(feeder->getBreaks().empty());
+    ASSERT_TRUE(feeder->insertBreak({0.5, -1, 0}, symbol));  // just past the first vertex
     ASSERT_TRUE(feeder->insertBreak({15, 0, 0}, symbol));
     ASSERT_EQ(feeder->getBreaks().size(), 2u);
     EXPECT_EQ(feeder->getBreaks()[0]->segment, 0);
+
+    const AcGePoint3d breakAt = feeder->getBreaks()[1]->block->position();
+    AcDbIntArray position;
+    position.append(4);  // the second break's position grip
+    EXPECT_EQ(feeder->moveGripPointsAt(position, {-20, 0, 0}), static_cast<Acad::ErrorStatus>(5));
+    expectNear(feeder->getBreaks()[1]->block->position(), breakAt);
+
+    feeder->setOCPBlock(symbol, true);
+    const AcGePoint3d ocpAt = feeder->getOCPBlock().block->position();
+    AcDbIntArray ocp;
+    ocp.append(0);  // no labels: the OCP position grip comes first
+    ASSERT_EQ(feeder->moveGripPointsAt(ocp, {-ocpAt.x - 5, 0, 0}), Acad::eOk);
+    expectNear(feeder->getOCPBlock().block->position(), ocpAt);
+
     EXPECT_TRUE(feeder->removeNearestBreak({14, 2, 0}));
     ASSERT_EQ(feeder->getBreaks().size(), 1u);
     EXPECT_LT(feeder->getBreaks()[0]->block->position().x, 5.0);

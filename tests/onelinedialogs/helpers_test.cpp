@@ -46,11 +46,49 @@ INSTANTIATE_TEST_SUITE_P(
                                "  LP-H (Panel)*\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A deleted row stays out; a row whose deleted mark is NULL was never deleted and is listed,
+// fed or unfed.
 TEST_F(OneLineDialogTest, EquipmentOfAPanelLeavesOutDeletedAndHiddenRows) {
+    execute("insert into tblEquL (ixEquL, ixCircuit1, EQU_CALLOUT, bShowOnOneLine, bDeleted) "
+            "values (35, 11, 'NUL', -1, NULL), (36, NULL, 'NUL-UNFED', -1, NULL)");
     CTreeCtrl tree;
     addOneLineEquipmentToTree(tree, 1, TVI_ROOT, -30);
-    EXPECT_EQ(render(tree), "AHU-1 (Equipment)*\n");
+    EXPECT_EQ(render(tree), "AHU-1 (Equipment)*\nNUL (Equipment)\n");
     EXPECT_EQ(static_cast<long>(tree.GetItemData(tree.GetRootItem())), -30);
+    CTreeCtrl unfed;
+    addOneLineEquipmentToTree(unfed, 0, TVI_ROOT, 0);
+    EXPECT_EQ(render(unfed), "EF-1 (Equipment)\nNUL-UNFED (Equipment)\n");
+}
+
+// A Low Voltage Panel fed from a circuit of MSB is listed among the tops and under MSB, whatever
+// its name; the first top is the default selection. Fed from the loop LV -> LV-B, it is listed
+// under LV-B too, but not again under itself.
+TEST_F(OneLineDialogTest, LowVoltagePanelFedFromAPanelIsListedInBothPlaces) {
+    const struct {
+        const char* name;
+        long feedingCircuit;
+        const char* tree;
+    } cases[] = {
+        {"ZZLV", 11,
+         "LV (Low Voltage Panel)*\n  LV-B (Panel)\nMSB (Transformer)\n  LP1 (Panel)\n"
+         "  ZZLV (Low Voltage Panel)\nLP-H (Panel)\nZZLV (Low Voltage Panel)\n"},
+        {"AALV", 11,
+         "AALV (Low Voltage Panel)*\nLV (Low Voltage Panel)\n  LV-B (Panel)\n"
+         "MSB (Transformer)\n  AALV (Low Voltage Panel)\n  LP1 (Panel)\nLP-H (Panel)\n"},
+        {"ZZLV", 80,
+         "LV (Low Voltage Panel)*\n  LV-B (Panel)\n    ZZLV (Low Voltage Panel)\n"
+         "MSB (Transformer)\n  LP1 (Panel)\nLP-H (Panel)\nZZLV (Low Voltage Panel)\n"},
+    };
+    for (const auto& c : cases) {
+        execute((std::string("insert into tblPanel (ixPanel, sDescription, iPanelType, iSubType, "
+                             "bFeeder1, ixUpCircuit1, bShowInOneLineDiagram) values (9, '") +
+                 c.name + "', 10, NULL, -1, " + std::to_string(c.feedingCircuit) + ", -1)")
+                    .c_str());
+        CTreeCtrl tree;
+        fillPanelTree(tree, 0, TVI_ROOT, 0, false, true);
+        EXPECT_EQ(render(tree), c.tree) << c.name << " on circuit " << c.feedingCircuit;
+        execute("delete from tblPanel where ixPanel = 9");
+    }
 }
 
 TEST_F(OneLineDialogTest, PanelListNamesEveryPanelAndSelectsTheWantedOne) {
