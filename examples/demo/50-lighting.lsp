@@ -27,6 +27,10 @@
 
 (princ "\n--- Raceways along the corridor ---")
 
+;; The raceways go on their own layer, the current layer while they are drawn.
+(setq previous-layer (qv:getvar "CLAYER"))
+(qv:setvar "CLAYER" (qv_elec-getLayer "RACEWAY" nil))
+
 ;; The cable tray, 9'-0" above the floor, in the middle of the corridor.
 (setq tray (qv_elec-insertCableTray 1 '(612 336 108) '(1788 336 108)))
 (setq hangers '())
@@ -48,5 +52,6 @@
 (setq riser (qv_elec-insertConduit 2 '(1300 318 114) '(1300 318 264)))
 (qv_elec-setConduitInfo riser (list "ixConduit3d" 2) (list "dZ2" 276.0))
 (princ "\nRiser inserted.")
+(qv:setvar "CLAYER" previous-layer)
 
 (princ)

@@ -8,6 +8,7 @@
 
 #include "platform/host/adslisp.h"
 #include "platform/host/dbdatabase.h"
+#include "platform/host/dbsymtb.h"
 #include "platform/ui/cwnd.h"
 
 // --- AcApDocument --------------------------------------------------------------------------------
@@ -211,21 +212,50 @@ std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
+
+// CLAYER: the working drawing's current layer, by name.
+bool currentLayerName(std::string& name) {
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    AcDbLayerTableRecord* layer = nullptr;
+    if (db == nullptr || acdbOpenObject(layer, db->clayer(), AcDb::kForRead) != Acad::eOk) return false;
+    name = layer->getName();
+    layer->close();
+    return true;
+}
+
+// Makes the named layer of the working drawing current; false (nothing changed) when the drawing
+// has no such layer.
+bool setCurrentLayer(const char* name) {
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    AcDbLayerTable* table = nullptr;
+    if (db == nullptr || name == nullptr || db->getLayerTable(table, AcDb::kForRead) != Acad::eOk) return false;
+    AcDbObjectId id;
+    Acad::ErrorStatus es = table->getAt(name, id);
+    table->close();
+    return es == Acad::eOk && db->setClayer(id) == Acad::eOk;
+}
 }  // namespace
 
 int acedGetVar(const char* name, resbuf* result) {
     if (!name || !result) return RTERROR;
-    auto& vars = stringVars();
-    auto it = vars.find(upper(name));
-    if (it == vars.end()) return RTERROR;
+    std::string text;
+    if (upper(name) == "CLAYER") {
+        if (!currentLayerName(text)) return RTERROR;
+    } else {
+        auto& vars = stringVars();
+        auto it = vars.find(upper(name));
+        if (it == vars.end()) return RTERROR;
+        text = it->second;
+    }
     result->restype = RTSTR;
-    result->resval.rstring = static_cast<char*>(std::malloc(it->second.size() + 1));
-    std::memcpy(result->resval.rstring, it->second.c_str(), it->second.size() + 1);
+    result->resval.rstring = static_cast<char*>(std::malloc(text.size() + 1));
+    std::memcpy(result->resval.rstring, text.c_str(), text.size() + 1);
     return RTNORM;
 }
 
 int acedSetVar(const char* name, const resbuf* value) {
     if (!name || !value || value->restype != RTSTR) return RTERROR;
+    if (upper(name) == "CLAYER") return setCurrentLayer(value->resval.rstring) ? RTNORM : RTERROR;
     auto& vars = stringVars();
     auto it = vars.find(upper(name));
     if (it == vars.end()) return RTERROR;
@@ -235,6 +265,7 @@ int acedSetVar(const char* name, const resbuf* value) {
 
 namespace qv::host {
 void setSysVarString(const std::string& name, const std::string& value) {
+    if (upper(name) == "CLAYER") return;  // the drawing's own (acedSetVar)
     stringVars()[upper(name)] = value;
 }
 }  // namespace qv::host

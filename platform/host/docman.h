@@ -200,6 +200,8 @@ AcDbHostApplicationServices* acdbHostApplicationServices();
 struct resbuf;
 // Copies the variable's value into result (strings are allocated; release with acutRelRb's rules
 // for the string only, i.e. free(result->resval.rstring)). RTERROR for an unknown variable.
+// CLAYER is the working drawing's current layer (AcDbDatabase::clayer): setting it to a layer the
+// drawing does not have is refused (RTERROR) and changes nothing.
 int acedGetVar(const char* name, resbuf* result);
 int acedSetVar(const char* name, const resbuf* value);
 namespace qv::host {

@@ -132,6 +132,14 @@ HostFunctionRegistrar setvar("qv:setvar", [](const Args& a) {
         if (AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase())
             database->setDimscale(scale);
     }
+    if (upperCase(name) == "CLAYER") {
+        resbuf rb{};
+        rb.restype = RTSTR;
+        rb.resval.rstring = const_cast<char*>(value.c_str());
+        if (acedSetVar("CLAYER", &rb) != RTNORM)
+            throw Error("AutoCAD variable setting rejected: \"CLAYER\" \"" + value + "\"");
+        return a[1];
+    }
     qv::host::setSysVarString(name, value);
     return a[1];
 });

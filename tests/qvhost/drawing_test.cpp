@@ -75,6 +75,40 @@ TEST_F(HostDrawing, SaveAsMovesTheDrawingAndItReopensWithItsEntities) {
     EXPECT_NE(out.find("insert DEVICE E-POWER [('CKT', '8'), ('PANEL', 'LP-0')]"), std::string::npos) << out;
 }
 
+// CLAYER is the drawing's current layer: new entities without a layer of their own go on it, a
+// layer the drawing does not have is refused with the host's message and changes nothing, and the
+// drawing keeps it when it is saved and opened again.
+TEST_F(HostDrawing, CurrentLayerTakesNewEntitiesAndIsSavedWithTheDrawing) {
+    writeDrawing(dir / "plan.qvd", 2);
+    write("layer-of-new.lsp",
+          "(defun made-on () (cdr (assoc 8 (entget (entlast)))))\n"
+          "(princ (strcat \"\\nat first \" (qv:getvar \"CLAYER\")))\n"
+          "(qv:setvar \"clayer\" \"E-POWER\")\n"
+          "(princ (strcat \"\\nnow \" (qv:getvar \"CLAYER\")))\n"
+          "(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 5.0 5.0 0.0)))\n"
+          "(princ (strcat \"\\nline on \" (made-on)))\n"
+          "(entmake '((0 . \"CIRCLE\") (8 . \"0\") (10 0.0 0.0 0.0) (40 . 1.0)))\n"
+          "(princ (strcat \"\\nown layer \" (made-on)))\n"
+          "(qv:save)\n");
+    write("unknown.lsp", "(qv:setvar \"CLAYER\" \"NO-SUCH-LAYER\")\n");
+    write("after.lsp", "(princ (strcat \"\\nkept \" (qv:getvar \"CLAYER\")))\n");
+    Outcome first = run("--drawing plan.qvd layer-of-new.lsp unknown.lsp after.lsp");
+    EXPECT_EQ(first.status, 1) << first.out;
+    for (const char* line : {"at first 0", "now E-POWER", "line on E-POWER", "own layer 0",
+                             "AutoCAD variable setting rejected: \"CLAYER\" \"NO-SUCH-LAYER\"",
+                             "kept E-POWER"})
+        EXPECT_NE(first.out.find(line), std::string::npos) << line << "\n" << first.out;
+
+    write("reopened.lsp",
+          "(princ (strcat \"\\nreopened \" (qv:getvar \"CLAYER\")))\n"
+          "(entmake '((0 . \"LINE\") (10 1.0 1.0 0.0) (11 2.0 1.0 0.0)))\n"
+          "(princ (strcat \"\\nline then on \" (cdr (assoc 8 (entget (entlast))))))\n");
+    Outcome reopened = run("--drawing plan.qvd reopened.lsp");
+    EXPECT_EQ(reopened.status, 0) << reopened.out;
+    EXPECT_NE(reopened.out.find("reopened E-POWER"), std::string::npos) << reopened.out;
+    EXPECT_NE(reopened.out.find("line then on E-POWER"), std::string::npos) << reopened.out;
+}
+
 TEST_F(HostDrawing, BadNamesAndUnwritablePlacesAreScriptErrors) {
     fs::create_directories(dir / "taken.qvd");
     const struct {
