@@ -1,10 +1,13 @@
 #include "platform/host/edit.h"
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "platform/host/cmdline.h"
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbentity.h"
+#include "platform/host/dbfiler.h"
 #include "platform/host/dbsymtb.h"
 #include "platform/host/docman.h"
 #include "platform/host/selection.h"
@@ -83,6 +86,34 @@ AcDbDatabase* databaseOf(const std::vector<AcDbObjectId>& ids) {
     return ids.empty() ? acdbHostApplicationServices()->workingDatabase() : ids.front().database();
 }
 
+// Original -> copy, for the objects of one copy.
+using IdMap = std::map<AcDbObjectId, AcDbObjectId>;
+
+// Files the copy through the copy filer with every id of an object in the map turned into that
+// object's copy; an object that refers to no member of the map is left untouched.
+void translateIds(AcDbEntity* copy, const IdMap& copyOf) {
+    auto table = std::make_shared<std::vector<AcDbObjectId>>();
+    bool refersToTheSet = false;
+    qv::db::IdTranslation ids{
+        [&, table](const AcDbObjectId& id) {
+            refersToTheSet = refersToTheSet || copyOf.count(id) > 0;
+            table->push_back(id);
+            return static_cast<std::uint64_t>(table->size());
+        },
+        [&, table](std::uint64_t h) {
+            if (h == 0 || h > table->size())
+                return AcDbObjectId::kNull;
+            const AcDbObjectId& id = (*table)[h - 1];
+            auto at = copyOf.find(id);
+            return at == copyOf.end() ? id : at->second;
+        }};
+    qv::db::BinaryDwgFiler out(AcDb::kCopyFiler, copy->database(), ids);
+    if (copy->dwgOutFields(&out) != Acad::eOk || !refersToTheSet)
+        return;
+    qv::db::BinaryDwgFiler in(AcDb::kCopyFiler, copy->database(), ids, out.takeBytes());
+    copy->dwgInFields(&in);
+}
+
 }  // namespace
 
 Acad::ErrorStatus grip(const AcDbObjectId& id, int index, const AcGeVector3d& offset,
@@ -128,7 +159,10 @@ Result copy(const std::vector<AcDbObjectId>& ids, const AcGeVector3d& offset) {
     Result result;
     std::vector<AcDbObjectId> entities = mainEntities(ids);
     CommandLock lock(databaseOf(entities));
-    AcGeMatrix3d shift = AcGeMatrix3d::translation(offset);
+    // The whole set is copied through one id map: first every copy is made and added beside its
+    // original, then each copy's references to members of the set are turned to their copies
+    // (references to anything else stay), then the copies are moved.
+    IdMap copyOf;
     for (const auto& id : entities) {
         AcDbEntity* original = nullptr;
         if (acdbOpenAcDbEntity(original, id, AcDb::kForRead) != Acad::eOk) {
@@ -160,14 +194,22 @@ Result copy(const std::vector<AcDbObjectId>& ids, const AcGeVector3d& offset) {
             ++result.refused;
             continue;
         }
-        // The copy stays open for write from the append: it is moved where it belongs.
-        made->draw();
-        if (made->transformBy(shift) == Acad::eOk)
-            made->draw();
         made->close();
-        ++result.changed;
+        copyOf.emplace(id, copyId);
         result.copies.push_back(copyId);
     }
+    for (const auto& copyId : result.copies) {
+        AcDbEntity* made = nullptr;
+        if (acdbOpenAcDbEntity(made, copyId, AcDb::kForWrite) != Acad::eOk)
+            continue;
+        translateIds(made, copyOf);
+        made->close();
+    }
+    AcGeMatrix3d shift = AcGeMatrix3d::translation(offset);
+    Result moved;
+    for (const auto& copyId : result.copies)
+        edit(copyId, moved, [&](AcDbEntity* e) { return e->transformBy(shift); });
+    result.changed = static_cast<int>(result.copies.size());
     reportLocked(result);
     return result;
 }

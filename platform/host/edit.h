@@ -4,7 +4,8 @@
 //   grip     getGripPoints, then moveGripPointsAt with the one grip's index
 //   move     transformBy with the translation
 //   copy     a copy of each entity (the copy filer), added to the original's owner, then moved
-//            there with transformBy
+//            there with transformBy; the set is copied through one id map, so a copy's references
+//            to members of the set go to their copies and references to anything else stay
 //   stretch  the entities a crossing window selects: one wholly inside the window is moved with
 //            transformBy; of one that crosses it, the stretch points inside the window
 //            (getStretchPoints) are moved with moveStretchPointsAt
