@@ -30,7 +30,8 @@ int toInt(const CString& text) {
 // The first row inside the branch of parent (its descendants) that matches; -1 when none.
 template <typename Match>
 int scanBranch(CGridCtrl& grid, int parent, Match match) {
-    for (int row = parent + 1; row < grid.treeColumn().branchEnd(parent); ++row)
+    const int end = grid.treeColumn().branchEnd(parent);
+    for (int row = parent + 1; row < end; ++row)
         if (match(row))
             return row;
     return -1;
