@@ -48,7 +48,9 @@ int CDialogProjectExplorerElec::findHeader(int type) const {
 
 void CDialogProjectExplorerElec::openRow(int row) {
     grid.treeColumn().SetHidden(row, FALSE);
-    ExpandRow(row);
+    // A header whose type has no records keeps its "None in database" row, as a click leaves it.
+    if (cellInt(row, "ixList") != -1)
+        ExpandRow(row);
     grid.treeColumn().ExpandOneLevel(row);
     grid.treeColumn().RefreshRows();
 }
