@@ -30,7 +30,8 @@ int toInt(const CString& text) {
 // The first row inside the branch of parent (its descendants) that matches; -1 when none.
 template <typename Match>
 int scanBranch(CGridCtrl& grid, int parent, Match match) {
-    for (int row = parent + 1; row < grid.treeColumn().branchEnd(parent); ++row)
+    const int end = grid.treeColumn().branchEnd(parent);
+    for (int row = parent + 1; row < end; ++row)
         if (match(row))
             return row;
     return -1;
@@ -47,7 +48,9 @@ int CDialogProjectExplorerElec::findHeader(int type) const {
 
 void CDialogProjectExplorerElec::openRow(int row) {
     grid.treeColumn().SetHidden(row, FALSE);
-    ExpandRow(row);
+    // A header whose type has no records keeps its "None in database" row, as a click leaves it.
+    if (cellInt(row, "ixList") != -1)
+        ExpandRow(row);
     grid.treeColumn().ExpandOneLevel(row);
     grid.treeColumn().RefreshRows();
 }

@@ -510,10 +510,12 @@ void CDialogProjectExplorerElec::ExpandInitialTree() {
     bool check = false;
     for (int row = 1; row < grid.GetRowCount(); ++row) {
         const int level = cellInt(row, "level");
-        if (level == lastLevel)
+        const int type = cellInt(row, "devType");
+        // A row of another device type is that type's header: it is never passed over, not even
+        // right after a header that got no children (the two then share level 1).
+        if (level == lastLevel && type == lastType)
             continue;
         lastLevel = level;
-        const int type = cellInt(row, "devType");
         if (type != lastType)
             check = true;
         lastType = type;

@@ -232,8 +232,7 @@ int CTreeColumn::branchEnd(int row) const {
 void CTreeColumn::DeleteTreeBranch(int row, BOOL redraw) {
     if (!grid_ || row < grid_->GetFixedRowCount() || row >= grid_->GetRowCount())
         return;
-    int end = branchEnd(row);
-    for (int r = end - 1; r >= row; --r) grid_->DeleteRow(r);
+    grid_->eraseRows(row, branchEnd(row) - row);
     if (redraw)
         grid_->Refresh();
 }
@@ -268,7 +267,8 @@ BOOL CTreeColumn::ChildrenShown(int row) const {
     if (!HasChildren(row))
         return FALSE;
     unsigned char level = GetLevel(row);
-    for (int r = row + 1; r < branchEnd(row); ++r) {
+    const int end = branchEnd(row);
+    for (int r = row + 1; r < end; ++r) {
         if (GetLevel(r) == level + 1 && IsHidden(r))
             return FALSE;
     }
@@ -276,12 +276,14 @@ BOOL CTreeColumn::ChildrenShown(int row) const {
 }
 
 void CTreeColumn::Collapse(int row) {
-    for (int r = row + 1; r < branchEnd(row); ++r) SetHidden(r, TRUE);
+    const int end = branchEnd(row);
+    for (int r = row + 1; r < end; ++r) SetHidden(r, TRUE);
 }
 
 void CTreeColumn::ExpandOneLevel(int row) {
     unsigned char level = GetLevel(row);
-    for (int r = row + 1; r < branchEnd(row); ++r) {
+    const int end = branchEnd(row);
+    for (int r = row + 1; r < end; ++r) {
         if (GetLevel(r) == level + 1)
             SetHidden(r, FALSE);
     }
@@ -340,7 +342,8 @@ int CTreeColumn::GetPrevSibling(int row) const {
 int CTreeColumn::GetLastChild(int row) const {
     unsigned char level = GetLevel(row);
     int last = -1;
-    for (int r = row + 1; r < branchEnd(row); ++r) {
+    const int end = branchEnd(row);
+    for (int r = row + 1; r < end; ++r) {
         if (GetLevel(r) == level + 1)
             last = r;
     }
@@ -406,15 +409,16 @@ CGridCtrl::Row CGridCtrl::makeRow(int row) {
     return r;
 }
 
-void CGridCtrl::renumber() {
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
+void CGridCtrl::renumber(std::size_t first) {
+    for (std::size_t r = first; r < rows_.size(); ++r) {
         for (std::size_t c = 0; c < rows_[r].cells.size(); ++c)
             rows_[r].cells[c]->SetCoords(static_cast<int>(r), static_cast<int>(c));
     }
 }
 
-void CGridCtrl::applyFixedStates() {
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
+void CGridCtrl::applyFixedStates(std::size_t first, std::size_t end) {
+    end = std::min(end, rows_.size());
+    for (std::size_t r = first; r < end; ++r) {
         for (std::size_t c = 0; c < rows_[r].cells.size(); ++c) {
             CGridCellBase* cell = rows_[r].cells[c].get();
             UINT state = cell->GetState() & ~(GVIS_FIXED | GVIS_FIXEDROW | GVIS_FIXEDCOL);
@@ -501,8 +505,12 @@ int CGridCtrl::InsertRow(LPCTSTR heading, int row) {
         closeEditor();
     int at = row == -1 ? GetRowCount() : row;
     rows_.insert(rows_.begin() + at, makeRow(at));
-    renumber();
-    applyFixedStates();
+    // Only the rows after the new one move; of them only the row pushed out of the fixed rows
+    // changes its fixed state.
+    renumber(static_cast<std::size_t>(at) + 1);
+    if (at < fixedRows_)
+        applyFixedStates(static_cast<std::size_t>(fixedRows_),
+                         static_cast<std::size_t>(fixedRows_) + 1);
     if (heading && columns_ > 0)
         rows_[static_cast<std::size_t>(at)].cells[0]->SetText(heading);
     if (focus_.row >= at && row != -1)
@@ -523,37 +531,39 @@ int CGridCtrl::InsertRow(LPCTSTR heading, int row) {
 BOOL CGridCtrl::DeleteRow(int row) {
     if (row < 0 || row >= GetRowCount())
         return FALSE;
+    eraseRows(row, 1);
+    return TRUE;
+}
+
+void CGridCtrl::eraseRows(int first, int count) {
     if (editor_)
         closeEditor();
-    rows_.erase(rows_.begin() + row);
-    renumber();
-    if (row < fixedRows_)
-        --fixedRows_;
-    if (focus_.row == row)
+    const int last = first + count - 1;
+    // The selection ends and the focus moves with its row: only the cells that carry those
+    // states are cleared, before the rows go.
+    ResetSelectedRange();
+    if (CGridCellBase* focused = GetCell(focus_.row, focus_.col))
+        focused->SetState(focused->GetState() & ~(GVIS_SELECTED | GVIS_FOCUSED));
+    rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+    renumber(static_cast<std::size_t>(first));
+    fixedRows_ -= std::max(0, std::min(fixedRows_, last + 1) - first);
+    if (focus_.row >= first && focus_.row <= last)
         focus_ = CCellID();
-    else if (focus_.row > row)
-        --focus_.row;
-    selection_ = CCellRange();
-    for (CGridCtrl::Row& r : rows_) {
-        for (auto& cell : r.cells)
-            cell->SetState(cell->GetState() & ~(GVIS_SELECTED | GVIS_FOCUSED));
-    }
-    if (focus_.IsValid()) {
-        CGridCellBase* c = GetCell(focus_.row, focus_.col);
-        c->SetState(c->GetState() | GVIS_FOCUSED);
-    }
+    else if (focus_.row > last)
+        focus_.row -= count;
+    if (CGridCellBase* focused = GetCell(focus_.row, focus_.col))
+        focused->SetState(focused->GetState() | GVIS_FOCUSED);
     std::vector<CCellRange> kept;
     for (CCellRange m : merged_) {
-        if (row >= m.minRow && row <= m.maxRow)
+        if (m.maxRow >= first && m.minRow <= last)
             continue;
-        if (m.minRow > row) {
-            --m.minRow;
-            --m.maxRow;
+        if (m.minRow > last) {
+            m.minRow -= count;
+            m.maxRow -= count;
         }
         kept.push_back(m);
     }
-    merged_ = kept;
-    return TRUE;
+    merged_ = std::move(kept);
 }
 
 BOOL CGridCtrl::DeleteAllItems() {

@@ -18,6 +18,7 @@
 //   NotifyParentWithText; the module gives code 1 its meaning.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -533,10 +534,15 @@ class CGridCtrl : public CWnd {
     // A cell of a given class with the set-up CreateCell gives every cell.
     CGridCellBase* createCellOf(const CRuntimeClass* cellClass, int row, int col);
     Row makeRow(int row);
-    void renumber();
+    // Gives the cells of the rows from first on their coordinates.
+    void renumber(std::size_t first = 0);
 
   private:
-    void applyFixedStates();
+    friend class CTreeColumn;
+    // Gives the cells of rows [first, end) the fixed states of where they stand.
+    void applyFixedStates(std::size_t first = 0, std::size_t end = SIZE_MAX);
+    // Deletes count rows from first (all valid): the selection ends, the focus follows its row.
+    void eraseRows(int first, int count);
     std::vector<Row> rows_;
     std::vector<int> widths_;
     int columns_ = 0;

@@ -175,4 +175,69 @@ TEST_F(Explorer, WrongArgumentsGiveStatusTwo) {
     EXPECT_NE(r.out.find("Wrong type of arguments passed."), std::string::npos) << r.out;
 }
 
+// The first build when one device type has records but its header gets no children (the
+// project's equipment rows without any equipment group, say) and no other type has any: every
+// header keeps its place and its own answer, the types after the childless one included.
+struct ChildlessHeader {
+    const char* name;
+    const char* existence;  // the statement that answers one record, asked for this field
+    const char* key;
+    int type;  // its position among the nine headers (0 first)
+};
+
+class ExplorerChildlessHeader : public Explorer,
+                                public ::testing::WithParamInterface<ChildlessHeader> {};
+
+TEST_P(ExplorerChildlessHeader, EveryOtherHeaderStaysWithItsMessage) {
+    const ChildlessHeader& c = GetParam();
+    std::string script = kCallbacks;
+    script += std::string("(defun projectExplorer_sqlQuery (sql field orderField)") +
+              " (if (and (equal sql \"" + c.existence + "\") (equal field \"" + c.key +
+              "\")) (list 1 (list 7)) (list 0 nil)))\n";
+    script += "(qv:input 'dialog \"print\")\n(qv:input 'dialog \"click Exit\")\n";
+    script += "(show (qv_elec-doProjectExplorer 0 1 \"\"))\n";
+    write("plan.lsp", script);
+    Outcome r = run("plan.lsp");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const char* headers[] = {"Light Fixtures", "Receptacles",         "Equipment",
+                             "Junction Boxes", "Switches",            "Low Voltage Devices",
+                             "Conduits",       "Cable Trays",         "One-Line Devices"};
+    std::string expected;
+    int row = 1;
+    for (int i = 0; i < 9; ++i) {
+        expected += "    " + std::to_string(row++) + ":> | " + headers[i] + " |\n";
+        if (i != c.type)
+            expected += "    " + std::to_string(row++) + ":>> | None in database |\n";
+    }
+    // The tree rows as printed, up to the first cell.
+    std::string tree;
+    for (std::size_t at = r.out.find("\n    1:>"); at != std::string::npos;) {
+        std::size_t end = r.out.find('\n', at + 1);
+        std::string text = r.out.substr(at + 1, end - at - 1);
+        if (text.rfind("    ", 0) != 0 || text.find(":>") == std::string::npos)
+            break;
+        std::size_t second = text.find(" | ", text.find(" | ") + 3);
+        tree += text.substr(0, second) + " |\n";
+        at = end;
+    }
+    EXPECT_EQ(tree, expected) << r.out;
+}
+
+const ChildlessHeader kChildless[] = {
+    {"LightFixtures", "Select * from tblLtgL where bDeleted = 0", "ixLtgL", 0},
+    {"Receptacles", "Select * from tblRecL where bDeleted = 0", "ixRecL", 1},
+    {"Equipment", "Select * from tblEquL where bDeleted = 0", "ixEquL", 2},
+    {"JunctionBoxes", "Select * from tblJbox where bDeleted = 0", "ixJbox", 3},
+    {"Switches", "Select * from tblSwitch where bDeleted = 0", "ixSwitch", 4},
+    {"LowVoltageDevices", "Select * from tblLvdL where bDeleted = 0", "ixLvdL", 5},
+    {"Conduits", "Select * from tblConduit3d where bDeleted = 0", "ixConduit3d", 6},
+    {"CableTrays", "Select * from tblCableTray where bDeleted = 0", "ixCableTray", 7},
+    {"OneLineDevices", "Select * from tblPanel", "ixPanel", 8},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExplorerChildlessHeader, ::testing::ValuesIn(kChildless),
+                         [](const ::testing::TestParamInfo<ChildlessHeader>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace

@@ -2,9 +2,15 @@
 // click in the tree column, and the notifications of a click.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "grid_support.h"
 
 namespace {
+
+using gridkit::GVIS_FIXEDCOL;
+using gridkit::GVIS_FIXEDROW;
 
 // Rows: 1 A(1), 2 A1(2), 3 A1a(3), 4 A2(2), 5 B(1).
 void buildTree(CGridCtrl& grid) {
@@ -78,6 +84,85 @@ TEST(TreeColumn, AClickInTheTreeColumnTogglesBeforeTheOwnerHears) {
     g.grid.SetFocusCell(5, 0);
     g.grid.SetSelectedRange(5, 0, 5, 1);
     EXPECT_TRUE(g.owner.events.empty());
+}
+
+// The rows whose cells carry a state, as "row,col" texts.
+std::vector<std::string> cellsWith(const CGridCtrl& grid, UINT state) {
+    std::vector<std::string> cells;
+    for (int r = 0; r < grid.GetRowCount(); ++r)
+        for (int c = 0; c < grid.GetColumnCount(); ++c)
+            if (grid.GetItemState(r, c) & state)
+                cells.push_back(std::to_string(r) + "," + std::to_string(c));
+    return cells;
+}
+
+// A deletion (a branch, or one row) with the focus and the whole-row selection on a row, and a
+// merged range on row 5 (B) and on row 3 (A1a): the focus follows its row or goes with it, the
+// selection ends, and the merged ranges move or go.
+struct Deletion {
+    const char* name;
+    bool branch;
+    int row;
+    int focus;
+    int focusAfter;       // -1: no focus
+    const char* text4;    // the text of row 4 after, "" when the grid is shorter
+    int mergedBAfter;     // the row of B's merged range after
+    bool mergedA1aKept;
+};
+
+class TreeDeletions : public ::testing::TestWithParam<Deletion> {};
+
+TEST_P(TreeDeletions, FocusSelectionAndMergedRangesFollowTheRows) {
+    const Deletion& d = GetParam();
+    CGridCtrl grid;
+    buildTree(grid);
+    grid.MergeCells(5, 0, 5, 1);
+    grid.MergeCells(3, 0, 3, 1);
+    grid.SetFocusCell(d.focus, 1);
+    grid.SetSelectedRange(d.focus, 0, d.focus, 1);
+    if (d.branch)
+        grid.treeColumn().DeleteTreeBranch(d.row, FALSE);
+    else
+        grid.DeleteRow(d.row);
+    EXPECT_EQ(grid.GetFocusCell().row, d.focusAfter);
+    std::vector<std::string> focused;
+    if (d.focusAfter >= 0)
+        focused.push_back(std::to_string(d.focusAfter) + ",1");
+    EXPECT_EQ(cellsWith(grid, GVIS_FOCUSED), focused);
+    EXPECT_TRUE(cellsWith(grid, GVIS_SELECTED).empty());
+    EXPECT_FALSE(grid.GetSelectedCellRange().IsValid());
+    EXPECT_EQ(grid.GetItemText(4, 0), d.text4);
+    EXPECT_EQ(grid.GetMergedCellRange(d.mergedBAfter, 1).minRow, d.mergedBAfter);
+    bool a1aMerged = false;
+    for (int r = 1; r < grid.GetRowCount(); ++r)
+        if (grid.GetItemText(r, 0) == "A1a")
+            a1aMerged = grid.GetMergedCellRange(r, 1).minRow == r;
+    EXPECT_EQ(a1aMerged, d.mergedA1aKept);
+}
+
+const Deletion kDeletions[] = {
+    {"BranchBeforeTheFocus", true, 2, 5, 3, "", 3, false},
+    {"BranchHoldingTheFocus", true, 2, 3, -1, "", 3, false},
+    {"BranchAfterTheFocus", true, 4, 1, 1, "B", 4, true},
+    {"LeafBranch", true, 3, 4, 3, "B", 4, false},
+    {"OneRowBeforeTheFocus", false, 1, 4, 3, "B", 4, true},
+    {"TheFocusRow", false, 5, 5, -1, "A2", -1, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TreeDeletions, ::testing::ValuesIn(kDeletions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GridRows, AnInsertAmongTheFixedRowsPushesTheLastOneOut) {
+    CGridCtrl grid(3, 2, 1, 1);
+    grid.SetItemText(0, 1, "header");
+    ASSERT_EQ(grid.InsertRow("new", 0), 0);
+    EXPECT_EQ(grid.GetItemText(1, 1), "header");
+    EXPECT_TRUE(grid.GetItemState(0, 1) & GVIS_FIXEDROW);
+    EXPECT_FALSE(grid.GetItemState(1, 1) & (GVIS_FIXED | GVIS_FIXEDROW));
+    EXPECT_TRUE(grid.GetItemState(1, 0) & GVIS_FIXEDCOL);  // the fixed column stays
+    EXPECT_FALSE(grid.GetItemState(1, 0) & GVIS_FIXEDROW);
+    ASSERT_EQ(grid.InsertRow("end"), 4);
+    EXPECT_FALSE(grid.GetItemState(4, 1) & GVIS_FIXED);
 }
 
 }  // namespace
