@@ -128,14 +128,26 @@ void CandelaAxis::prepare(const std::vector<double>& values) {
 }
 
 __attribute__((always_inline)) inline bool CandelaAxis::bracket(double value, int& lo, int& hi,
-                                                                double& t) const {
+                                                                double& t,
+                                                                bool extendAbove) const {
     if (count == 1) {
         lo = hi = 0;
         t = 0.0;
         return true;
     }
-    if (!(value >= angles[0] && value <= angles[count - 1]))
+    if (!(value >= angles[0]))
         return false;
+    if (value > angles[count - 1]) {
+        if (!extendAbove)
+            return false;
+        lo = count - 2;
+        hi = count - 1;
+        const double span = angles[hi] - angles[lo];
+        t = span > 0.0 ? (value - angles[lo]) / span : 0.0;
+        if (t <= 0.0)
+            hi = lo;
+        return true;
+    }
     int k;
     if (step > 0.0) {
         // The division may land one off at an angle's edge: the comparisons settle it.
@@ -182,13 +194,17 @@ double CandelaLookup::operator()(double V, double H) const {
         V = std::fabs(V);
     int hLo = 0, hHi = 0, vLo = 0, vHi = 0;
     double th = 0.0, tv = 0.0;
-    if (!vertical_.bracket(V, vLo, vHi, tv) || !horizontal_.bracket(g, hLo, hHi, th))
+    if (!vertical_.bracket(V, vLo, vHi, tv, false) || !horizontal_.bracket(g, hLo, hHi, th, true))
         return 0.0;
     if (vertical_.count == 1 && V != vertical_.angles[0])
         return 0.0;
     const double w1 = data_.at(hLo, vLo) + th * (data_.at(hHi, vLo) - data_.at(hLo, vLo));
     const double w2 = data_.at(hLo, vHi) + th * (data_.at(hHi, vHi) - data_.at(hLo, vHi));
-    return w1 + tv * (w2 - w1);
+    const double value = w1 + tv * (w2 - w1);
+    // Extrapolated beyond the last horizontal angle: an intensity is never negative.
+    return horizontal_.count > 1 && g > horizontal_.angles[horizontal_.count - 1]
+               ? std::max(value, 0.0)
+               : value;
 }
 
 double lookupCandela(double V, double H, const PhotometricData& data) {
@@ -442,27 +458,33 @@ __attribute__((target("avx2,fma"))) inline __m256d gatherLanes(const double* bas
     return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, index, all, 8);
 }
 
-// One axis of lookupBlock: the index below each value and the fraction to the next angle, and
-// the lanes whose value lies on the axis.
+// One axis of lookupBlock: the index below each value and the fraction to the next angle, the
+// lanes whose value lies on the axis and those beyond its last angle (inside when extendAbove:
+// the last two angles extrapolate, as CandelaAxis::bracket says).
 struct AxisLanes {
     __m128i index;
     __m256d t;
     __m256d inside;
+    __m256d beyond;
 };
 
 __attribute__((target("avx2,fma"))) inline AxisLanes axisLanes(const CandelaAxis& axis,
-                                                               __m256d value) {
+                                                               __m256d value, bool extendAbove) {
     AxisLanes lanes;
     const __m256d first = _mm256_set1_pd(axis.angles[0]);
+    lanes.beyond = _mm256_setzero_pd();
     if (axis.count == 1) {
         lanes.index = _mm_setzero_si128();
         lanes.t = _mm256_setzero_pd();
-        lanes.inside = _mm256_cmp_pd(value, first, _CMP_EQ_OQ);
+        lanes.inside = extendAbove ? _mm256_castsi256_pd(_mm256_set1_epi64x(-1))
+                                   : _mm256_cmp_pd(value, first, _CMP_EQ_OQ);
         return lanes;
     }
     const __m256d last = _mm256_set1_pd(axis.angles[axis.count - 1]);
-    lanes.inside = _mm256_and_pd(_mm256_cmp_pd(value, first, _CMP_GE_OQ),
-                                 _mm256_cmp_pd(value, last, _CMP_LE_OQ));
+    lanes.beyond = _mm256_cmp_pd(value, last, _CMP_GT_OQ);
+    lanes.inside = _mm256_cmp_pd(value, first, _CMP_GE_OQ);
+    if (!extendAbove)
+        lanes.inside = _mm256_andnot_pd(lanes.beyond, lanes.inside);
     __m256d k = _mm256_floor_pd(
         _mm256_mul_pd(_mm256_sub_pd(value, first), _mm256_set1_pd(axis.inverseStep)));
     k = _mm256_min_pd(_mm256_max_pd(k, _mm256_setzero_pd()), _mm256_set1_pd(axis.count - 2));
@@ -541,8 +563,8 @@ __attribute__((target("avx2,fma"))) std::size_t lookupBlockAvx2(const CandelaLoo
         const __m256d g = foldLanes(lookup.fold(), _mm256_loadu_pd(H + k), v);
         if (lookup.mirrorVertical())
             v = _mm256_andnot_pd(sign, v);
-        const AxisLanes across = axisLanes(lookup.horizontal(), g);
-        const AxisLanes up = axisLanes(lookup.vertical(), v);
+        const AxisLanes across = axisLanes(lookup.horizontal(), g, true);
+        const AxisLanes up = axisLanes(lookup.vertical(), v, false);
         const __m128i hLo = _mm_mullo_epi32(across.index, rowLength);
         const __m128i hHi =
             _mm_mullo_epi32(_mm_min_epi32(_mm_add_epi32(across.index, one), lastRow), rowLength);
@@ -554,7 +576,8 @@ __attribute__((target("avx2,fma"))) std::size_t lookupBlockAvx2(const CandelaLoo
         const __m256d c11 = gatherLanes(c, _mm_add_epi32(hHi, vHi));
         const __m256d w1 = _mm256_fmadd_pd(across.t, _mm256_sub_pd(c10, c00), c00);
         const __m256d w2 = _mm256_fmadd_pd(across.t, _mm256_sub_pd(c11, c01), c01);
-        const __m256d value = _mm256_fmadd_pd(up.t, _mm256_sub_pd(w2, w1), w1);
+        __m256d value = _mm256_fmadd_pd(up.t, _mm256_sub_pd(w2, w1), w1);
+        value = _mm256_blendv_pd(value, _mm256_max_pd(value, _mm256_setzero_pd()), across.beyond);
         _mm256_storeu_pd(I + k, _mm256_and_pd(value, _mm256_and_pd(across.inside, up.inside)));
     }
     return k;

@@ -62,8 +62,9 @@ struct CandelaAxis {
     double step = 0.0;  // > 0 when evenly spaced
     double inverseStep = 0.0;
     void prepare(const std::vector<double>& values);
-    // lo = hi at an exact angle or a single angle; false outside the axis.
-    inline bool bracket(double value, int& lo, int& hi, double& t) const;
+    // lo = hi at an exact angle or a single angle; false outside the axis, except above its last
+    // angle when extendAbove is set: then the last two angles, t beyond 1.
+    inline bool bracket(double value, int& lo, int& hi, double& t, bool extendAbove) const;
 };
 
 // A table prepared for many look-ups (the table must outlive it).
@@ -90,8 +91,9 @@ class CandelaLookup {
 };
 
 // The candela value in direction (V, H) degrees, the direction folded into the table by its
-// symmetry and the table interpolated bilinearly; 0 outside the table's angles and for a table
-// that is not valid.
+// symmetry and the table interpolated bilinearly; beyond the last horizontal angle extrapolated
+// from the last two (never below 0); 0 outside the vertical angles, below the first horizontal
+// angle and for a table that is not valid.
 double lookupCandela(double V, double H, const PhotometricData& data);
 
 struct FixtureAngles {

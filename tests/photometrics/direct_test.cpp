@@ -208,6 +208,21 @@ TEST(LampFactors, SecondAndThirdCountOnlyWithTheirFactor) {
     EXPECT_EQ(computeDirectIlluminance(p, f, data, nullptr, false, false), 0.0);
 }
 
+// A table whose horizontal angles end below 360 lights the directions beyond its last angle
+// from its last two: constant 1,000 cd at 0, 60, ..., 300 gives at H = 330 what it gives at
+// H = 30, the same distance away.
+TEST(Direct, BeyondTheLastHorizontalAngle) {
+    const PhotometricData data = makeTable(1, angleRange(0, 180, kStep), angleRange(0, 300, 60),
+                                           [](double, double) { return 1000.0; });
+    const FixturePlacement f = fixtureAt(0, 0, 108);
+    const double at30 =
+        computeDirectIlluminance({34.641016, 20.0, 30.0, 0.0}, f, data, nullptr, false, false);
+    const double at330 =
+        computeDirectIlluminance({34.641016, -20.0, 30.0, 0.0}, f, data, nullptr, false, false);
+    EXPECT_NEAR(at30, 16.675, 0.0005);
+    EXPECT_NEAR(at330, at30, 1e-9);
+}
+
 }  // namespace
 
 namespace {
@@ -216,6 +231,7 @@ struct BlockCase {
     const char* name;
     int type;
     double vFirst, vLast, hFirst, hLast;
+    double base = 500, slope = 1;  // the table's value: base + 3 v + slope |h|
 };
 
 class BlockAndPoint : public ::testing::TestWithParam<BlockCase> {};
@@ -227,7 +243,7 @@ TEST_P(BlockAndPoint, Agree) {
     const PhotometricData data = makeTable(
         c.type, angleRange(c.vFirst, c.vLast, 5),
         c.hFirst == c.hLast ? std::vector<double>{c.hFirst} : angleRange(c.hFirst, c.hLast, 5),
-        [](double h, double v) { return 500 + 3 * v + std::fabs(h); });
+        [&c](double h, double v) { return c.base + 3 * v + c.slope * std::fabs(h); });
     FixturePlacement f = fixtureAt(300, 200, 110);
     f.rotation = 0.7;
     f.tilt1 = 25;
@@ -257,7 +273,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"C4", 1, 0, 180, 90, 270}, BlockCase{"B5", 2, -90, 90, 0, 90},
                       BlockCase{"B6", 2, -90, 90, -90, 90}, BlockCase{"B7", 2, 0, 90, 0, 90},
                       BlockCase{"A8", 3, 0, 90, -90, 90}, BlockCase{"A8Lateral", 3, -90, 60, 0, 90},
-                      BlockCase{"A6", 3, -90, 90, -90, 90}),
+                      BlockCase{"A6", 3, -90, 90, -90, 90},
+                      BlockCase{"C3EndsBelow360", 1, 0, 180, 0, 300},
+                      BlockCase{"C3EndsBelow360Falling", 1, 0, 180, 0, 300, 1500, -5},
+                      BlockCase{"C4OneAngle", 1, 0, 180, 90, 90}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

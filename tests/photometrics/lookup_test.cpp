@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FoldCase{"C1At330", 1, 0, 180, 0, 90, 1, 30, 330, 30, 30},
                       FoldCase{"C2At300", 1, 0, 180, 0, 180, 2, 60, 300, 60, 60},
                       FoldCase{"C3Full", 1, 0, 180, 0, 360, 3, 60, 300, 60, 300},
-                      FoldCase{"C3BeyondLastIsZero", 1, 0, 180, 0, 350, 3, 60, 355, NAN, NAN},
+                      FoldCase{"C3BeyondLastExtrapolates", 1, 0, 180, 0, 350, 3, 60, 355, 60, 355},
                       FoldCase{"C4At30", 1, 0, 180, 90, 270, 4, 20, 30, 20, 150},
                       FoldCase{"C4At300", 1, 0, 180, 90, 270, 4, 20, 300, 20, 240},
                       FoldCase{"C4At90", 1, 0, 180, 90, 270, 4, 20, 90, 20, 90},
@@ -71,6 +71,30 @@ TEST(Lookup, InterpolatesBetweenAnglesAndNotBeyond) {
     EXPECT_NEAR(lookupCandela(15, 25, data), (20 * 10 + 30 * 10 + 20 * 20 + 30 * 20) / 4.0, 1e-9);
     EXPECT_EQ(lookupCandela(-0.001, 25, data), 0.0);
     EXPECT_EQ(lookupCandela(90.001, 25, data), 0.0);
+}
+
+// Beyond the last horizontal angle the last two angles extrapolate, down to 0 and not below;
+// below the first horizontal angle there is nothing. Evenly and unevenly spaced tables alike.
+TEST(Lookup, BeyondTheLastHorizontalAngleExtrapolatesNeverBelowZero) {
+    struct Case {
+        const char* name;
+        std::vector<double> horizontal;
+        double H, expected;
+    };
+    // 1000 - 3 h: 100 at 300 and 280 at 240 (and at 120 of the uneven table's last step).
+    const std::vector<Case> cases{
+        {"EvenBeyond", {0, 60, 120, 180, 240, 300}, 330, 10},
+        {"EvenFarBeyond", {0, 60, 120, 180, 240, 300}, 355, 0},
+        {"EvenAtLast", {0, 60, 120, 180, 240, 300}, 300, 100},
+        {"UnevenBeyond", {0, 45, 240, 300}, 330, 10},
+        {"UnevenFarBeyond", {0, 45, 240, 300}, 359, 0},
+        {"BelowFirst", {120, 180, 270}, 100, 0},
+    };
+    for (const Case& c : cases) {
+        const PhotometricData data = makeTable(1, angleRange(0, 90, 10), c.horizontal,
+                                               [](double h, double) { return 1000 - 3 * h; });
+        EXPECT_NEAR(lookupCandela(20, c.H, data), c.expected, 1e-9) << c.name;
+    }
 }
 
 TEST(Lookup, TablesThatDoNotHoldTheirCountsGiveZero) {
