@@ -8,7 +8,6 @@
 #include "entities/elecRoom.h"
 #include "entities/find_entity.h"
 #include "entities/outline_functions.h"
-#include "entities/worker_arguments.h"
 #include "host/application.h"
 #include "host/command_wrapper.h"
 #include "host/lisp_args.h"
@@ -194,7 +193,7 @@ int lispRoomSetPoints() {
         // Every point is read before the outline is replaced: a bad item leaves the room as it
         // was.
         AcGePoint2dArray points;
-        skipLispArg(cursor);  // the list's opening
+        if (!getLispListBegin(cursor)) skipLispArg(cursor);  // the list's opening
         while (cursor != nullptr) {
             AcGePoint2d point;
             if (!getLispPoint2d(cursor, point))
