@@ -175,14 +175,15 @@ int lispRoomSetLeaderLocation() {
         acutPrintf("%s", "\nCannot set room leader location. Layer is locked.");
         return kLispDone;
     }
+    // Both points are read before the room changes: a failed call leaves it as it was.
+    AcGePoint3d end, middle;
+    if (visible && (!getLispPoint(args.cursor, end) || !getLispPoint(args.cursor, middle)))
+        return kLispWrongArgumentType;
     room->setLeaderVisible(visible);
     if (!visible) {
         acedRetT();
         return kLispDone;
     }
-    AcGePoint3d end, middle;
-    if (!getLispPoint(args.cursor, end) || !getLispPoint(args.cursor, middle))
-        return kLispWrongArgumentType;
     room->setLeaderFromPoints(end, middle);
     acedRetT();
     return kLispDone;
