@@ -15,15 +15,10 @@
 
 namespace {
 
-struct Arguments {
-    resbuf* head = acedGetArgs();
-    ~Arguments() { acutRelRb(head); }
-};
-
 template <class Dialog>
 int runBlockDialog(bool reportOpenFailure) {
-    Arguments args;
-    resbuf* cursor = args.head;
+    WorkerArguments args;
+    resbuf*& cursor = args.cursor;
     CString folder;
     if (!getLispString(cursor, folder))
         return kLispWrongArgumentType;

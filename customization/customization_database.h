@@ -59,11 +59,9 @@ void runCustomizationDialog(const CustomizationDatabase& target, CProjectDatabas
 // the path that cannot be opened is reported. Always status 0.
 template <class Dialog>
 int runPathOnlyCustomization() {
-    resbuf* args = acedGetArgs();
-    resbuf* cursor = args;
+    WorkerArguments args;
     CString path;
-    const bool byPath = getLispString(cursor, path);
-    acutRelRb(args);
+    const bool byPath = getLispString(args.cursor, path);
     CustomizationDatabase target;
     CProjectDatabase* database = target.open(byPath ? &path : nullptr, true);
     if (database)

@@ -464,13 +464,12 @@ void COptionsCustomization::OnButtonOk() {
 }
 
 int lispCustomizeOptions() {
-    resbuf* args = acedGetArgs();
-    resbuf* cursor = args;
+    WorkerArguments args;
+    resbuf*& cursor = args.cursor;
     CString folder, optionsPath, standardsPath;
     const bool hasFolder = getLispString(cursor, folder);
     const bool twoPaths =
         hasFolder && getLispString(cursor, optionsPath) && getLispString(cursor, standardsPath);
-    acutRelRb(args);
     if (!hasFolder)
         return kLispWrongArgumentType;
     // Declared in this order so that the second closes before the first, on every path; the

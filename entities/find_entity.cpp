@@ -87,13 +87,11 @@ int findEntityAtPoint(int kind) {
 
 int findEntityAtPoint(const FindableClass* cls) {
     acedRetNil();
-    resbuf* args = acedGetArgs();
-    resbuf* cursor = args;
+    WorkerArguments args;
+    resbuf*& cursor = args.cursor;
     AcGePoint3d at;
-    if (!getLispPoint(cursor, at)) {
-        acutRelRb(args);
+    if (!getLispPoint(cursor, at))
         return kLispWrongArgumentType;
-    }
     AcGePoint2d point(at.x, at.y);
     long index = 0;
     bool found = false;
@@ -103,24 +101,15 @@ int findEntityAtPoint(const FindableClass* cls) {
         found = searchModelSpace(cls, point, index);
     } else if (cursor->restype == RTLB && cursor->rbnext != nullptr &&
                cursor->rbnext->restype != RTLE) {
-        // Items other than entity names (nested lists included) are stepped over.
-        int depth = 0;
-        for (cursor = cursor->rbnext; !found && cursor != nullptr;) {
-            if (cursor->restype == RTLE && depth == 0)
-                break;
+        // Items other than entity names (a nested list as a whole) are stepped over.
+        for (cursor = cursor->rbnext; !found && cursor != nullptr && cursor->restype != RTLE;) {
             AcDbObjectId id;
-            if (cursor->restype == RTENAME && getLispObjectId(cursor, id)) {
+            if (cursor->restype == RTENAME && getLispObjectId(cursor, id))
                 found = testEntity(cls, id, point, index);
-                continue;
-            }
-            if (cursor->restype == RTLB)
-                ++depth;
-            if (cursor->restype == RTLE)
-                --depth;
-            skipLispArg(cursor);
+            else
+                skipLispArg(cursor);
         }
     }
-    acutRelRb(args);
     if (found)
         returnLispInt(static_cast<int>(index));
     return kLispDone;

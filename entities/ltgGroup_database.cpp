@@ -111,7 +111,7 @@ void ltgGroup::updateLabelText(resbuf*& cursor) {
     assertWriteEnabled();
     if (hasGroupRow()) {
         tblLtgGroup* row = getApplication()->GetTblLtgGroup();
-        skipLispArg(cursor);  // the list's opening
+        if (!getLispListBegin(cursor)) skipLispArg(cursor);  // the list's opening
         double width = kNoFixedWidth;
         if (!getLispReal(cursor, width))
             width = kNoFixedWidth;

@@ -7,7 +7,6 @@
 #include "entities/find_entity.h"
 #include "entities/ltgGroup.h"
 #include "entities/outline_functions.h"
-#include "entities/worker_arguments.h"
 #include "host/application.h"
 #include "host/command_wrapper.h"
 #include "host/lisp_args.h"

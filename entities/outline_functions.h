@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "entities/worker_arguments.h"
 #include "host/command_wrapper.h"
 #include "host/lisp_args.h"
 #include "platform/geom/linear.h"

@@ -1,7 +1,6 @@
 #include "entities/raceway_lisp.h"
 
 #include "entities/raceway.h"
-#include "entities/worker_arguments.h"
 #include "host/command_wrapper.h"
 #include "host/lisp_args.h"
 #include "host/modelspace.h"

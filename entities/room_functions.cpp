@@ -8,7 +8,6 @@
 #include "entities/elecRoom.h"
 #include "entities/find_entity.h"
 #include "entities/outline_functions.h"
-#include "entities/worker_arguments.h"
 #include "host/application.h"
 #include "host/command_wrapper.h"
 #include "host/lisp_args.h"
@@ -176,14 +175,15 @@ int lispRoomSetLeaderLocation() {
         acutPrintf("%s", "\nCannot set room leader location. Layer is locked.");
         return kLispDone;
     }
+    // Both points are read before the room changes: a failed call leaves it as it was.
+    AcGePoint3d end, middle;
+    if (visible && (!getLispPoint(args.cursor, end) || !getLispPoint(args.cursor, middle)))
+        return kLispWrongArgumentType;
     room->setLeaderVisible(visible);
     if (!visible) {
         acedRetT();
         return kLispDone;
     }
-    AcGePoint3d end, middle;
-    if (!getLispPoint(args.cursor, end) || !getLispPoint(args.cursor, middle))
-        return kLispWrongArgumentType;
     room->setLeaderFromPoints(end, middle);
     acedRetT();
     return kLispDone;
@@ -194,7 +194,7 @@ int lispRoomSetPoints() {
         // Every point is read before the outline is replaced: a bad item leaves the room as it
         // was.
         AcGePoint2dArray points;
-        skipLispArg(cursor);  // the list's opening
+        if (!getLispListBegin(cursor)) skipLispArg(cursor);  // the list's opening
         while (cursor != nullptr) {
             AcGePoint2d point;
             if (!getLispPoint2d(cursor, point))

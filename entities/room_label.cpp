@@ -54,7 +54,7 @@ void elecRoom::updateLabelText(resbuf*& cursor) {
         tblRoomL* row = getApplication()->GetTblRoomL();
         row->FindByIx(index_);
 
-        skipLispArg(cursor);  // the list's opening
+        if (!getLispListBegin(cursor)) skipLispArg(cursor);  // the list's opening
         double width = kNoFixedWidth;
         if (!getLispReal(cursor, width))
             width = kNoFixedWidth;

@@ -7,7 +7,6 @@
 #include "database/ProjectDatabase.h"
 #include "database/tables/tblCircuit.h"
 #include "database/tables/tblPanel.h"
-#include "entities/worker_arguments.h"
 #include "host/application.h"
 #include "host/command_wrapper.h"
 #include "host/formatting.h"

@@ -1221,11 +1221,6 @@ void CDialogProjectExplorerElec::expandOneLine(int row, int level) {
 
 namespace {
 
-struct Arguments {
-    resbuf* head = acedGetArgs();
-    ~Arguments() { acutRelRb(head); }
-};
-
 // Calls a LISP-layer function with its arguments (integers as short values when they fit, else
 // long), releasing its answer unread.
 void callLispLayer(const char* name, std::initializer_list<long> numbers,
@@ -1264,8 +1259,8 @@ void callLispLayer(const char* name, std::initializer_list<long> numbers,
 }  // namespace
 
 int lispDoProjectExplorer() {
-    Arguments args;
-    resbuf* cursor = args.head;
+    WorkerArguments args;
+    resbuf*& cursor = args.cursor;
     int list = 0, type = 0;
     CString unused;
     if (!getLispInt(cursor, list) || !getLispInt(cursor, type) || !getLispString(cursor, unused))

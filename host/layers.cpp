@@ -180,8 +180,8 @@ bool CApplication::GetTextStyleId(const CString& key, AcDbObjectId& styleId, dou
 
 void CApplication::GetLayerForLisp() {
     acedRetNil();
-    resbuf* args = acedGetArgs();
-    resbuf* cursor = args;
+    WorkerArguments args;
+    resbuf*& cursor = args.cursor;
     CString key;
     bool resolve = getLispString(cursor, key);
     bool useLayerSystem = false;
@@ -202,5 +202,4 @@ void CApplication::GetLayerForLisp() {
             layer->close();
         }
     }
-    acutRelRb(args);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -16,6 +17,12 @@ double numberOf(const resbuf* item) {
         case RTLONG: return static_cast<std::int32_t>(item->resval.rlong);
         default: return item->resval.rint;
     }
+}
+
+bool allFinite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
 }
 
 // Links a new chain after the tail and moves the tail to the chain's last item.
@@ -61,7 +68,8 @@ bool getLispReal(resbuf*& cursor, double& value) {
 }
 
 bool getLispRealStrict(resbuf*& cursor, double& value) {
-    if (cursor == nullptr || cursor->restype != RTREAL) return false;
+    if (cursor == nullptr || cursor->restype != RTREAL || !std::isfinite(cursor->resval.rreal))
+        return false;
     value = cursor->resval.rreal;
     cursor = cursor->rbnext;
     return true;
@@ -113,7 +121,9 @@ bool getLispPoint(resbuf*& cursor, AcGePoint3d& value) {
     if (cursor == nullptr) return false;
     if (isPointItem(cursor->restype)) {
         const double* p = cursor->resval.rpoint;
-        value.set(p[0], p[1], cursor->restype == RTPOINT ? 0.0 : p[2]);
+        const double z = cursor->restype == RTPOINT ? 0.0 : p[2];
+        if (!allFinite({p[0], p[1], z})) return false;
+        value.set(p[0], p[1], z);
         cursor = cursor->rbnext;
         return true;
     }
@@ -126,7 +136,9 @@ bool getLispPoint(resbuf*& cursor, AcGePoint3d& value) {
         z = numberOf(next);
         next = next->rbnext;
     }
-    value.set(numberOf(cursor), numberOf(second), z);
+    const double x = numberOf(cursor), y = numberOf(second);
+    if (!allFinite({x, y, z})) return false;
+    value.set(x, y, z);
     cursor = next;
     return true;
 }
@@ -134,12 +146,14 @@ bool getLispPoint(resbuf*& cursor, AcGePoint3d& value) {
 bool getLispPoint2d(resbuf*& cursor, AcGePoint2d& value) {
     if (cursor == nullptr) return false;
     if (isPointItem(cursor->restype)) {
+        if (!allFinite({cursor->resval.rpoint[0], cursor->resval.rpoint[1]})) return false;
         value.set(cursor->resval.rpoint[0], cursor->resval.rpoint[1]);
         cursor = cursor->rbnext;
         return true;
     }
     resbuf* second = cursor->rbnext;
     if (cursor->restype != RTREAL || second == nullptr || second->restype != RTREAL) return false;
+    if (!allFinite({cursor->resval.rreal, second->resval.rreal})) return false;
     value.set(cursor->resval.rreal, second->resval.rreal);
     cursor = second->rbnext;
     return true;
@@ -158,7 +172,15 @@ bool getLispListEnd(resbuf*& cursor) {
 }
 
 void skipLispArg(resbuf*& cursor) {
-    if (cursor != nullptr) cursor = cursor->rbnext;
+    int depth = 0;
+    while (cursor != nullptr) {
+        if (cursor->restype == RTLB)
+            ++depth;
+        else if (cursor->restype == RTLE && depth > 0)
+            --depth;
+        cursor = cursor->rbnext;
+        if (depth == 0) return;
+    }
 }
 
 void beginLispList(resbuf*& head, resbuf*& tail) {

@@ -3,7 +3,8 @@
 // Readers walk the argument list a worker got from acedGetArgs. Each takes the cursor (the
 // current item) by reference and an output; on success it stores the value and moves the cursor
 // past what it read; on failure it returns false and leaves the cursor where it was. At the end
-// of the list (a NULL cursor) every reader fails. Readers never print: the worker chooses the
+// of the list (a NULL cursor) every reader fails. A number that is not finite (infinite or not a
+// number) is of the wrong type for every reader. Readers never print: the worker chooses the
 // status code (1 at the end of the list, 2 for an item of the wrong type).
 //
 // Builders assemble a result list through two pointers held by the worker: head (the list-begin
@@ -38,8 +39,27 @@ bool getLispPoint(resbuf*& cursor, AcGePoint3d& value);
 bool getLispPoint2d(resbuf*& cursor, AcGePoint2d& value);
 bool getLispListBegin(resbuf*& cursor);
 bool getLispListEnd(resbuf*& cursor);
-// Advances past the current item; nothing at the end of the list.
+// Advances past the current item, a whole list (to its matching end) when the item opens one;
+// nothing at the end of the list.
 void skipLispArg(resbuf*& cursor);
+
+// The argument list of a LISP worker (acedGetArgs), released when the worker leaves, on every
+// path; cursor walks it with the readers above.
+class WorkerArguments {
+  public:
+    WorkerArguments() : head_(acedGetArgs()), cursor(head_) {}
+    ~WorkerArguments() { acutRelRb(head_); }
+    WorkerArguments(const WorkerArguments&) = delete;
+    WorkerArguments& operator=(const WorkerArguments&) = delete;
+    // The whole list, from its first item.
+    resbuf* head() const { return head_; }
+
+  private:
+    resbuf* head_;
+
+  public:
+    resbuf* cursor;
+};
 
 // A new list holding one list-begin item; head and tail point to it.
 void beginLispList(resbuf*& head, resbuf*& tail);

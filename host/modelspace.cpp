@@ -279,3 +279,29 @@ void returnLispDistanceList(const AcGeDoubleArray& distances) {
     for (double d : distances) appendLispKeyReal("d", d, tail);
     returnLispList(head, tail);
 }
+
+bool hasFiniteExtents(const AcDbEntity& entity) {
+    AcDbExtents extents;
+    if (entity.getGeomExtents(extents) != Acad::eOk || extents.isEmpty())
+        return true;
+    for (const AcGePoint3d& corner : {extents.minPoint(), extents.maxPoint()})
+        if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || !std::isfinite(corner.z))
+            return false;
+    return true;
+}
+
+bool blockScaleFits(const AcDbEntity& entity, double scale) {
+    AcDbVoidPtrArray parts;
+    const bool exploded = entity.explode(parts) == Acad::eOk;
+    bool fits = true;
+    for (int i = 0; i < parts.length(); ++i) {
+        auto* part = static_cast<AcDbEntity*>(parts[i]);
+        auto* reference = AcDbBlockReference::cast(part);
+        if (exploded && fits && reference != nullptr) {
+            reference->setScaleFactors(AcGeScale3d(scale));
+            fits = hasFiniteExtents(*reference);
+        }
+        delete part;
+    }
+    return fits;
+}

@@ -28,6 +28,14 @@ int appendToModelSpaceOf(AcDbEntity* entity, AcDbBlockTable* table);
 // caller gave it up to this call. NULL does nothing.
 void appendToModelSpaceAndClose(AcDbEntity* entity);
 
+// True when every corner of the entity's extents is finite (an entity that draws nothing counts
+// as finite): a scale or size that overflows drawing it makes this false.
+bool hasFiniteExtents(const AcDbEntity& entity);
+
+// True when every block reference the entity explodes into keeps finite extents at the scale:
+// the scale times the size of each of its blocks fits in a double. The entity is not changed.
+bool blockScaleFits(const AcDbEntity& entity, double scale);
+
 // True with the block's record id when the current document database has the block, or it
 // could be inserted from the drawing file name + ".dwg" on the support path. A name that is not
 // a plain name (empty, with a path separator, a drive colon or "..") is refused without a search.

@@ -29,11 +29,9 @@ bool isOneLineConnection(AcDbObject* entity) {
 bool isOneLineDevice(AcDbObject* entity) { return isKindOfClassNamed(entity, "oneLineDevice"); }
 
 int lispSetDoDocumentActivated() {
-    resbuf* args = acedGetArgs();
-    resbuf* cursor = args;
+    WorkerArguments args;
     bool value = false;
-    if (getLispBool(cursor, value)) setDoDocumentActivated(value);
-    acutRelRb(args);
+    if (getLispBool(args.cursor, value)) setDoDocumentActivated(value);
     return kLispDone;
 }
 

@@ -15,11 +15,6 @@
 
 namespace {
 
-struct Arguments {
-    resbuf* head = acedGetArgs();
-    ~Arguments() { acutRelRb(head); }
-};
-
 long itemIdentity(const CTreeCtrl& tree, HTREEITEM item) {
     return static_cast<long>(static_cast<std::intptr_t>(tree.GetItemData(item)));
 }
@@ -244,8 +239,8 @@ void CSelectOneLineDevice::Accept(long chosen) {
 
 int lispOneLineDiagramChangeOneLineDevice() {
     acedRetNil();
-    Arguments args;
-    resbuf* cursor = args.head;
+    WorkerArguments args;
+    resbuf*& cursor = args.cursor;
     AcDbObjectId device;
     int block = 0;
     if (!getLispObjectId(cursor, device) || !getLispInt(cursor, block))
@@ -257,8 +252,8 @@ int lispOneLineDiagramChangeOneLineDevice() {
 }
 
 int lispOneLineDiagramSelectOneLineDevice() {
-    Arguments args;
-    resbuf* cursor = args.head;
+    WorkerArguments args;
+    resbuf*& cursor = args.cursor;
     CResourceOverride resources;
     CSelectOneLineDevice dialog("Select One-Line Device", false, false, acedGetAcadFrame());
     int wanted = 0;

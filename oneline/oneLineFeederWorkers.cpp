@@ -14,21 +14,6 @@
 
 namespace {
 
-// The argument list of the call, released when the worker returns.
-class Arguments {
-  public:
-    Arguments() : head_(acedGetArgs()), cursor(head_) {}
-    ~Arguments() { acutRelRb(head_); }
-    Arguments(const Arguments&) = delete;
-    Arguments& operator=(const Arguments&) = delete;
-
-  private:
-    resbuf* head_;
-
-  public:
-    resbuf* cursor;
-};
-
 bool isType(const resbuf* item, short type) {
     return item != nullptr && item->restype == type;
 }
@@ -133,7 +118,7 @@ int pickFeeder(const char* prompt, F&& edit) {
 
 int lispOneLineDiagramConnect() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     int ixCircuit = 0;
     AcDbObjectId sourceId, destinationId, ocpId, styleId;
     bool hasDestination = false;
@@ -203,7 +188,7 @@ int lispOneLineDiagramConnect() {
 
 int lispOneLineDiagramSetIxCircuit() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     int ixCircuit = 0;
     if (!getLispObjectId(args.cursor, id) || !getLispInt(args.cursor, ixCircuit))
@@ -215,7 +200,7 @@ int lispOneLineDiagramSetIxCircuit() {
 
 int lispOneLineDiagramSetWireBlocks() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     AcDbObjectId blocks[3];
     bool named[3] = {false, false, false};
@@ -239,7 +224,7 @@ int lispOneLineDiagramSetWireBlocks() {
 
 int lispOneLineDiagramSetWireLayers() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id, ocpLayer, labelLayer;
     bool changeOcp = false, changeLabel = false;
     if (!readEntity(args.cursor, id) || !readLayer(args.cursor, ocpLayer, changeOcp) ||
@@ -257,7 +242,7 @@ int lispOneLineDiagramSetWireLayers() {
 
 int lispOneLineDiagramSetOCPBlock() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id, blockId;
     bool named = false, available = true;
     if (!readEntity(args.cursor, id) || !readBlock(args.cursor, blockId, named, available))
@@ -314,7 +299,7 @@ int lispOneLineDiagramRemoveWireBreak() {
 namespace {
 int setEnd(bool atStart) {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     AcGePoint3d point;
     if (!getLispObjectId(args.cursor, id) || !getLispPoint(args.cursor, point))
@@ -338,7 +323,7 @@ int lispOneLineDiagramSetConnectionEndPoint() {
 
 int lispOneLineDiagramSetUpConn() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id, deviceId;
     if (!getLispObjectId(args.cursor, id) || !getLispObjectId(args.cursor, deviceId))
         return kLispWrongArgumentType;
@@ -350,7 +335,7 @@ int lispOneLineDiagramSetUpConn() {
 
 int lispOneLineDiagramSetDownConn() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id, deviceId;
     int inputNumber = 0;
     if (!getLispObjectId(args.cursor, id) || !getLispObjectId(args.cursor, deviceId) ||
@@ -365,7 +350,7 @@ int lispOneLineDiagramSetDownConn() {
 
 int lispOneLineDiagramResetConn() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     if (!getLispObjectId(args.cursor, id))
         return kLispWrongArgumentType;
@@ -375,7 +360,7 @@ int lispOneLineDiagramResetConn() {
 
 int lispOneLineDiagramDoubleFeederWidth() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     AcDbObjectId id;
     if (!getLispObjectId(args.cursor, id))
         return kLispWrongArgumentType;

@@ -273,11 +273,6 @@ bool catalogOf(const CLabelCatalogEntry (&array)[N], const CLabelCatalogEntry*& 
     return true;
 }
 
-struct Arguments {
-    resbuf* head = acedGetArgs();
-    ~Arguments() { acutRelRb(head); }
-};
-
 // A checked grid row as OK applies it.
 struct LabelRow {
     CString key;
@@ -570,8 +565,8 @@ void runEditOneLineLabelsDialog(AcDbObjectId id) {
 
 int lispEditOneLineLabels() {
     acedRetNil();
-    Arguments args;
-    resbuf* cursor = args.head;
+    WorkerArguments args;
+    resbuf*& cursor = args.cursor;
     AcDbObjectId id;
     if (cursor == nullptr || cursor->restype != RTENAME || !getLispObjectId(cursor, id))
         return kLispWrongArgumentType;
@@ -581,7 +576,7 @@ int lispEditOneLineLabels() {
 
 int lispOneLineDiagramEditOneLineLabels() {
     acedRetNil();
-    Arguments args;
+    WorkerArguments args;
     resbuf* filter = acutBuildList(
         RTDXF0, "QV_ELECONELINEPANEL,QV_ELECONELINEBLOCK,QV_ELECONELINECONNECTION", 0);
     const char* const prompts[2] = {"\nSelect one-line entity to edit:  ",

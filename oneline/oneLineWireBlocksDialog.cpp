@@ -4,6 +4,7 @@
 #include "database/tables/tblDwgOneLine.h"
 #include "host/application.h"
 #include "host/command_wrapper.h"
+#include "host/lisp_args.h"
 #include "host/modelspace.h"
 #include "host/registry_settings.h"
 #include "host/resource_override.h"
@@ -136,10 +137,7 @@ void CSetWireBlocks::OnDestroy() {
 }
 
 int lispOneLineDiagramSetOneLineWireBlocks() {
-    struct Arguments {
-        resbuf* head = acedGetArgs();
-        ~Arguments() { acutRelRb(head); }
-    } args;
+    WorkerArguments args;
     resbuf* filter = acutBuildList(RTDXF0, "QV_ELECONELINECONNECTION", 0);
     const char* const prompts[2] = {"\nSelect one-line feeder:  ", "\nRemove one-line feeder:  "};
     ads_name set;

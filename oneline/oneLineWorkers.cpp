@@ -1,6 +1,5 @@
 #include "oneline/oneLineWorkers.h"
 
-#include "entities/worker_arguments.h"
 #include "host/command_wrapper.h"
 #include "host/geometry_utils.h"
 #include "host/lisp_args.h"
@@ -101,20 +100,26 @@ bool readSymbolStyle(resbuf*& cursor, SymbolStyle& style) {
 }
 
 // Gives a new symbol its style and row, appends it to model space and closes it. T, or nil when
-// model space refused it (it is then deleted here and not touched again).
-void placeSymbol(oneLineDevice* symbol, const SymbolStyle& style, const CString& kind, int index) {
+// model space refused it (it is then deleted here and not touched again). A symbol that its
+// scale puts beyond finite coordinates is deleted unstored: status 2.
+int placeSymbol(oneLineDevice* symbol, const SymbolStyle& style, const CString& kind, int index) {
     symbol->setTextStyleId(style.textStyle);
     symbol->setLabelLayerId(style.labelLayer);
     symbol->setTextHeight(style.textHeight);
     symbol->setReference(kind, index);
     symbol->setBlockScale(style.blockScale);
+    if (!hasFiniteExtents(*symbol)) {
+        delete symbol;
+        return kLispWrongArgumentType;
+    }
     if (appendToModelSpace(symbol) == 0) {
         delete symbol;
         acedRetNil();
-        return;
+        return kLispDone;
     }
     symbol->close();
     acedRetT();
+    return kLispDone;
 }
 
 // Runs the action on the entity opened for write as a device, else as a feeder; false when
@@ -155,8 +160,7 @@ int lispOneLineDiagramInsertBlock() {
     SymbolStyle style;
     if (!readPointItem(args.cursor, position) || !readSymbolStyle(args.cursor, style))
         return kLispWrongArgumentType;
-    placeSymbol(new oneLineBlock(position, blockId), style, kind, index);
-    return kLispDone;
+    return placeSymbol(new oneLineBlock(position, blockId), style, kind, index);
 }
 
 int lispOneLineDiagramInsertPanel() {
@@ -175,9 +179,8 @@ int lispOneLineDiagramInsertPanel() {
     SymbolStyle style;
     if (!readSymbolStyle(args.cursor, style))
         return kLispWrongArgumentType;
-    placeSymbol(new oneLinePanel(corner, opposite, blocks[0], blocks[1], blocks[2]), style, kind,
-                index);
-    return kLispDone;
+    return placeSymbol(new oneLinePanel(corner, opposite, blocks[0], blocks[1], blocks[2]), style,
+                       kind, index);
 }
 
 // --- panels --------------------------------------------------------------------------------------
@@ -338,8 +341,13 @@ int lispOneLineDiagramSetBlockScale() {
     double scale = 1.0;
     if (!getLispObjectId(args.cursor, id) || !getLispReal(args.cursor, scale))
         return kLispWrongArgumentType;
-    onDeviceOrFeeder(id, [scale](auto* entity) { entity->setBlockScale(scale); });
-    return kLispDone;
+    bool fits = true;
+    onDeviceOrFeeder(id, [scale, &fits](auto* entity) {
+        fits = blockScaleFits(*entity, scale);
+        if (fits)
+            entity->setBlockScale(scale);
+    });
+    return fits ? kLispDone : kLispWrongArgumentType;
 }
 
 int lispOneLineDiagramGetBlockName() {

@@ -24,36 +24,14 @@ constexpr double kInchesPerFoot = 12.0;
 constexpr const char* kTagApplication = "QUORVANE";
 const char* const kProgressDisplaying = "Displaying results";
 
-// Releases the argument list of the call on every path.
-struct Arguments {
-    resbuf* head = acedGetArgs();
-    resbuf* cursor = head;
-    ~Arguments() { acutRelRb(head); }
-    // The number of items at the top of the list, up to two.
-    bool hasTwoItems() const { return head != nullptr && head->rbnext != nullptr; }
-};
-
-// Skips one item, a whole nested list included.
-void skipLispItem(resbuf*& cursor) {
-    if (cursor == nullptr)
-        return;
-    if (cursor->restype != RTLB) {
-        skipLispArg(cursor);
-        return;
-    }
-    int depth = 0;
-    do {
-        if (cursor->restype == RTLB)
-            ++depth;
-        else if (cursor->restype == RTLE)
-            --depth;
-        cursor = cursor->rbnext;
-    } while (cursor != nullptr && depth > 0);
+// The number of items at the top of the list, up to two.
+bool hasTwoItems(const WorkerArguments& args) {
+    return args.head() != nullptr && args.head()->rbnext != nullptr;
 }
 
 // Skips the remaining items of the open list and its end.
 bool skipToListEnd(resbuf*& cursor) {
-    while (cursor != nullptr && !getLispListEnd(cursor)) skipLispItem(cursor);
+    while (cursor != nullptr && !getLispListEnd(cursor)) skipLispArg(cursor);
     return true;
 }
 
@@ -66,7 +44,7 @@ bool readPointList(resbuf*& cursor, std::vector<AcGePoint3d>& points) {
         if (getLispPoint(cursor, p))
             points.push_back(p);
         else
-            skipLispItem(cursor);
+            skipLispArg(cursor);
     }
     return true;
 }
@@ -186,7 +164,7 @@ void printDisplayingProgress() {
 }  // namespace
 
 int lispDoPointbyPointCalcs() {
-    Arguments args;
+    WorkerArguments args;
     resbuf*& c = args.cursor;
     bool flag = false, tolerateOne = false, flip = false;
     CString progressText, text;
@@ -245,7 +223,7 @@ bool readSources(resbuf*& c, std::vector<ReflectionSource>& sources) {
         ReflectionSource source;
         if (!getLispPoint(c, source.S)) {
             // Only a bare entry may lack its point: it ends at once and sends no light.
-            skipLispItem(c);
+            skipLispArg(c);
             if (!getLispListEnd(c))
                 return false;
             sources.push_back(source);
@@ -262,8 +240,8 @@ bool readSources(resbuf*& c, std::vector<ReflectionSource>& sources) {
 }  // namespace
 
 int lispDoReflectionCalcs() {
-    Arguments args;
-    if (!args.hasTwoItems())
+    WorkerArguments args;
+    if (!hasTwoItems(args))
         return kLispDone;
     resbuf*& c = args.cursor;
     bool flag = false;
@@ -313,8 +291,8 @@ int lispDoReflectionCalcs() {
 }
 
 int lispDoPrintPointList() {
-    Arguments args;
-    if (!args.hasTwoItems())
+    WorkerArguments args;
+    if (!hasTwoItems(args))
         return kLispDone;
     resbuf*& c = args.cursor;
     bool photometric = false;
@@ -378,8 +356,8 @@ int lispDoPrintPointList() {
 }
 
 int lispDoDrawContour() {
-    Arguments args;
-    if (!args.hasTwoItems())
+    WorkerArguments args;
+    if (!hasTwoItems(args))
         return kLispDone;
     resbuf*& c = args.cursor;
     bool photometric = false;

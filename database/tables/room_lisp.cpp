@@ -8,23 +8,18 @@
 
 int lispGetRoomRCR() {
     acedRetNil();
-    resbuf* args = acedGetArgs();
-    resbuf* cursor = args;
+    WorkerArguments args;
+    resbuf*& cursor = args.cursor;
     int ixRoomL = 0;
-    if (!getLispInt(cursor, ixRoomL)) {
-        acutRelRb(args);
+    if (!getLispInt(cursor, ixRoomL))
         return kLispWrongArgumentType;
-    }
     CApplicationElec* application = getApplication();
     tblRoomL* rooms = application ? application->GetTblRoomL() : nullptr;
-    if (rooms == nullptr || !rooms->FindByIx(ixRoomL)) {
-        acutRelRb(args);
+    if (rooms == nullptr || !rooms->FindByIx(ixRoomL))
         return kLispDone;
-    }
     double ceilingHeight = 0.0;
     const double ratio =
         getLispReal(cursor, ceilingHeight) ? rooms->GetRCRAtHeight(ceilingHeight) : rooms->GetRCR();
     acedRetReal(ratio);
-    acutRelRb(args);
     return kLispDone;
 }

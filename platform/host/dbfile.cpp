@@ -156,6 +156,10 @@ Acad::ErrorStatus AcDbDatabase::saveAs(const char* fileName) {
     for (const AcDbObjectId& t : {blockTable_, layerTable_, linetypeTable_, textStyleTable_, regAppTable_})
         body.writeHardOwnershipId(t);
     body.writeBytes(u64Bytes(0, 0));  // reserved
+    if (body.metNonFinite()) {
+        lastFileError_ = std::string(fileName) + ": the drawing's settings hold a number that is not finite";
+        return Acad::eInvalidInput;
+    }
 
     // First the classes of the objects to write (the table comes before the records), then each
     // record with the object's fields written straight into the body.
@@ -200,6 +204,11 @@ Acad::ErrorStatus AcDbDatabase::saveAs(const char* fileName) {
             es = o->dwgOutFields(&body);
             o->qvEndRead();
             if (es == Acad::eOk) es = body.endBytes(mark);
+        }
+        if (body.metNonFinite()) {
+            lastFileError_ = std::string(fileName) + ": object " + o->handleText() +
+                             " holds a number that is not finite";
+            return Acad::eInvalidInput;
         }
         if (es != Acad::eOk) {
             lastFileError_ = std::string("object ") + o->handleText() + " could not be written";
@@ -333,6 +342,7 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
     s.textstyle = readHandle(&qv::db::BinaryDwgFiler::readHardPointerId);
     for (auto& t : tableHandles) t = readHandle(&qv::db::BinaryDwgFiler::readHardOwnershipId);
     body.readBytes(seed);
+    if (body.metNonFinite()) return fail(Acad::eDwgNotRecoverable, "a number that is not finite in the drawing's settings");
     Adesk::Int32 nClasses = 0;
     body.readInt32(&nClasses);
     // Counts are bounded by what the bytes left can hold (a class record is two strings of at
@@ -404,6 +414,11 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
         if (!proxy) {
             qv::db::BinaryDwgFiler rec(AcDb::kFileFiler, this, ids, r.data, r.size);
             es = o->dwgInFields(&rec);
+            if (rec.metNonFinite()) {
+                char handle[32];
+                std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(r.handle));
+                return fail(Acad::eDwgNotRecoverable, std::string("a number that is not finite in object ") + handle);
+            }
         }
         if (es == Acad::eMakeMeProxy) {
             if (!proxy) {

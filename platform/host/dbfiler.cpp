@@ -1,5 +1,6 @@
 #include "platform/host/dbfiler.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -111,9 +112,21 @@ Acad::ErrorStatus BinaryDwgFiler::readString(char** value) {
     return status_;
 }
 
+bool BinaryDwgFiler::refuseNonFinite(const double* values, int n) {
+    if (type_ != AcDb::kFileFiler) return false;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(values[i])) {
+            nonFinite_ = true;
+            status_ = Acad::eInvalidInput;
+            return true;
+        }
+    }
+    return false;
+}
+
 Acad::ErrorStatus BinaryDwgFiler::readDoubles(Tag tag, double* out, int n) {
     double v[3] = {0, 0, 0};
-    if (begin(tag) && take(v, sizeof(double) * n) && out) {
+    if (begin(tag) && take(v, sizeof(double) * n) && !refuseNonFinite(v, n) && out) {
         for (int i = 0; i < n; ++i) out[i] = v[i];
     }
     return status_;
@@ -185,7 +198,7 @@ Acad::ErrorStatus BinaryDwgFiler::writeUInt8(Adesk::UInt8 value) {
 }
 
 Acad::ErrorStatus BinaryDwgFiler::writeDoubles(Tag tag, const double* in, int n) {
-    if (status_ == Acad::eOk) { putTag(tag); put(in, sizeof(double) * n); }
+    if (status_ == Acad::eOk && !refuseNonFinite(in, n)) { putTag(tag); put(in, sizeof(double) * n); }
     return status_;
 }
 

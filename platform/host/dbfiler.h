@@ -126,6 +126,9 @@ public:
     // True when every byte has been read.
     bool atEnd() const { return pos_ >= size_; }
     std::size_t position() const { return pos_; }
+    // True once a file filer met a number that is not finite: reading one, or asked to write
+    // one, fails with eInvalidInput (a drawing file never holds one).
+    bool metNonFinite() const { return nonFinite_; }
 
     Acad::ErrorStatus filerStatus() const override { return status_; }
     AcDb::FilerType filerType() const override { return type_; }
@@ -191,6 +194,8 @@ private:
     Acad::ErrorStatus readId(Tag tag, AcDbObjectId* id);
     Acad::ErrorStatus writeId(Tag tag, const AcDbObjectId& id);
     Acad::ErrorStatus readDoubles(Tag tag, double* out, int n);
+    // For a file filer: true (and the status set) when one of the values is not finite.
+    bool refuseNonFinite(const double* values, int n);
     Acad::ErrorStatus writeDoubles(Tag tag, const double* in, int n);
 
     AcDb::FilerType type_;
@@ -201,6 +206,7 @@ private:
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
     Acad::ErrorStatus status_ = Acad::eOk;
+    bool nonFinite_ = false;
 };
 
 }  // namespace qv::db

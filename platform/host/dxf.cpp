@@ -46,7 +46,12 @@ public:
     void item(int code, const std::string& value) { out_ << code << "\n" << value << "\n"; }
     void item(int code, const char* value) { item(code, std::string(value)); }
     void item(int code, int value) { item(code, std::to_string(value)); }
+    // A number that is not finite is not written, only counted (nonFinite).
     void real(int code, double value) {
+        if (!std::isfinite(value)) {
+            ++nonFinite_;
+            return;
+        }
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.*g", precision_, value);
         item(code, buf);
@@ -62,10 +67,12 @@ public:
         item(code, buf);
     }
     std::string text() const { return out_.str(); }
+    int nonFinite() const { return nonFinite_; }
 
 private:
     std::ostringstream out_;
     int precision_;
+    int nonFinite_ = 0;
 };
 
 class Exporter {
@@ -105,6 +112,10 @@ public:
         std::string placeholder = "5\nFFFFFFFF\n";
         text.replace(seedAt_, placeholder.size(), std::string("5\n") + seed + "\n");
         return text;
+    }
+    // After run: empty, or what holds a number that is not finite (the first entity met).
+    std::string nonFinite() const {
+        return nonFiniteIn_.empty() && w_.nonFinite() != 0 ? std::string("the drawing") : nonFiniteIn_;
     }
 
 private:
@@ -234,9 +245,11 @@ private:
             if (id.isErased()) continue;
             auto* e = objectAs<AcDbEntity>(id);
             if (!e) continue;
+            const int nonFinite = w_.nonFinite();
             e->qvBeginRead();
             entity(*e, id.handle(), rec.objectId());
             e->qvEndRead();
+            if (w_.nonFinite() != nonFinite && nonFiniteIn_.empty()) nonFiniteIn_ = "entity " + e->handleText();
         }
     }
 
@@ -405,6 +418,7 @@ private:
 
     AcDbDatabase& db_;
     Writer w_;
+    std::string nonFiniteIn_;
     std::uint64_t next_;
     std::size_t seedAt_ = 0;
 };
@@ -713,7 +727,12 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int precision) {
     if (fileName == nullptr || *fileName == '\0') return Acad::eInvalidInput;
     Exporter exporter(*this, std::clamp(precision, 1, 17));
     std::string error;
-    if (!qv::db::writeFileAtomically(fileName, {exporter.run()}, error)) {
+    std::string text = exporter.run();
+    if (std::string holder = exporter.nonFinite(); !holder.empty()) {
+        lastFileError_ = std::string(fileName) + ": " + holder + " holds a number that is not finite";
+        return Acad::eInvalidInput;
+    }
+    if (!qv::db::writeFileAtomically(fileName, {text}, error)) {
         lastFileError_ = error;
         return Acad::eFileAccessErr;
     }

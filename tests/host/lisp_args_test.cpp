@@ -230,7 +230,33 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"ListEnd", Reader::ListEnd, {mark(RTLE), real(1)}, true, {}, 1},
         ReaderCase{"ListEndOnNilFails", Reader::ListEnd, {mark(RTNIL)}, false, {}, 0},
         ReaderCase{"SkipOne", Reader::Skip, {text("a"), text("b")}, true, {}, 1},
-        ReaderCase{"SkipAtEnd", Reader::Skip, kNone, true, {}, -1}),
+        ReaderCase{"SkipAtEnd", Reader::Skip, kNone, true, {}, -1},
+        // A list is skipped to its matching end, nested lists included; a list end alone is
+        // one item; an unclosed list runs to the end.
+        ReaderCase{"SkipNestedList", Reader::Skip,
+                   {mark(RTLB), shortInt(1), mark(RTLB), text("a"), mark(RTLE), mark(RTLE),
+                    text("b")},
+                   true, {}, 6},
+        ReaderCase{"SkipListEndAlone", Reader::Skip, {mark(RTLE), mark(RTLE)}, true, {}, 1},
+        ReaderCase{"SkipUnclosedList", Reader::Skip, {mark(RTLB), real(1)}, true, {}, -1},
+        // Numbers that are not finite are of the wrong type for every number and point reader.
+        ReaderCase{"RealInfinite", Reader::Real, {real(HUGE_VAL)}, false, {}, 0},
+        ReaderCase{"RealNotANumber", Reader::Real, {real(NAN)}, false, {}, 0},
+        ReaderCase{"RealStrictInfinite", Reader::RealStrict, {real(-HUGE_VAL)}, false, {}, 0},
+        ReaderCase{"IntInfinite", Reader::Int, {real(HUGE_VAL)}, false, {}, 0},
+        ReaderCase{"PointItemInfiniteZ", Reader::Point, {point3(1, 2, HUGE_VAL)}, false, {}, 0},
+        ReaderCase{"Point2dItemUnusedZIgnored", Reader::Point, {{RTPOINT, 1, 2, HUGE_VAL}}, true,
+                   {1, 2, 0}, -1},
+        ReaderCase{"PointNumbersNotANumberY", Reader::Point, {real(1), real(NAN), real(3)},
+                   false, {}, 0},
+        ReaderCase{"PointNumbersInfiniteZ", Reader::Point, {real(1), real(2), real(HUGE_VAL)},
+                   false, {}, 0},
+        ReaderCase{"PointDxfInfinite", Reader::Point, {dxf(10, HUGE_VAL, 0, 0)}, false, {}, 0},
+        ReaderCase{"Point2dItemNotANumber", Reader::Point2d, {point3(NAN, 2, 0)}, false, {}, 0},
+        ReaderCase{"Point2dItemInfiniteZIgnored", Reader::Point2d, {point3(1, 2, HUGE_VAL)},
+                   true, {1, 2}, -1},
+        ReaderCase{"Point2dRealsInfinite", Reader::Point2d, {real(1), real(-HUGE_VAL)}, false,
+                   {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LispReaders, FlagAtListEndLeavesTheEndForTheNextReader) {

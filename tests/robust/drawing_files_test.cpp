@@ -1,5 +1,7 @@
 // Damaged drawing files (.qvd and .dxf): every read either succeeds or fails with a message and
 // an empty database; none crashes or reads past its buffer.
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -279,6 +281,62 @@ TEST_F(DamagedDrawing, DamagedDxfFilesFailOrReadWholly) {
     }
     EXPECT_GT(read_, 0);
     EXPECT_GT(failed_, 0);
+}
+
+// A number that is not finite never reaches a drawing file: a save or export that meets one
+// fails naming the entity's handle and leaves the file that was there; a .qvd holding one (the
+// file made by hand) is refused as the DXF reader refuses one.
+TEST_F(DamagedDrawing, NonFiniteNumbersAreNeitherWrittenNorRead) {
+    makeDrawing();
+    const std::string qvd = readAll(path("good.qvd"));
+    const std::string dxf = readAll(path("good.dxf"));
+    struct Case {
+        const char* name;
+        AcDbEntity* entity;
+    };
+    for (const Case& c :
+         {Case{"LineEnd", new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(HUGE_VAL, 1, 0))},
+          Case{"LineStartNaN", new AcDbLine(AcGePoint3d(NAN, 0, 0), AcGePoint3d(1, 1, 0))},
+          Case{"CircleCentre", new AcDbCircle(AcGePoint3d(0, -HUGE_VAL, 0), AcGeVector3d::kZAxis, 1)}}) {
+        const AcDbObjectId id = add(c.entity);
+        char handle[32];
+        std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(id.handle()));
+        EXPECT_NE(db_->saveAs(path("good.qvd").c_str()), Acad::eOk) << c.name;
+        EXPECT_NE(db_->lastFileError().find(std::string("object ") + handle + " holds a number that is not finite"),
+                  std::string::npos)
+            << c.name << ": " << db_->lastFileError();
+        EXPECT_NE(db_->dxfOut(path("good.dxf").c_str()), Acad::eOk) << c.name;
+        EXPECT_NE(db_->lastFileError().find(std::string("entity ") + handle + " holds a number that is not finite"),
+                  std::string::npos)
+            << c.name << ": " << db_->lastFileError();
+        EXPECT_EQ(readAll(path("good.qvd")), qvd) << c.name;
+        EXPECT_EQ(readAll(path("good.dxf")), dxf) << c.name;
+        AcDbEntity* e = nullptr;
+        ASSERT_EQ(acdbOpenObject(e, id, AcDb::kForWrite), Acad::eOk);
+        e->erase();
+        e->close();
+    }
+    add(new AcDbLine(AcGePoint3d(4321.25, 0, 0), AcGePoint3d(1, 1, 0)));
+    ASSERT_EQ(db_->saveAs(path("good.qvd").c_str()), Acad::eOk) << db_->lastFileError();
+
+    // The x of that line's start given a number that is not finite, the checksum made to match.
+    const std::string saved = readAll(path("good.qvd"));
+    const double marker = 4321.25;
+    const std::string pattern(reinterpret_cast<const char*>(&marker), sizeof marker);
+    for (double bad : {static_cast<double>(NAN), HUGE_VAL, -HUGE_VAL}) {
+        std::string file = saved;
+        const std::size_t at = file.find(pattern, kHeader);
+        ASSERT_NE(at, std::string::npos);
+        std::memcpy(file.data() + at, &bad, sizeof bad);
+        resealChecksum(file);
+        const std::string name = path("crafted.qvd");
+        std::ofstream(name, std::ios::binary | std::ios::trunc) << file;
+        AcDbDatabase side(false, true);
+        EXPECT_NE(side.readDwgFile(name.c_str()), Acad::eOk) << bad;
+        EXPECT_NE(side.lastFileError().find("a number that is not finite in object "), std::string::npos)
+            << bad << ": " << side.lastFileError();
+        EXPECT_EQ(side.objectCount(), 0u) << bad;
+    }
 }
 
 }  // namespace

@@ -201,6 +201,9 @@ TEST_F(RoomLisp, FindRoomByListOrderOrModelSpaceOrder) {
                    Case{"(qv_elec-findRoom '(75 75) (list second first))", "40000.0"},
                    Case{"(qv_elec-findRoom '(75 75) (list line first))", "101"},
                    Case{"(qv_elec-findRoom '(75 75) (list line))", "nil"},
+                   // A nested list is one item, stepped over whole; its end is not the list's.
+                   Case{"(qv_elec-findRoom '(75 75) (list (list line) first))", "101"},
+                   Case{"(qv_elec-findRoom '(75 75) (list (list first) line))", "nil"},
                    Case{"(qv_elec-findRoom '(75 75) nil)", "nil"},
                    Case{"(qv_elec-findRoom '(125 125))", "40000.0"},
                    Case{"(qv_elec-findRoom '(25 100))", "nil"},  // the top edge
