@@ -6,6 +6,7 @@
 
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbents.h"
+#include "platform/host/dbkept.h"
 #include "platform/host/dbfiler.h"
 #include "platform/host/dbsymtb.h"
 #include "platform/host/docman.h"
@@ -301,7 +302,8 @@ resbuf* acdbEntGet(const ads_name entity) {
         tail->rbnext = rb;
         while (tail->rbnext) tail = tail->rbnext;
     };
-    add(textItem(0, cls ? cls->dxfName() : ""));
+    auto* kept = AcDbKeptEntity::cast(e);
+    add(textItem(0, kept ? kept->qvRecord().type.c_str() : cls ? cls->dxfName() : ""));
     add(nameItem(330, e->ownerId()));
     add(textItem(5, e->handleText().c_str()));
     AcDbDatabase* db = e->database();

@@ -12,6 +12,7 @@
 #include "platform/host/cmdline.h"
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbents.h"
+#include "platform/host/dbkept.h"
 #include "platform/host/dbsymtb.h"
 #include "platform/host/docman.h"
 #include "platform/host/editor.h"
@@ -147,6 +148,8 @@ struct Filter {
         // A proxy answers with the type it stands for, so it is matched on its own.
         if (auto* proxy = AcDbProxyEntity::cast(e))
             return matchesAll(names, proxy->originalDxfName());
+        if (auto* kept = AcDbKeptEntity::cast(e))
+            return matchesAll(names, kept->qvRecord().type.c_str());
         const AcRxClass* cls = e->isA();
         auto it = byClass.find(cls);
         if (it != byClass.end())
