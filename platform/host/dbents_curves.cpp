@@ -494,6 +494,8 @@ Adesk::Boolean AcDbSolid::worldDraw(AcGiWorldDraw* w) {
     std::vector<AcGePoint3d> ring{points_[0], points_[1], points_[3], points_[2]};
     if (points_[3].isEqualTo(points_[2])) ring.pop_back();
     w->geometry().polygon(static_cast<Adesk::UInt32>(ring.size()), ring.data());
+    ring.push_back(ring.front());
+    drawPath(w, ring);
     return true;
 }
 
@@ -713,7 +715,6 @@ Adesk::Boolean AcDbHatch::worldDraw(AcGiWorldDraw* w) {
             all.push_back(rings.front().front());
         }
         w->geometry().polygon(static_cast<Adesk::UInt32>(all.size()), all.data());
-        return true;
     }
     for (const auto& r : rings) drawPath(w, r);
     return true;

@@ -192,8 +192,8 @@ private:
 };
 
 // A hatch: boundary paths in the plane of its normal (plane coordinates at an elevation), and
-// a solid fill or a pattern. A solid hatch is drawn filled; a patterned one draws its
-// boundaries (its pattern lines are kept for the file, not drawn).
+// a solid fill or a pattern. Both draw their boundaries, a solid one filled inside them; a
+// pattern's lines are kept for the file, not drawn.
 class AcDbHatch : public AcDbEntity {
     ACRX_DECLARE_MEMBERS(AcDbHatch)
 public:

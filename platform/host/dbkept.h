@@ -44,6 +44,8 @@ public:
     explicit AcDbKeptEntity(qv::db::KeptRecord record) : record_(std::move(record)) {}
     const qv::db::KeptRecord& qvRecord() const;
     qv::db::KeptRecord& qvMutableRecord();
+    // The type as read, open or not (as a proxy answers with the type it stands for).
+    const char* qvType() const { return record_.type.c_str(); }
 
     Adesk::Boolean worldDraw(AcGiWorldDraw* worldDraw) override;
     void list() const override;

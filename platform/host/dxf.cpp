@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -392,6 +393,7 @@ private:
     void drawn(const AcDbEntity& e, AcDbObjectId owner) {
         auto prims = qv::gi::record(const_cast<AcDbEntity*>(&e));
         for (const auto& p : prims) {
+            if (p.filled) continue;  // a fill comes with its outline drawn too
             const char* layer = p.layerId.isNull() ? e.layer() : nameOf(p.layerId);
             auto start = [&](const char* type, const char* subclass) {
                 w_.item(0, type);
@@ -477,6 +479,21 @@ struct Record {
 bool isRealCode(int code) {
     return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
            (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059);
+}
+
+// *Model_Space, *Paper_Space, *Paper_Space0 ...: the anonymous blocks of dimensions, groups of
+// hatches and the like (*D1, *U2, *X3) are blocks as any other.
+bool isLayoutBlock(const std::string& name) {
+    auto starts = [&](const char* prefix) {
+        std::size_t n = std::strlen(prefix);
+        if (name.size() < n) return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (std::toupper(static_cast<unsigned char>(name[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
+                return false;
+        }
+        return true;
+    };
+    return starts("*Model_Space") || starts("*Paper_Space");
 }
 
 std::string trim(std::string s) {
@@ -597,7 +614,7 @@ private:
     }
     AcDbObjectId beginBlock(const Record& r) {
         std::string name = r.text(2);
-        if (name.empty() || name[0] == '*') return AcDbObjectId::kNull;  // layouts have no contents here
+        if (name.empty() || isLayoutBlock(name)) return AcDbObjectId::kNull;  // layouts have no contents here
         auto* rec = new AcDbBlockTableRecord();
         rec->setOrigin(r.point(10));
         AcDbObjectId id = record(db_.blockTableId(), rec, name);

@@ -303,7 +303,7 @@ resbuf* acdbEntGet(const ads_name entity) {
         while (tail->rbnext) tail = tail->rbnext;
     };
     auto* kept = AcDbKeptEntity::cast(e);
-    add(textItem(0, kept ? kept->qvRecord().type.c_str() : cls ? cls->dxfName() : ""));
+    add(textItem(0, kept ? kept->qvType() : cls ? cls->dxfName() : ""));
     add(nameItem(330, e->ownerId()));
     add(textItem(5, e->handleText().c_str()));
     AcDbDatabase* db = e->database();

@@ -46,7 +46,9 @@ public:
     virtual Adesk::Boolean circle(const AcGePoint3d& center, double radius,
                                   const AcGeVector3d& normal) = 0;
     // A filled area inside a closed outline of n points (the last joins the first); where the
-    // outline runs round a part twice, that part is left open (the even-odd rule).
+    // outline runs round a part twice, that part is left open (the even-odd rule). Only the
+    // picture shows it: selections and intersections see the lines an entity draws, so an
+    // entity draws a fill's edges too.
     virtual Adesk::Boolean polygon(Adesk::UInt32 count, const AcGePoint3d* points) = 0;
     // One line of text at position (its insertion point), in the plane of normal, the baseline
     // along direction.

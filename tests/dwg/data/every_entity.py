@@ -30,4 +30,6 @@ for space in (doc.modelspace(), blk):
     space.add_xline((1, 0, 0), (0, 1, 0))
 doc.modelspace().add_image(imagedef, insert=(20, 20), size_in_units=(6.4, 4.8))
 doc.modelspace().add_blockref("SYMBOLS", (50, 50))
+# A dimension: kept whole, its picture an anonymous block of its own.
+doc.modelspace().add_linear_dim(base=(0, -3), p1=(0, 0), p2=(10, 0)).render()
 doc.saveas(sys.argv[1])
