@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "platform/host/dbents.h"
+#include "platform/host/dbents_curves.h"
+#include "platform/host/dbkept.h"
 #include "platform/host/dbfiler.h"
 #include "platform/host/dbinternal.h"
 #include "platform/host/dbsymtb.h"
@@ -49,6 +51,14 @@ void registerHostClasses() {
     AcDbAttribute::rxInit();
     AcDbBlockReference::rxInit();
     AcDbProxyEntity::rxInit();
+    AcDbArc::rxInit();
+    AcDbEllipse::rxInit();
+    AcDbSpline::rxInit();
+    AcDbPoint::rxInit();
+    AcDbSolid::rxInit();
+    AcDbHatch::rxInit();
+    AcDbKeptEntity::rxInit();
+    AcDbKeptObject::rxInit();
 }
 
 }  // namespace qv::db

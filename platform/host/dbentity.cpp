@@ -50,7 +50,7 @@ void addUnique(AcGePoint3dArray& points, const AcGePoint3d& p) {
 std::vector<Segment> segmentsOf(const std::vector<qv::gi::Primitive>& prims) {
     std::vector<Segment> out;
     for (const auto& p : prims) {
-        if (p.kind == qv::gi::Primitive::Kind::Polyline) {
+        if (p.kind == qv::gi::Primitive::Kind::Polyline && !p.filled) {
             for (std::size_t i = 1; i < p.points.size(); ++i) out.emplace_back(p.points[i - 1], p.points[i]);
         } else if (p.kind == qv::gi::Primitive::Kind::Circle) {
             AcGeVector3d x = p.normal.perpVector().normal();

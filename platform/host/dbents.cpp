@@ -6,6 +6,7 @@
 
 #include "platform/host/cmdline.h"
 #include "platform/host/dbdatabase.h"
+#include "platform/host/dbents_curves.h"
 #include "platform/host/dbfiler.h"
 #include "platform/host/dbinternal.h"
 #include "platform/host/dbsymtb.h"
@@ -22,6 +23,19 @@ ACRX_DXF_DEFINE_MEMBERS(AcDbAttributeDefinition, AcDbText, "ATTDEF", "")
 ACRX_DXF_DEFINE_MEMBERS(AcDbAttribute, AcDbText, "ATTRIB", "")
 ACRX_DXF_DEFINE_MEMBERS(AcDbBlockReference, AcDbEntity, "INSERT", "")
 ACRX_DXF_DEFINE_MEMBERS(AcDbProxyEntity, AcDbEntity, "ACAD_PROXY_ENTITY", "")
+
+namespace qv::db {
+
+void planeAxes(const AcGeVector3d& normal, AcGeVector3d& xAxis, AcGeVector3d& yAxis) {
+    AcGeVector3d n = normal.isZeroLength() ? AcGeVector3d::kZAxis : normal.normal();
+    if (std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64)
+        xAxis = AcGeVector3d::kYAxis.crossProduct(n).normal();
+    else
+        xAxis = AcGeVector3d::kZAxis.crossProduct(n).normal();
+    yAxis = n.crossProduct(xAxis).normal();
+}
+
+}  // namespace qv::db
 
 namespace {
 
@@ -68,15 +82,7 @@ Acad::ErrorStatus readSubEntities(AcDbDwgFiler* f, Adesk::Int32 count, std::vect
     return f->filerStatus();
 }
 
-// Plane axes of a normal (the host's arbitrary-axis rule).
-void planeAxes(const AcGeVector3d& normal, AcGeVector3d& xAxis, AcGeVector3d& yAxis) {
-    AcGeVector3d n = normal.isZeroLength() ? AcGeVector3d::kZAxis : normal.normal();
-    if (std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64)
-        xAxis = AcGeVector3d::kYAxis.crossProduct(n).normal();
-    else
-        xAxis = AcGeVector3d::kZAxis.crossProduct(n).normal();
-    yAxis = n.crossProduct(xAxis).normal();
-}
+using qv::db::planeAxes;
 
 AcGeVector3d directionOf(double rotation, const AcGeVector3d& normal) {
     AcGeVector3d x, y;

@@ -8,11 +8,14 @@
 //
 // Import reads the tables' layers and text styles, the block definitions and the entities above
 // (LINE, CIRCLE, LWPOLYLINE, POLYLINE with VERTEX, TEXT, MTEXT, INSERT with ATTRIB, ATTDEF,
-// LEADER) into an empty database; other entities are skipped. A file that is not DXF, or is cut
-// short, leaves the database empty.
+// LEADER, and those of dxf_ents.h) into an empty database; any other entity is kept whole, with
+// the objects of the OBJECTS section it points to (dbkept.h), and written back as it came. A
+// file that is not DXF, or is cut short, leaves the database empty.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -20,10 +23,12 @@
 
 #include <unistd.h>
 
+#include "platform/host/cmdline.h"
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbents.h"
 #include "platform/host/dbinternal.h"
 #include "platform/host/dbsymtb.h"
+#include "platform/host/dxf_ents.h"
 #include "platform/win/files.h"
 
 namespace {
@@ -75,9 +80,22 @@ private:
     int nonFinite_ = 0;
 };
 
+// The writer as the entity writers of dxf_ents.h see it.
+class WriterOut : public qv::dxf::Out {
+public:
+    explicit WriterOut(Writer& w) : w_(w) {}
+    void item(int code, const std::string& value) override { w_.item(code, value); }
+    void integer(int code, int value) override { w_.item(code, value); }
+    void real(int code, double value) override { w_.real(code, value); }
+    void handle(int code, std::uint64_t handle) override { w_.handle(code, handle); }
+
+private:
+    Writer& w_;
+};
+
 class Exporter {
 public:
-    Exporter(AcDbDatabase& db, int precision) : db_(db), w_(precision), next_(db.handseed() + 16) {}
+    Exporter(AcDbDatabase& db, int precision) : db_(db), w_(precision), out_(w_), next_(db.handseed() + 16) {}
 
     std::string run() {
         w_.item(0, "SECTION");
@@ -104,6 +122,7 @@ public:
         w_.handle(5, next_++);
         w_.item(330, "0");
         w_.item(100, "AcDbDictionary");
+        keptObjects();
         w_.item(0, "ENDSEC");
         w_.item(0, "EOF");
         std::string text = w_.text();
@@ -119,6 +138,16 @@ public:
     }
 
 private:
+    void keptObjects() {
+        for (const AcDbObjectId& id : db_.qvObjects()) {
+            auto* o = id.isErased() ? nullptr : objectAs<AcDbKeptObject>(id);
+            if (!o) continue;
+            o->qvBeginRead();
+            qv::dxf::writeKept(o->qvRecord(), id.handle(), nullptr, nullptr, db_, out_);
+            o->qvEndRead();
+        }
+    }
+
     void tableStart(const char* name, AcDbObjectId tableId, int count) {
         w_.item(0, "TABLE");
         w_.item(2, name);
@@ -362,6 +391,12 @@ private:
                 w_.item(70, a->isInvisible() ? 1 : 0);
             }
             if (attribs) head(e, "SEQEND", next_++, e.objectId(), nullptr);
+        } else if (const char* type = qv::dxf::typeOf(e)) {
+            head(e, type, handle, owner, nullptr);
+            qv::dxf::writeEntity(e, out_);
+        } else if (auto* kept = AcDbKeptEntity::cast(&e)) {
+            const std::uint64_t ownerHandle = owner.handle();
+            qv::dxf::writeKept(kept->qvRecord(), handle, &ownerHandle, &e, db_, out_);
         } else {
             drawn(e, owner);
         }
@@ -371,6 +406,7 @@ private:
     void drawn(const AcDbEntity& e, AcDbObjectId owner) {
         auto prims = qv::gi::record(const_cast<AcDbEntity*>(&e));
         for (const auto& p : prims) {
+            if (p.filled) continue;  // a fill comes with its outline drawn too
             const char* layer = p.layerId.isNull() ? e.layer() : nameOf(p.layerId);
             auto start = [&](const char* type, const char* subclass) {
                 w_.item(0, type);
@@ -419,6 +455,7 @@ private:
     AcDbDatabase& db_;
     Writer w_;
     std::string nonFiniteIn_;
+    WriterOut out_;
     std::uint64_t next_;
     std::size_t seedAt_ = 0;
 };
@@ -456,6 +493,21 @@ struct Record {
 bool isRealCode(int code) {
     return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
            (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059);
+}
+
+// *Model_Space, *Paper_Space, *Paper_Space0 ...: the anonymous blocks of dimensions, groups of
+// hatches and the like (*D1, *U2, *X3) are blocks as any other.
+bool isLayoutBlock(const std::string& name) {
+    auto starts = [&](const char* prefix) {
+        std::size_t n = std::strlen(prefix);
+        if (name.size() < n) return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (std::toupper(static_cast<unsigned char>(name[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
+                return false;
+        }
+        return true;
+    };
+    return starts("*Model_Space") || starts("*Paper_Space");
 }
 
 std::string trim(std::string s) {
@@ -524,8 +576,11 @@ public:
                 else if (!block.isNull()) i = entity(records, i, block);
             } else if (section == "ENTITIES") {
                 i = entity(records, i, db_.modelSpaceId());
+            } else if (section == "OBJECTS") {
+                objectRecords_.push_back(i);
             }
         }
+        keepObjects(records);
         for (auto& [ref, name] : pendingInserts_) {
             AcDbObjectId id;
             objectAs<AcDbBlockTable>(db_.blockTableId())->getAt(name.c_str(), id);
@@ -561,6 +616,7 @@ private:
         rec->setIsLocked(r.integer(70) & 4);
         rec->setIsFrozen(r.integer(70) & 1);
         AcDbObjectId id = record(db_.layerTableId(), rec, r.text(2));
+        mapHandle(r.text(5), id);
         if (auto* o = objectAs<AcDbObject>(id)) o->close();
     }
     void style(const Record& r) {
@@ -572,10 +628,11 @@ private:
     }
     AcDbObjectId beginBlock(const Record& r) {
         std::string name = r.text(2);
-        if (name.empty() || name[0] == '*') return AcDbObjectId::kNull;  // layouts have no contents here
+        if (name.empty() || isLayoutBlock(name)) return AcDbObjectId::kNull;  // layouts have no contents here
         auto* rec = new AcDbBlockTableRecord();
         rec->setOrigin(r.point(10));
         AcDbObjectId id = record(db_.blockTableId(), rec, name);
+        mapHandle(r.text(330), id);
         if (auto* o = objectAs<AcDbObject>(id)) o->close();
         return id;
     }
@@ -709,16 +766,101 @@ private:
             pendingInserts_.emplace_back(ref, r.text(2));
             e = ref;
         }
+        if (!e) e = other(r);
         if (e) {
             common(e, r);
             append(e, owner);
+            mapHandle(r.text(5), e->objectId());
         }
         return i;
     }
 
+    // --- the entities of dxf_ents.h, and the records kept whole ---------------------------------
+    static std::vector<qv::dxf::Pair> pairs(const Record& r) {
+        std::vector<qv::dxf::Pair> out;
+        out.reserve(r.groups.size());
+        for (const auto& g : r.groups) out.push_back({g.code, g.value});
+        return out;
+    }
+    static std::string handleKey(std::string h) {
+        for (auto& c : h) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        h.erase(0, std::min(h.find_first_not_of('0'), h.size()));
+        return h;
+    }
+    void mapHandle(const std::string& handle, AcDbObjectId id) {
+        if (!handle.empty() && !id.isNull()) byHandle_.emplace(handleKey(handle), id);
+    }
+    // A record of another type: its host entity, or the record kept whole. The followers of an
+    // entity that came without it are left out.
+    AcDbEntity* other(const Record& r) {
+        if (r.type == "SEQEND" || r.type == "VERTEX" || r.type == "ATTRIB" || r.type == "EOF") return nullptr;
+        std::string why;
+        const auto groups = pairs(r);
+        if (AcDbEntity* e = qv::dxf::readEntity(r.type, groups, why)) return e;
+        auto* kept = new AcDbKeptEntity(qv::dxf::keptRecord(r.type, groups, true));
+        kept_.push_back(kept);
+        ++keptTypes_[r.type];
+        return kept;
+    }
+    // The objects the kept entities point to (and those they point to in turn) are kept too;
+    // then every reference of a kept record finds its object.
+    void keepObjects(const std::vector<Record>& records) {
+        std::map<std::string, std::size_t> objectAt;
+        for (std::size_t k : objectRecords_) {
+            if (!records[k].text(5).empty()) objectAt.emplace(handleKey(records[k].text(5)), k);
+        }
+        std::vector<qv::db::KeptRecord*> todo;
+        for (auto* e : kept_) todo.push_back(&e->qvMutableRecord());
+        std::vector<qv::db::KeptRecord*> all = todo;
+        while (!todo.empty()) {
+            qv::db::KeptRecord* rec = todo.back();
+            todo.pop_back();
+            for (const auto& g : rec->groups) {
+                const bool points = (g.code >= 340 && g.code <= 369) || g.code == 480 || g.code == 481;
+                auto at = points ? objectAt.find(handleKey(g.value)) : objectAt.end();
+                if (at == objectAt.end() || byHandle_.count(at->first)) continue;
+                const Record& r = records[at->second];
+                auto* o = new AcDbKeptObject(qv::dxf::keptRecord(r.type, pairs(r), false));
+                byHandle_.emplace(at->first, db_.qvAdd(o, AcDbObjectId::kNull));
+                keptObjects_.push_back(o);
+                todo.push_back(&o->qvMutableRecord());
+                all.push_back(todo.back());
+            }
+        }
+        for (auto* rec : all) {
+            for (auto& g : rec->groups) {
+                if (!qv::db::isReferenceCode(g.code)) continue;
+                auto it = byHandle_.find(handleKey(g.value));
+                if (it != byHandle_.end()) g.ref = it->second;
+            }
+        }
+        for (auto* o : keptObjects_) o->close();
+    }
+
+public:
+    // What was kept but is not drawn, for the command line: "" when nothing was.
+    std::string keptSummary() const {
+        std::size_t total = 0;
+        std::string types;
+        for (const auto& [type, n] : keptTypes_) {
+            total += n;
+            types += (types.empty() ? "" : ", ") + std::to_string(n) + " " + type;
+        }
+        if (total == 0) return "";
+        return std::to_string(total) + (total == 1 ? " entity" : " entities") + " kept but not drawn (" + types +
+               "): saved and exported as they came.";
+    }
+
+private:
+
     AcDbDatabase& db_;
     std::vector<AcDbEntity*> made_;
     std::vector<std::pair<AcDbBlockReference*, std::string>> pendingInserts_;
+    std::map<std::string, AcDbObjectId> byHandle_;  // handles of the file (upper case, no leading 0s)
+    std::vector<std::size_t> objectRecords_;        // the records of the OBJECTS section
+    std::vector<AcDbKeptEntity*> kept_;
+    std::vector<AcDbKeptObject*> keptObjects_;
+    std::map<std::string, std::size_t> keptTypes_;
 };
 
 }  // namespace
@@ -760,6 +902,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName) {
         lastFileError_ = std::string(fileName) + ": " + error;
         return Acad::eDxfReadAborted;
     }
+    if (std::string kept = importer.keptSummary(); !kept.empty()) acutPrintf("\n%s\n", kept.c_str());
     fileName_ = fileName;
     return Acad::eOk;
 }

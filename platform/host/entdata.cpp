@@ -6,6 +6,8 @@
 
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbents.h"
+#include "platform/host/dbents_curves.h"
+#include "platform/host/dbkept.h"
 #include "platform/host/dbfiler.h"
 #include "platform/host/dbsymtb.h"
 #include "platform/host/docman.h"
@@ -45,6 +47,58 @@ void textFields(AcDbDxfFiler& f, const AcDbText& t) {
     f.writeInt16(72, static_cast<Adesk::Int16>(t.horizontalMode()));
     f.writeItem(11, t.isDefaultAlignment() ? t.position() : t.alignmentPoint());
     f.writeItem(210, t.normal());
+}
+
+// Arcs, ellipses, splines, points, 2D solids and hatches (angles in radians, as entity data
+// has them).
+void curveFields(AcDbDxfFiler& f, const AcDbEntity* e) {
+    if (auto* a = AcDbArc::cast(e)) {
+        f.writeItem(AcDb::kDxfSubclass, "AcDbCircle");
+        f.writeItem(10, a->center());
+        f.writeItem(40, a->radius());
+        f.writeItem(210, a->normal());
+        f.writeItem(AcDb::kDxfSubclass, "AcDbArc");
+        f.writeItem(50, a->startAngle());
+        f.writeItem(51, a->endAngle());
+    } else if (auto* el = AcDbEllipse::cast(e)) {
+        const AcGeVector3d major = el->majorAxis();
+        f.writeItem(AcDb::kDxfSubclass, "AcDbEllipse");
+        f.writeItem(10, el->center());
+        f.writeItem(11, AcGePoint3d(major.x, major.y, major.z));
+        f.writeItem(210, el->normal());
+        f.writeItem(40, el->radiusRatio());
+        f.writeItem(41, el->startParam());
+        f.writeItem(42, el->endParam());
+    } else if (auto* p = AcDbPoint::cast(e)) {
+        f.writeItem(AcDb::kDxfSubclass, "AcDbPoint");
+        f.writeItem(10, p->position());
+        f.writeItem(210, p->normal());
+    } else if (auto* s = AcDbSolid::cast(e)) {
+        f.writeItem(AcDb::kDxfSubclass, "AcDbTrace");
+        for (Adesk::UInt16 i = 0; i < 4; ++i) {
+            AcGePoint3d q;
+            s->getPointAt(i, q);
+            f.writeItem(static_cast<Adesk::Int16>(10 + i), q);
+        }
+        f.writeItem(210, s->normal());
+    } else if (auto* sp = AcDbSpline::cast(e)) {
+        const auto& d = sp->data();
+        f.writeItem(AcDb::kDxfSubclass, "AcDbSpline");
+        f.writeInt16(70, static_cast<Adesk::Int16>(d.flags));
+        f.writeInt16(71, static_cast<Adesk::Int16>(d.degree));
+        f.writeInt16(72, static_cast<Adesk::Int16>(d.knots.size()));
+        f.writeInt16(73, static_cast<Adesk::Int16>(d.controlPoints.size()));
+        f.writeInt16(74, static_cast<Adesk::Int16>(d.fitPoints.size()));
+        for (double k : d.knots) f.writeItem(40, k);
+        for (const auto& c : d.controlPoints) f.writeItem(10, c);
+        for (const auto& q : d.fitPoints) f.writeItem(11, q);
+    } else if (auto* h = AcDbHatch::cast(e)) {
+        f.writeItem(AcDb::kDxfSubclass, "AcDbHatch");
+        f.writeItem(2, h->data().patternName.c_str());
+        f.writeInt16(70, h->isSolidFill() ? 1 : 0);
+        f.writeItem(210, h->data().normal);
+        f.writeInt32(91, h->numLoops());
+    }
 }
 
 // The groups of a standard entity after the common ones; nothing for other classes.
@@ -153,6 +207,8 @@ void standardFields(AcDbDxfFiler& f, const AcDbEntity* e) {
         f.writeItem(43, r->scaleFactors().sz);
         f.writeItem(50, r->rotation());
         f.writeItem(210, r->normal());
+    } else {
+        curveFields(f, e);
     }
 }
 
@@ -301,7 +357,8 @@ resbuf* acdbEntGet(const ads_name entity) {
         tail->rbnext = rb;
         while (tail->rbnext) tail = tail->rbnext;
     };
-    add(textItem(0, cls ? cls->dxfName() : ""));
+    auto* kept = AcDbKeptEntity::cast(e);
+    add(textItem(0, kept ? kept->qvType() : cls ? cls->dxfName() : ""));
     add(nameItem(330, e->ownerId()));
     add(textItem(5, e->handleText().c_str()));
     AcDbDatabase* db = e->database();

@@ -36,6 +36,16 @@ Adesk::Boolean RecordingWorldDraw::polyline(Adesk::UInt32 count, const AcGePoint
     return false;
 }
 
+Adesk::Boolean RecordingWorldDraw::polygon(Adesk::UInt32 count, const AcGePoint3d* points) {
+    if (count == 0 || points == nullptr) return false;
+    Primitive p = start(Primitive::Kind::Polyline);
+    p.filled = true;
+    for (Adesk::UInt32 i = 0; i < count; ++i) p.points.push_back(AcGePoint3d(points[i]).transformBy(current()));
+    if (!p.points.front().isEqualTo(p.points.back())) p.points.push_back(p.points.front());
+    keep(std::move(p));
+    return false;
+}
+
 Adesk::Boolean RecordingWorldDraw::circle(const AcGePoint3d& center, double radius,
                                           const AcGeVector3d& normal) {
     Primitive p = start(Primitive::Kind::Circle);

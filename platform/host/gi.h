@@ -45,6 +45,11 @@ public:
                                     Adesk::LongPtr marker = -1) = 0;
     virtual Adesk::Boolean circle(const AcGePoint3d& center, double radius,
                                   const AcGeVector3d& normal) = 0;
+    // A filled area inside a closed outline of n points (the last joins the first); where the
+    // outline runs round a part twice, that part is left open (the even-odd rule). Only the
+    // picture shows it: selections and intersections see the lines an entity draws, so an
+    // entity draws a fill's edges too.
+    virtual Adesk::Boolean polygon(Adesk::UInt32 count, const AcGePoint3d* points) = 0;
     // One line of text at position (its insertion point), in the plane of normal, the baseline
     // along direction.
     virtual Adesk::Boolean text(const AcGePoint3d& position, const AcGeVector3d& normal,
@@ -76,6 +81,7 @@ struct Primitive {
     std::vector<AcGePoint3d> points;  // polyline points; the centre of a circle; a text position
     AcGeVector3d normal = AcGeVector3d::kZAxis;
     bool hasNormal = false;        // a polyline drawn with an explicit normal
+    bool filled = false;           // a polygon: the polyline's points outline a filled area
     AcGeVector3d direction = AcGeVector3d::kXAxis;  // text baseline direction
     double radius = 0.0;           // circle
     double height = 0.0;           // text height
@@ -112,6 +118,7 @@ private:
                             const AcGeVector3d* normal, Adesk::LongPtr marker) override;
     Adesk::Boolean circle(const AcGePoint3d& center, double radius,
                           const AcGeVector3d& normal) override;
+    Adesk::Boolean polygon(Adesk::UInt32 count, const AcGePoint3d* points) override;
     Adesk::Boolean text(const AcGePoint3d& position, const AcGeVector3d& normal,
                         const AcGeVector3d& direction, double height, double widthFactor,
                         double oblique, const char* text) override;

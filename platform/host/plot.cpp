@@ -49,6 +49,7 @@ void convert(const qv::gi::Primitive& p, const std::function<void(const Item&)>&
     switch (p.kind) {
         case qv::gi::Primitive::Kind::Polyline:
             item.kind = Item::Kind::Polyline;
+            item.filled = p.filled;
             for (const auto& pt : p.points) item.points.push_back(plan(pt));
             break;
         case qv::gi::Primitive::Kind::Circle: {
@@ -176,7 +177,11 @@ class SvgWriter {
                     line_ += buf;
                     break;
                 }
-                line_ += "<polyline stroke=\"";
+                if (item.filled) {
+                    line_ += "<polygon stroke=\"none\" fill-rule=\"evenodd\" fill=\"";
+                } else {
+                    line_ += "<polyline stroke=\"";
+                }
                 line_ += colour;
                 line_ += "\" points=\"";
                 for (std::size_t i = 0; i < item.points.size(); ++i) {

@@ -38,6 +38,7 @@ struct Item {
     double height = 0.0;
     double widthFactor = 1.0;
     double rotation = 0.0;  // text baseline angle in the plan, radians
+    bool filled = false;    // a polyline that outlines a filled area (even-odd rule)
     Rgb color;              // resolved, as plotted
     std::string layer;
 };

@@ -12,6 +12,7 @@
 #include "platform/host/cmdline.h"
 #include "platform/host/dbdatabase.h"
 #include "platform/host/dbents.h"
+#include "platform/host/dbkept.h"
 #include "platform/host/dbsymtb.h"
 #include "platform/host/docman.h"
 #include "platform/host/editor.h"
@@ -147,6 +148,8 @@ struct Filter {
         // A proxy answers with the type it stands for, so it is matched on its own.
         if (auto* proxy = AcDbProxyEntity::cast(e))
             return matchesAll(names, proxy->originalDxfName());
+        if (auto* kept = AcDbKeptEntity::cast(e))
+            return matchesAll(names, kept->qvType());
         const AcRxClass* cls = e->isA();
         auto it = byClass.find(cls);
         if (it != byClass.end())
@@ -364,6 +367,8 @@ Shape shapeOf(AcDbEntity* entity) {
     for (const auto& p : qv::gi::record(entity)) {
         switch (p.kind) {
             case qv::gi::Primitive::Kind::Polyline:
+                if (p.filled)
+                    break;  // a fill is selected by its outline, drawn too
                 if (p.points.size() == 1)
                     shape.segments.emplace_back(plan(p.points[0]), plan(p.points[0]));
                 for (std::size_t i = 1; i < p.points.size(); ++i)

@@ -2,7 +2,9 @@
 // they file as DXF, after the host's own.
 #include "platform/host/entdata.h"
 #include "fixture.h"
+#include "platform/host/dbents_curves.h"
 #include "platform/host/dbfiler.h"
+#include "platform/host/dbkept.h"
 
 namespace {
 
@@ -82,6 +84,20 @@ TEST_F(EntityData, CustomEntitiesGiveTheirDxfNameAndTheirOwnGroups) {
     ads_name name;
     acdbGetAdsName(name, tagged);
     EXPECT_EQ(acdbEntGet(name), nullptr) << "an erased entity has no data list";
+}
+
+TEST_F(EntityData, ArcsPointsAndKeptEntitiesGiveTheirTypeAndGroups) {
+    const struct {
+        AcDbEntity* entity;
+        const char* expected;
+    } cases[] = {
+        {new AcDbArc(AcGePoint3d(1, 2, 0), AcGeVector3d::kZAxis, 3, 0.5, 1.5),
+         "-1=* 0=ARC 330=* 5=H 100=AcDbEntity 8=0 100=AcDbCircle 10=* 40=3.000000 210=* 100=AcDbArc 50=0.500000 "
+         "51=1.500000"},
+        {new AcDbPoint(AcGePoint3d(1, 2, 3)), "-1=* 0=POINT 330=* 5=H 100=AcDbEntity 8=0 100=AcDbPoint 10=* 210=*"},
+        {new AcDbKeptEntity(qv::db::KeptRecord{"XLINE", {}}), "-1=* 0=XLINE 330=* 5=H 100=AcDbEntity 8=0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(data(add(c.entity)), c.expected);
 }
 
 }  // namespace
