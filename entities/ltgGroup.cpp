@@ -2,6 +2,7 @@
 
 #include "database/tables/tblLtgGroup.h"
 #include "entities/entity_class.h"
+#include "entities/model_space_index.h"
 #include "host/application.h"
 #include "host/modelspace.h"
 #include "platform/host/dbfiler.h"
@@ -59,6 +60,7 @@ void ltgGroup::setClosed(bool closed) {
 void ltgGroup::setIndex(int index) {
     assertWriteEnabled();
     index_ = index;
+    qv::model_index::noteGroupIndex(*this);
 }
 
 int ltgGroup::getIndex() const {
@@ -307,7 +309,9 @@ Acad::ErrorStatus ltgGroup::dwgInFields(AcDbDwgFiler* filer) {
     if (version > kFormatVersion)
         return Acad::eMakeMeProxy;
     // A version below 1 is read as the current one.
-    return readBody(filer, version < 1 ? kFormatVersion : version);
+    Acad::ErrorStatus es = readBody(filer, version < 1 ? kFormatVersion : version);
+    qv::model_index::noteGroupIndex(*this);
+    return es;
 }
 
 // Versions 1 to 3 in one routine: they differ only after the label.

@@ -11,6 +11,7 @@
 #include "database/tables/tblLtgGroup.h"
 #include "entities/elecRoom.h"
 #include "entities/ltgGroup.h"
+#include "entities/model_space_index.h"
 #include "host/application.h"
 #include "host/db_errors.h"
 #include "host/formatting.h"
@@ -174,10 +175,10 @@ void ltgGroup::updateRoomAssignment() {
         return;
     model->close();
     const std::vector<AcDbObjectId> walked =
-        g_walkRooms ? std::vector<AcDbObjectId>() : modelSpaceIds();
+        g_walkRooms ? std::vector<AcDbObjectId>() : qv::model_index::rooms(db);
     for (const AcDbObjectId& id : g_walkRooms ? *g_walkRooms : walked) {
         AcDbObjectPointer<elecRoom> room(id, AcDb::kForRead);
-        if (!room)
+        if (!room || room->ownerId() != db->modelSpaceId())
             continue;
         for (int i = 0; i < outline_.length(); ++i) {
             if (!room->containsPoint(outline_[i]))
@@ -205,9 +206,8 @@ bool ltgGroup::isCopy() const {
     assertReadEnabled();
     if (index_ == -1 || objectId().isNull())
         return false;
-    auto holders = rowHolders(modelSpaceIds(), this);
-    auto at = holders.find(index_);
-    return at != holders.end() && at->second != objectId();
+    AcDbObjectId holder = qv::model_index::groupHolder(database(), index_, this);
+    return !holder.isNull() && holder != objectId();
 }
 
 void ltgGroup::saveAfterEdit() {

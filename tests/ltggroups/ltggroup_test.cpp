@@ -157,6 +157,63 @@ TEST_F(LtgGroup, DragCopiesAndHostCopiesWriteNothing) {
     EXPECT_EQ(outlineOf(copyId)[0].x, 960.0);
 }
 
+// The copy check and the room lookup keep what they learnt of model space between edits; each
+// answer is still the drawing's as it stands: erasing, bringing back, other indexes, groups and
+// rooms added after the first question.
+TEST_F(LtgGroup, CopyCheckAndRoomsFollowTheDrawingBetweenEdits) {
+    AcDbObjectId original = addGroup(1, true, kSquare);
+    AcDbObjectId copy;
+    {
+        AcDbObjectPointer<ltgGroup> group(original, AcDb::kForRead);
+        copy = appendToModel(group->qvCopy());
+    }
+    AcDbObjectId later;
+    auto isCopy = [](AcDbObjectId id) {
+        AcDbObjectPointer<ltgGroup> group(id, AcDb::kForRead);
+        return group && group->isCopy();
+    };
+    auto setIndex = [](AcDbObjectId id, int index) {
+        AcDbObjectPointer<ltgGroup> group(id, AcDb::kForWrite);
+        group->setIndex(index);
+    };
+    auto erase = [](AcDbObjectId id, bool erasing) {
+        AcDbObjectPointer<ltgGroup> group(id, AcDb::kForWrite, true);
+        ASSERT_EQ(group->erase(erasing), Acad::eOk);
+    };
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        bool originalIsCopy, copyIsCopy, laterIsCopy;
+    } steps[] = {
+        {"as made", [] {}, false, true, false},
+        {"original erased", [&] { erase(original, true); }, false, false, false},
+        {"original back", [&] { erase(original, false); }, false, true, false},
+        {"copy takes index 2", [&] { setIndex(copy, 2); }, false, false, false},
+        {"original takes index 2", [&] { setIndex(original, 2); }, false, true, false},
+        {"a group made later with index 2", [&] { later = addGroup(2, true, kRun); }, false, true,
+         true},
+        {"the copy goes back to 1", [&] { setIndex(copy, 1); }, false, false, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.change();
+        EXPECT_EQ(isCopy(original), s.originalIsCopy);
+        EXPECT_EQ(isCopy(copy), s.copyIsCopy);
+        if (!later.isNull()) {
+            EXPECT_EQ(isCopy(later), s.laterIsCopy);
+        }
+    }
+
+    // A room drawn after the first question is found by the next edit.
+    addRoom(102, 600, 0, 960, 300);
+    {
+        AcDbObjectPointer<ltgGroup> group(copy, AcDb::kForWrite);
+        ASSERT_EQ(group->transformBy(AcGeMatrix3d::translation(AcGeVector3d(10, 10, 0))),
+                  Acad::eOk);
+    }
+    EXPECT_EQ(groupValue(1, "ixRoomL"), "102");
+}
+
 TEST_F(LtgGroup, SaveUpdatesRowsDeletesSurplusAndKeepsOpenGroupsLength) {
     setBoundary(1, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}});
     AcDbObjectId closedId = addGroup(1, true, kSquare);
