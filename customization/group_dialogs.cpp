@@ -150,7 +150,7 @@ BOOL CRacewayGroupDialog<Table>::OnInitDialog() {
     };
     SetControlProperty(rules, sizeof(rules) / sizeof(rules[0]));
     SetUpGrid();
-    LoadGrid();
+    rowLoad.load([this] { LoadGrid(); });
     return TRUE;
 }
 
@@ -380,6 +380,8 @@ template <class Table>
 void CRacewayGroupDialog<Table>::OnButtonOk() {
     if (grid.editing())
         grid.userEndEdit(false);
+    if (rowLoad.refusesSave())
+        return;
     std::vector<std::pair<long, long>> created;  // new key, copied group
     bool saved = false;
     {

@@ -257,7 +257,7 @@ void CWireSizingCustomization::OnButtonDeleteWireSize() {
 
 void CWireSizingCustomization::OnButtonUndoWireSizes() {
     deletedWireSizes.clear();
-    LoadWireSizes();
+    rowLoad.load([this] { LoadWireSizes(); });
 }
 
 void CWireSizingCustomization::OnWireGridBeginLabelEdit(int row) {
@@ -379,7 +379,7 @@ void CWireSizingCustomization::DeleteSharedFocusRow(CGridCtrl& grid, std::vector
 
 void CWireSizingCustomization::OnButtonUndoRaceways() {
     deletedRaceways.clear();
-    LoadRaceways();
+    rowLoad.load([this] { LoadRaceways(); });
 }
 
 void CWireSizingCustomization::OnRacewayGridClick(int row, int column) {
@@ -560,7 +560,7 @@ void CWireSizingCustomization::OnButtonDeleteBreaker() {
 
 void CWireSizingCustomization::OnButtonUndoBreakers() {
     deletedBreakers.clear();
-    LoadBreakers();
+    rowLoad.load([this] { LoadBreakers(); });
 }
 
 void CWireSizingCustomization::OnButtonBreakerUp() {
