@@ -212,6 +212,22 @@ TEST_F(CustomizationTest, ThreeDNamesAndDisconnectsOfTheEquipmentDialog) {
               (std::vector<std::string>{"0", "0"}));
 }
 
+// The first row of an empty table copies the header titles; a check box checks for every text
+// but "0", except the two titles that become "0".
+TEST_F(CustomizationTest, TheFirstNewEquipmentRowTakesItsChecksFromTheHeader) {
+    runDialog("qv_elec-customizeDwgEqu", "", [](User& u, Dialog& d) {
+        u.click("New");
+        u.pressEnter();
+        EXPECT_EQ(d.grid.GetItemTextByName(1, "bToScale"), "0");
+        EXPECT_EQ(d.grid.GetItemTextByName(1, "bRotate"), "0");
+        EXPECT_EQ(d.grid.GetItemTextByName(1, "bRotateDisconnect"), "-1");
+        u.click("OK");
+    });
+    EXPECT_EQ(column(projectFile,
+                     "select bToScale || ',' || bRotate || ',' || bRotateDisconnect from tblDwgEqu"),
+              (std::vector<std::string>{"0,0,-1"}));
+}
+
 TEST_F(CustomizationTest, PlainDialogsKeepAnEmptied3dNameAsText) {
     exec(projectFile,
          {"insert into tblDwgRec (sDescription, iSortOrder, sBlockName3d) values ('duplex', 1, "
