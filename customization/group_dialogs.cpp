@@ -369,9 +369,9 @@ void CRacewayGroupDialog<Table>::OnButtonDelete() {
         return;
     }
     grid.DeleteRow(row);
-    // A row that never reached the database has nothing for the LISP layer to delete.
-    if (!isNew)
-        deletedGroups.push_back(key);
+    // A group added in this run goes to the LISP layer as key 0: whatever it prepared for the
+    // group when it chose the copied one is its to undo. No row is written for it.
+    deletedGroups.push_back(key);
     grid.Refresh();
     grid.SetFocusCell(row < grid.GetRowCount() ? row : grid.GetRowCount() - 1, kNameCol);
 }
