@@ -60,7 +60,7 @@ BOOL CBlockCustomizationDialog::OnInitDialog() {
     };
     SetControlProperty(rules, sizeof(rules) / sizeof(rules[0]));
     SetUpGrid();
-    LoadGrid();
+    rowLoad.load([this] { LoadGrid(); });
     return TRUE;
 }
 
@@ -304,6 +304,8 @@ bool CBlockCustomizationDialog::RedirectAndDeleteBlocks() {
 void CBlockCustomizationDialog::OnButtonOk() {
     if (grid.editing())
         grid.userEndEdit(false);
+    if (rowLoad.refusesSave())
+        return;
     bool saved = false;
     {
         ProjectTransaction transaction(*pDatabase);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "customization/block_kinds.h"
+#include "customization/customization_database.h"
 #include "host/grid/gridctrl.h"
 #include "platform/geom/point2d.h"
 #include "platform/ui/dialog.h"
@@ -68,6 +69,8 @@ class CBlockCustomizationDialog : public CAcUiDialog {
     AcGePoint2dArray replacementPairs{0, 8};
     CString sBlockFolder;
     bool bStandardsDb = false;
+    // Whether the table's rows could all be read at opening; OK writes nothing when not.
+    RowLoadCheck rowLoad;
 
   protected:
     void DoDataExchange(CDataExchange* dx) override;

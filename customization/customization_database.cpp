@@ -2,9 +2,11 @@
 
 #include "database/ProjectDatabase.h"
 #include "database/project.h"
+#include "database/tables/row_support.h"
 #include "host/application.h"
 #include "host/db_errors.h"
 #include "platform/host/adslisp.h"
+#include "platform/host/cmdline.h"
 #include "platform/ui/cwnd.h"
 #include "platform/ui/msgbox.h"
 
@@ -16,6 +18,16 @@ resbuf* invokeLisp(resbuf* call) {
     }
     acutRelRb(call);
     return answer;
+}
+
+unsigned long RowLoadCheck::failureCount() {
+    return qv::rows::readFailureCount();
+}
+
+bool RowLoadCheck::refusesSave() const {
+    if (failed_)
+        acutPrintf("\nNothing was saved: rows of the table could not be read.");
+    return failed_;
 }
 
 CustomizationDatabase::~CustomizationDatabase() {

@@ -21,6 +21,29 @@ class CProjectDatabase;
 // is released here. The answer is the caller's to release (nullptr when the call failed).
 resbuf* invokeLisp(resbuf* call);
 
+// Whether a dialog read every row of its tables while it loaded them. A record the database
+// refuses (a long beyond 32 bits written by another program, a damaged page) is reported as it
+// is read and ends that table's walk, so the dialog shows only part of the table; such a dialog
+// writes nothing.
+class RowLoadCheck {
+  public:
+    // Runs a load and notes whether any of its reads failed.
+    template <class Load>
+    void load(Load load) {
+        const unsigned long before = failureCount();
+        load();
+        failed_ = failed_ || failureCount() != before;
+    }
+    bool failed() const { return failed_; }
+    // At a save: true, with the reason printed, when rows could not be read and nothing may be
+    // written.
+    bool refusesSave() const;
+
+  private:
+    static unsigned long failureCount();
+    bool failed_ = false;
+};
+
 class CustomizationDatabase {
   public:
     CustomizationDatabase() = default;

@@ -150,7 +150,7 @@ BOOL CRacewayGroupDialog<Table>::OnInitDialog() {
     };
     SetControlProperty(rules, sizeof(rules) / sizeof(rules[0]));
     SetUpGrid();
-    LoadGrid();
+    rowLoad.load([this] { LoadGrid(); });
     return TRUE;
 }
 
@@ -369,9 +369,9 @@ void CRacewayGroupDialog<Table>::OnButtonDelete() {
         return;
     }
     grid.DeleteRow(row);
-    // A row that never reached the database has nothing for the LISP layer to delete.
-    if (!isNew)
-        deletedGroups.push_back(key);
+    // A group added in this run goes to the LISP layer as key 0: whatever it prepared for the
+    // group when it chose the copied one is its to undo. No row is written for it.
+    deletedGroups.push_back(key);
     grid.Refresh();
     grid.SetFocusCell(row < grid.GetRowCount() ? row : grid.GetRowCount() - 1, kNameCol);
 }
@@ -380,6 +380,8 @@ template <class Table>
 void CRacewayGroupDialog<Table>::OnButtonOk() {
     if (grid.editing())
         grid.userEndEdit(false);
+    if (rowLoad.refusesSave())
+        return;
     std::vector<std::pair<long, long>> created;  // new key, copied group
     bool saved = false;
     {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "customization/customization_database.h"
 #include "host/grid/gridctrl.h"
 #include "platform/ui/dialog.h"
 
@@ -59,6 +60,8 @@ class CRacewayGroupDialog : public CAcUiDialog {
     std::vector<long> deletedGroups;
     int nEditRow = -1;
     int nEditColumn = -1;
+    // Whether the groups could all be read at opening; OK writes nothing when not.
+    RowLoadCheck rowLoad;
 
   protected:
     void DoDataExchange(CDataExchange* dx) override;

@@ -176,7 +176,7 @@ BOOL COptionsCustomization::OnInitDialog() {
                                 {IDCANCEL, MOVEY, 100}};
     SetControlProperty(rules, sizeof(rules) / sizeof(rules[0]));
     SetUpGrid();
-    LoadValues();
+    rowLoad.load([this] { LoadValues(); });
     return TRUE;
 }
 
@@ -441,6 +441,8 @@ bool COptionsCustomization::SaveTickRows() {
 void COptionsCustomization::OnButtonOk() {
     if (grid.editing())
         grid.userEndEdit(false);
+    if (rowLoad.refusesSave())
+        return;
     bool saved = false;
     {
         // One transaction per database file; in project mode both roles are one file. The

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "customization/customization_database.h"
 #include "host/grid/gridctrl.h"
 #include "platform/ui/afxcoll.h"
 #include "platform/ui/dialog.h"
@@ -43,6 +44,8 @@ class COptionsCustomization : public CAcUiDialog {
     CString sBlockFolder;
     CStringArray transformerChoices;
     CStringArray loopChoices;
+    // Whether the options could all be read at opening; OK writes nothing when not.
+    RowLoadCheck rowLoad;
 
   protected:
     void DoDataExchange(CDataExchange* dx) override;

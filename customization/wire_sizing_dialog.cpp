@@ -165,7 +165,7 @@ BOOL CWireSizingCustomization::OnInitDialog() {
     bBusy = true;
     bSizingChanged = false;
     SetUpGrids();
-    LoadOptions();
+    rowLoad.load([this] { LoadOptions(); });
     ixStartOption = ixSelectedOption = OptionKeyOfRow(optionsGrid.GetFocusRow());
     for (CGridCtrl* grid : {&optionsGrid, &wireSizeGrid, &racewayGrid, &breakerGrid})
         grid->Refresh();
@@ -270,8 +270,10 @@ void CWireSizingCustomization::SelectOptionRow(int row) {
     const bool busy = bBusy;
     bBusy = true;
     ixSelectedOption = OptionKeyOfRow(row);
-    LoadRaceways();
-    LoadAllBreakerFlags();
+    rowLoad.load([this] {
+        LoadRaceways();
+        LoadAllBreakerFlags();
+    });
     nSelectedRow = row;
     bBusy = busy;
 }
@@ -556,6 +558,8 @@ void CWireSizingCustomization::RestoreSaveState(const SaveState& state) {
 
 template <class Writes>
 bool CWireSizingCustomization::SaveInTransaction(Writes writes) {
+    if (rowLoad.refusesSave())
+        return false;
     const SaveState before = KeepSaveState();
     bool saved = false;
     {

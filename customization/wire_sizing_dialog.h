@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "customization/customization_database.h"
 #include "host/grid/gridctrl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -124,6 +125,8 @@ class CWireSizingCustomization : public CAcUiDialog {
     CString sOldWireSizeDescription;
     CString sWireSizeList;
     COLORREF crHighlight = RGB(255, 0, 0);
+    // Whether every row the grids loaded could be read; no save writes anything when not.
+    RowLoadCheck rowLoad;
 
   protected:
     void DoDataExchange(CDataExchange* dx) override;

@@ -257,7 +257,7 @@ void CWireSizingCustomization::OnButtonDeleteWireSize() {
 
 void CWireSizingCustomization::OnButtonUndoWireSizes() {
     deletedWireSizes.clear();
-    LoadWireSizes();
+    rowLoad.load([this] { LoadWireSizes(); });
 }
 
 void CWireSizingCustomization::OnWireGridBeginLabelEdit(int row) {
@@ -270,6 +270,16 @@ void CWireSizingCustomization::OnWireGridEndLabelEdit(int row, int column, LRESU
         return;
     const CString description = wireSizeGrid.GetItemText(row, kWireDescriptionCol);
     if (column == kWireDescriptionCol) {
+        // "None" is the breaker grid's choice for no wire: a size of that name would take the
+        // breakers' wires away.
+        CString trimmed = description;
+        trimmed.Trim();
+        if (trimmed.CompareNoCase(kNone) == 0) {
+            Message("\"None\" stands for no wire and cannot be a wire size description.",
+                    MB_ICONINFORMATION);
+            *result = -1;
+            return;
+        }
         // "12" and "#12" are one size: the description is stored with its "#".
         CString edited = storedWireSize(description);
         edited.MakeUpper();
@@ -379,7 +389,7 @@ void CWireSizingCustomization::DeleteSharedFocusRow(CGridCtrl& grid, std::vector
 
 void CWireSizingCustomization::OnButtonUndoRaceways() {
     deletedRaceways.clear();
-    LoadRaceways();
+    rowLoad.load([this] { LoadRaceways(); });
 }
 
 void CWireSizingCustomization::OnRacewayGridClick(int row, int column) {
@@ -560,7 +570,7 @@ void CWireSizingCustomization::OnButtonDeleteBreaker() {
 
 void CWireSizingCustomization::OnButtonUndoBreakers() {
     deletedBreakers.clear();
-    LoadBreakers();
+    rowLoad.load([this] { LoadBreakers(); });
 }
 
 void CWireSizingCustomization::OnButtonBreakerUp() {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 
@@ -148,7 +149,13 @@ CString variantToText(const VARIANT& value, int places) {
     }
 }
 
-COleVariant makeLongVariant(long value) { return COleVariant(value, VT_I4); }
+COleVariant makeLongVariant(long value) {
+    if (value >= INT32_MIN && value <= INT32_MAX) return COleVariant(value, VT_I4);
+    COleVariant whole;
+    whole.vt = VT_I8;
+    whole.llVal = value;
+    return whole;
+}
 
 COleVariant makeTextVariant(const char* text) { return COleVariant(text ? text : ""); }
 

@@ -49,7 +49,9 @@ void variantToString(CString& out, const VARIANT& value);
 CString variantToText(const VARIANT& value, int places);
 
 // Seek keys.
-COleVariant makeLongVariant(long value);        // VT_I4
+// VT_I4; a value beyond 32 bits is kept whole as VT_I8 (never cut), so that the database refuses
+// it as an overflow instead of writing or seeking another number.
+COleVariant makeLongVariant(long value);
 COleVariant makeTextVariant(const char* text);  // VT_BSTR; NULL gives an empty text
 COleVariant makeTextVariantOfType(const CString& text, VARTYPE type);
 COleVariant makeEmptyVariant();  // VT_EMPTY

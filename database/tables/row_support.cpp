@@ -1,6 +1,7 @@
 #include "database/tables/row_support.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "database/ProjectDatabase.h"
 #include "host/db_errors.h"
@@ -146,6 +147,27 @@ struct Reported {
     CString description;
 } lastReported;
 
+unsigned long readFailures = 0;
+
+// The table whose last move failed (a record that cannot be read, a lock held too long): its walk
+// is at its end, wherever the failure left the recordset, until the table is moved or found
+// again.
+struct EndedWalk {
+    CProjectDatabase* db = nullptr;
+    const char* table = nullptr;
+    bool is(CProjectDatabase* d, const TableRef& t) const {
+        return db == d && table != nullptr && std::strcmp(table, t.table) == 0;
+    }
+} endedWalk;
+
+void noteWalk(CProjectDatabase* db, const TableRef& table, bool moved) {
+    if (moved) {
+        if (endedWalk.is(db, table)) endedWalk = EndedWalk{};
+    } else if (db != nullptr && db->HasError()) {
+        endedWalk = EndedWalk{db, table.table};
+    }
+}
+
 // A find or move that failed because the database did (a damaged catalog, a dropped table or
 // column, a lock held too long), not because there is no such row, is reported here, so that a
 // user can tell a missing row from a broken file; the caller's own message follows.
@@ -157,6 +179,7 @@ bool reportFailure(CProjectDatabase* db, bool succeeded) {
     DatabaseError error;
     if (db == nullptr || !recordDatabaseError(db, &error) || error.code == daoerrors::kNoCurrentRecord)
         return false;
+    ++readFailures;
     if (lastReported.db == db && lastReported.code == error.code && lastReported.description == error.description)
         return false;
     lastReported = Reported{db, error.code, error.description};
@@ -165,14 +188,20 @@ bool reportFailure(CProjectDatabase* db, bool succeeded) {
 }
 }  // namespace
 
+unsigned long readFailureCount() { return readFailures; }
+
 bool findRow(CProjectDatabase* db, const TableRef& table, const char* index, const VARIANT& key,
              VARIANT& row) {
-    return reportFailure(db, openTable(db, table, index, false) && db->Seek(key, row));
+    const bool found = reportFailure(db, openTable(db, table, index, false) && db->Seek(key, row));
+    if (found) noteWalk(db, table, true);
+    return found;
 }
 
 bool findRow(CProjectDatabase* db, const TableRef& table, const char* index, const VARIANT& key1,
              const VARIANT& key2, VARIANT& row) {
-    return reportFailure(db, openTable(db, table, index, false) && db->Seek2(key1, key2, row));
+    const bool found = reportFailure(db, openTable(db, table, index, false) && db->Seek2(key1, key2, row));
+    if (found) noteWalk(db, table, true);
+    return found;
 }
 
 void setIndex(CProjectDatabase* db, const TableRef& table, const CString& index) {
@@ -194,12 +223,14 @@ bool moveRow(CProjectDatabase* db, const TableRef& table, Move move, VARIANT& ro
             break;
     }
     // A move that failed for a reason other than the end of the table (a lock held too long, a
-    // damaged file) ends the walk (the recordset is then at its end) and is reported, once.
-    return reportFailure(db, moved);
+    // damaged file, a record that cannot be read) ends the walk and is reported, once.
+    const bool ok = reportFailure(db, moved);
+    noteWalk(db, table, ok);
+    return ok;
 }
 
 bool atEOF(CProjectDatabase* db, const TableRef& table) {
-    return !openTable(db, table, nullptr, false) || db->IsEOF();
+    return endedWalk.is(db, table) || !openTable(db, table, nullptr, false) || db->IsEOF();
 }
 
 bool atBOF(CProjectDatabase* db, const TableRef& table) {

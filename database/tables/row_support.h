@@ -96,6 +96,11 @@ VARIANT textKey(const CString& value);
 // the database object did not record itself is recorded.
 bool openTable(CProjectDatabase* db, const TableRef& table, const char* index, bool recordFailure);
 
+// How many finds and moves have failed for a reason of the database (not a missing row) since
+// the program started; each such failure is reported on the command line as it happens. A caller
+// compares the count before and after it reads a table to learn whether every row could be read.
+unsigned long readFailureCount();
+
 // Seek "=" on an index with one or two key parts; the found record in row.
 bool findRow(CProjectDatabase* db, const TableRef& table, const char* index, const VARIANT& key,
              VARIANT& row);
@@ -106,7 +111,8 @@ void setIndex(CProjectDatabase* db, const TableRef& table, const CString& index)
 
 enum class Move { First, Next, Last };
 // Moves on the table in its current index and gives the record reached; false at the end, on an
-// empty table, without a database or when the table could not be made current.
+// empty table, without a database or when the table could not be made current. A move that fails
+// for a reason of the database ends the walk: atEOF answers true until the table moves again.
 bool moveRow(CProjectDatabase* db, const TableRef& table, Move move, VARIANT& row);
 // True without a database or when the table cannot be made current, so that every walk ends.
 bool atEOF(CProjectDatabase* db, const TableRef& table);

@@ -1,6 +1,5 @@
 #include "host/grid/gridctrl.h"
 
-#include <cstdlib>
 #include <new>
 
 namespace {
@@ -31,13 +30,7 @@ bool parseGridOptions(const CString& options, CStringArray& choices) {
 }
 
 bool isCheckedText(const CString& text) {
-    const char* s = text.GetString();
-    char* end = nullptr;
-    double value = std::strtod(s, &end);
-    if (end == s)
-        return false;
-    while (*end == ' ') ++end;
-    return *end == 0 && value != 0.0;
+    return text != "0";
 }
 
 // --- Cells

@@ -55,8 +55,8 @@ using CGridItemDataArray = CArray<int, int>;
 // when the string starts with "|" (an editable combo).
 bool parseGridOptions(const CString& options, CStringArray& choices);
 
-// Whether a text reads as a checked box: "-1" or another non-zero number. An empty text, "0",
-// "No" or any other word reads as unchecked.
+// Whether a text reads as a checked box: every text but "0" (the database's yes/no texts are
+// "-1" and "0"; a header title copied into a new row, an empty text or "No" check the box).
 bool isCheckedText(const CString& text);
 
 // A check box cell: one flat check box (DFC_BUTTON, state DFCS_FLAT, checked DFCS_FLAT |

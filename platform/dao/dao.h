@@ -14,6 +14,13 @@
 //   transaction (BeginTrans), which every write of the connection then joins until CommitTrans
 //   or Rollback. A lock held by another connection is raised at once as a DAO lock-conflict
 //   number (see daoerrors below), so the caller's retry rule governs the waiting.
+// - A statement that breaks a constraint raises the DAO error of its kind: a unique index or the
+//   primary key 3022 (duplicate values), NOT NULL 3314 (a required field left empty), a foreign
+//   key 3201 (a related record is required), and everything else the file enforces (CHECK
+//   constraints, triggers that RAISE) 3317 (a validation rule); SQLite's own text follows the
+//   engine's in parentheses, so the message names the field or the rule.
+// - A long field holds 32 bits: a larger value in the file (written by another program) is not
+//   cut to fit but raises 3349 (numeric field overflow) when the record is read.
 // Failures are thrown as CDaoException (by value) carrying the DAO error number.
 #pragma once
 
@@ -99,9 +106,12 @@ constexpr long kItemNotFound = 3265;
 constexpr long kInRelationship = 3281;
 constexpr long kPrimaryKeyExists = 3283;
 constexpr long kIndexExists = 3284;
+constexpr long kRelatedRecordRequired = 3201;
 constexpr long kRequiredNull = 3314;
 constexpr long kZeroLength = 3315;
+constexpr long kValidationRule = 3317;
 constexpr long kUnrecognizedFormat = 3343;       // not a database file
+constexpr long kNumericOverflow = 3349;
 constexpr long kObjectInvalid = 3420;
 constexpr long kConversionError = 3421;
 // Lock conflicts. 3260: a write could not start because another connection holds the file's

@@ -1,6 +1,7 @@
 // The SQLite connection behind CDaoDatabase, the mapping of SQLite results to DAO errors, names,
 // value conversion by field type and the Jet SQL translation.
 #include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -58,9 +59,12 @@ constexpr ErrorText kErrorTexts[] = {
            "relationship."},
     {3283, "Primary key already exists."},
     {3284, "Index already exists."},
+    {3201, "You cannot add or change a record because a related record is required."},
     {3314, "The field cannot contain a Null value because the Required property for this field "
            "is set to True."},
     {3315, "Field cannot be a zero-length string."},
+    {3317, "One or more values are prohibited by the validation rule set for the table. Enter a "
+           "value that the expression for this field can accept."},
     {3343, "Unrecognized database format."},
     {3349, "Numeric field overflow."},
     {3420, "Object invalid or no longer set."},
@@ -116,8 +120,20 @@ void Connection::fail(int rc, Op op) const {
                                         : daoerrors::kTableLocked;
             raise(code);
         case SQLITE_CONSTRAINT:
-            if (rc == SQLITE_CONSTRAINT_NOTNULL) raise(daoerrors::kRequiredNull);
-            raise(daoerrors::kDuplicateKey);
+            // Each kind of constraint as its own DAO error (see the table at the top of dao.h).
+            switch (rc) {
+                case SQLITE_CONSTRAINT_UNIQUE:
+                case SQLITE_CONSTRAINT_PRIMARYKEY:
+                case SQLITE_CONSTRAINT_ROWID:
+                    raise(daoerrors::kDuplicateKey);
+                case SQLITE_CONSTRAINT_NOTNULL:
+                    raise(daoerrors::kRequiredNull, describe(daoerrors::kRequiredNull) + " (" + detail + ")");
+                case SQLITE_CONSTRAINT_FOREIGNKEY:
+                    raise(daoerrors::kRelatedRecordRequired,
+                          describe(daoerrors::kRelatedRecordRequired) + " (" + detail + ")");
+                default:
+                    raise(daoerrors::kValidationRule, describe(daoerrors::kValidationRule) + " (" + detail + ")");
+            }
         case SQLITE_IOERR:
         case SQLITE_FULL:
             raise(daoerrors::kDiskError);
@@ -405,10 +421,17 @@ void readValueInto(VARIANT& v, short type, sqlite3_stmt* s, int col) {
             v.vt = VT_I2;
             v.iVal = static_cast<SHORT>(sqlite3_value_int(x));
             break;
-        case dbLong:
+        case dbLong: {
+            const sqlite3_int64 n = sqlite3_value_int64(x);
+            if (n < INT32_MIN || n > INT32_MAX) {
+                const char* field = sqlite3_column_name(s, col);
+                raise(daoerrors::kNumericOverflow, describe(daoerrors::kNumericOverflow) + " (the long field '" +
+                                                       (field ? field : "") + "' holds " + std::to_string(n) + ")");
+            }
             v.vt = VT_I4;
-            v.lVal = static_cast<LONG>(sqlite3_value_int64(x));
+            v.lVal = static_cast<LONG>(n);
             break;
+        }
         case dbCurrency:
             v.vt = VT_CY;
             v.cyVal.int64 = std::llround(sqlite3_value_double(x) * 10000.0);

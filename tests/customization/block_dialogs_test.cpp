@@ -212,6 +212,22 @@ TEST_F(CustomizationTest, ThreeDNamesAndDisconnectsOfTheEquipmentDialog) {
               (std::vector<std::string>{"0", "0"}));
 }
 
+// The first row of an empty table copies the header titles; a check box checks for every text
+// but "0", except the two titles that become "0".
+TEST_F(CustomizationTest, TheFirstNewEquipmentRowTakesItsChecksFromTheHeader) {
+    runDialog("qv_elec-customizeDwgEqu", "", [](User& u, Dialog& d) {
+        u.click("New");
+        u.pressEnter();
+        EXPECT_EQ(d.grid.GetItemTextByName(1, "bToScale"), "0");
+        EXPECT_EQ(d.grid.GetItemTextByName(1, "bRotate"), "0");
+        EXPECT_EQ(d.grid.GetItemTextByName(1, "bRotateDisconnect"), "-1");
+        u.click("OK");
+    });
+    EXPECT_EQ(column(projectFile,
+                     "select bToScale || ',' || bRotate || ',' || bRotateDisconnect from tblDwgEqu"),
+              (std::vector<std::string>{"0,0,-1"}));
+}
+
 TEST_F(CustomizationTest, PlainDialogsKeepAnEmptied3dNameAsText) {
     exec(projectFile,
          {"insert into tblDwgRec (sDescription, iSortOrder, sBlockName3d) values ('duplex', 1, "
@@ -327,6 +343,76 @@ TEST_F(JboxBlocks, AFailedRowWriteUndoesTheWholeSaveAndKeepsTheDialogOpen) {
     EXPECT_TRUE(bytesOf(projectFile) == before) << "the file changed";
     EXPECT_EQ(uses(), (std::vector<std::string>{"1", "2", "3"}));
 }
+
+// --- rows that cannot be read ------------------------------------------------------------------
+
+// A long field beyond 32 bits, written by another program, is reported as the table is read and
+// never cut to another number: the dialog shows the rows read before it and OK writes nothing.
+struct UnreadableCase {
+    const char* name;
+    const char* function;
+    std::vector<const char*> rows;  // "Before" (sort order 1), then the unreadable row
+    const char* field;
+};
+
+class UnreadableRows : public CustomizationTest,
+                       public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableRows, AreReportedAndNothingIsWritten) {
+    const UnreadableCase& c = GetParam();
+    CProjectDatabase db;
+    bool inUse = false;
+    ASSERT_TRUE(db.Open(projectFile.c_str(), inUse));
+    for (const char* sql : c.rows) ASSERT_TRUE(db.Execute(sql)) << sql;
+    db.Close();
+    const std::string before = bytesOf(projectFile);
+    bool stillOpen = false;
+    runDialog(c.function, "", [&](User& u, Dialog& d) {
+        EXPECT_EQ(d.grid.GetRowCount(), 2);
+        EXPECT_EQ(d.grid.GetItemTextByName(1, "sDescription"), "Before");
+        EXPECT_TRUE(d.rowLoad.failed());
+        EXPECT_TRUE(u.editGridCell("1048", "1", std::to_string(d.grid.GetColumnIndex("sDescription")),
+                                   "Renamed"));
+        clickRow(u, d, 1);
+        u.click("Delete");
+        u.click("OK");
+        stillOpen = qv::ui::runningDialog() == &d;
+        u.click("Cancel");
+    });
+    EXPECT_TRUE(stillOpen);
+    const std::string printed = qv::cmdline::text();
+    EXPECT_NE(printed.find(std::string("Database Error: Numeric field overflow. (the long field '") +
+                           c.field + "'"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("Nothing was saved"), std::string::npos) << printed;
+    EXPECT_TRUE(bytesOf(projectFile) == before) << "the file changed";
+}
+
+const UnreadableCase kUnreadable[] = {
+    {"OneLineKey",
+     "qv_elec-customizeDwgOneLine",
+     {"insert into tblDwgOneLine (sDescription, iSortOrder, bCanDelete, bOneLineDevice) values "
+      "('Before', 1, -1, -1)",
+      "insert into tblDwgOneLine (ixDwgOneLine, sDescription, iSortOrder, bCanDelete, "
+      "bOneLineDevice, iOneLineDeviceDefault) values (5000000000, 'Big', 2, -1, -1, 3)"},
+     "ixDwgOneLine"},
+    {"PlanViewKey",
+     "qv_elec-customizeDwgPanel",
+     {"insert into tblDwgPanel (sDescription, iSortOrder) values ('Before', 1)",
+      "insert into tblDwgPanel (ixDwgPanel, sDescription, iSortOrder) values (6000000000, 'Big', "
+      "2)"},
+     "ixDwgPanel"},
+    {"SortOrder",
+     "qv_elec-customizeDwgJbox",
+     {"insert into tblDwgJbox (sDescription, iSortOrder) values ('Before', 1)",
+      "insert into tblDwgJbox (sDescription, iSortOrder) values ('Big', 3000000000)"},
+     "iSortOrder"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableRows, ::testing::ValuesIn(kUnreadable),
+                         [](const ::testing::TestParamInfo<UnreadableCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // --- the launching workers ----------------------------------------------------------------------
 

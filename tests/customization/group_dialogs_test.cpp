@@ -126,11 +126,11 @@ TEST_F(Groups, DeletionsAreRefusedForGroupsInUseCopiedOrLast) {
         u.click("Delete");  // Power is copied by the new row
         EXPECT_EQ(d.grid.GetRowCount(), 5);
         EXPECT_TRUE(u.clickGridCell("1048", "4", "3"));
-        u.click("Delete");  // the new row: gone, nothing queued
-        EXPECT_TRUE(d.deletedGroups.empty());
+        u.click("Delete");  // the new row: gone, queued as key 0
+        EXPECT_EQ(d.deletedGroups, (std::vector<long>{0}));
         EXPECT_TRUE(u.clickGridCell("1048", "2", "3"));
         u.click("Delete");  // now Power may go
-        EXPECT_EQ(d.deletedGroups, (std::vector<long>{2}));
+        EXPECT_EQ(d.deletedGroups, (std::vector<long>{0, 2}));
         EXPECT_EQ(d.grid.GetFocusRow(), 2);
         u.click("Delete");  // Data: still in use
         EXPECT_TRUE(u.clickGridCell("1048", "1", "3"));
@@ -146,11 +146,15 @@ TEST_F(Groups, DeletionsAreRefusedForGroupsInUseCopiedOrLast) {
                          "Selected cable tray group is in use and cannot be deleted.",
                          "Selected cable tray group is in use and cannot be deleted.",
                          "Selected cable tray group is in use and cannot be deleted."}));
-    // The rows are written first, then the LISP layer deletes the groups in the order deleted.
+    // The rows are written first (none for the new group deleted), then the LISP layer deletes
+    // the groups in the order deleted, the new one as key 0.
+    EXPECT_EQ(column(projectFile, "select count(*) from tblCableTrayGroup"),
+              (std::vector<std::string>{"3"}));
     EXPECT_EQ(column(projectFile, "select iSortOrder from tblCableTrayGroup where sName = 'Data'"),
               (std::vector<std::string>{"1"}));
-    EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
-              (std::vector<std::string>{"(cabletray-deleteCableTrayGroup 2)",
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+              (std::vector<std::string>{"(cabletray-deleteCableTrayGroup 0)",
+                                        "(cabletray-deleteCableTrayGroup 2)",
                                         "(cabletray-deleteCableTrayGroup 1)"}));
 }
 

@@ -102,3 +102,35 @@ TEST_F(PanelSchedule, SetsLoadUnderTheirStyleAndSaveTheirParts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A set of a style outside 0 to 3 has no part rows: it goes under a heading of its own after the
+// four, where New adds nothing and a move passes only another such set, and keeps its style.
+TEST_F(PanelSchedule, SetsOfUnknownStylesGetAHeadingOfTheirOwn) {
+    exec(projectFile,
+         {"insert into tblDwgPanSch (sDescription, iSortOrder, iBlockStyle) values ('Odd', 1, 7)",
+          "insert into tblDwgPanSch (sDescription, iSortOrder, iBlockStyle) values ('Neg', 2, -1)",
+          "insert into tblDwgPanSch (sDescription, iSortOrder, iBlockStyle) values ('One', 3, 1)"});
+    run([](User& u, CDwgPanSchCustomization& d) {
+        const std::vector<std::string> shown = names(d);
+        ASSERT_EQ(shown.size(), 4u + 16 + 3);
+        EXPECT_EQ(shown[1], ">>One");
+        EXPECT_EQ(std::vector<std::string>(shown.end() - 4, shown.end()),
+                  (std::vector<std::string>{">Old Style (Single Block)", ">Other Styles", ">>Odd",
+                                            ">>Neg"}));
+        EXPECT_TRUE(u.clickGridCell("1048", "22", "2"));
+        EXPECT_FALSE(d.btnMoveUp.IsWindowEnabled());
+        EXPECT_TRUE(d.btnMoveDown.IsWindowEnabled());
+        u.click("New");
+        EXPECT_EQ(d.grid.GetRowCount(), 24);
+        u.click("Move Down");
+        EXPECT_EQ(d.grid.GetItemText(23, 2), "Odd");
+        u.click("OK");
+    });
+    EXPECT_EQ(column(projectFile, "select sDescription || ',' || iBlockStyle || ',' || iSortOrder "
+                                  "from tblDwgPanSch order by iSortOrder"),
+              (std::vector<std::string>{"One,1,1", "Neg,-1,2", "Odd,7,3"}));
+}
+
+}  // namespace

@@ -716,6 +716,25 @@ TEST_F(WireSizing, WireSizesAreStoredWithTheirMarkAndRenamedInTheBreakers) {
               (Strings{"NULL"}));
 }
 
+// "None" is the breakers' choice for no wire: a wire size of that name (any letter case) is
+// refused, so the breakers that use the size keep it.
+TEST_F(WireSizing, NoneIsNoWireSizeDescription) {
+    run([](User& u, Dialog& d) {
+        for (const char* typed : {"None", "nONE", " None "}) {
+            u.editGridCell(kWires, "1", "1", typed);
+            EXPECT_EQ(d.wireSizeGrid.GetItemText(1, 1), "#12") << typed;
+        }
+        EXPECT_EQ(gridColumn(d.breakerGrid, 2), (Strings{"#12", "#12", "#10", "#10", "#8", "#8"}));
+        EXPECT_EQ(d.breakerGrid.GetItemText(3, 3), "#12");
+        EXPECT_TRUE(u.click("OK"));
+    });
+    EXPECT_EQ(texts(), Strings(3, "\"None\" stands for no wire and cannot be a wire size description."));
+    EXPECT_EQ(rows("select sDescription from tblWireSize where ixWireSize = 1"), (Strings{"#12"}));
+    EXPECT_EQ(rows("select ixWireSize || ':' || ifnull(ixWireServiceGround, 'NULL') from tblBreaker "
+                   "where ixBreaker = 3"),
+              (Strings{"2:1"}));
+}
+
 TEST_F(WireSizing, UndoBringsADeletedWireSizeBack) {
     run([](User& u, Dialog& d) {
         u.clickGridCell(kWires, "4", "1");

@@ -314,6 +314,86 @@ TEST(DaoErrors, RequiredAndZeroLengthRules) {
     EXPECT_EQ(rs.GetRecordCount(), 0);
 }
 
+// What the file itself enforces (a unique index, NOT NULL, CHECK, a trigger that refuses) comes
+// back as the DAO error of its kind, with SQLite's words naming the field or the rule.
+TEST(DaoErrors, EachKindOfConstraintHasItsOwnNumber) {
+    AllTypes f;
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(f.path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TABLE tblRaw (a INTEGER UNIQUE, b TEXT NOT NULL, "
+                           "c INTEGER CONSTRAINT positive CHECK (c > 0));"
+                           "INSERT INTO tblRaw VALUES (1, 'x', 1);"
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON tblRaw WHEN NEW.b = 'bad' "
+                           "BEGIN SELECT RAISE(ABORT, 'bad is not allowed'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    struct Case {
+        const char* sql;
+        long code;
+        const char* named;  // a part of the description
+    };
+    const Case cases[] = {
+        {"INSERT INTO tblRaw VALUES (1, 'y', 2)", daoerrors::kDuplicateKey, "duplicate values"},
+        {"INSERT INTO tblRaw VALUES (2, NULL, 2)", daoerrors::kRequiredNull, "tblRaw.b"},
+        {"INSERT INTO tblRaw VALUES (3, 'z', 0)", daoerrors::kValidationRule, "positive"},
+        {"UPDATE tblRaw SET b = 'bad'", daoerrors::kValidationRule, "bad is not allowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        long code = 0;
+        std::string description;
+        try {
+            f.db.Execute(c.sql);
+        } catch (const CDaoException& e) {
+            code = e.m_pErrorInfo->m_lErrorCode;
+            description = e.m_pErrorInfo->m_strDescription.str();
+        }
+        EXPECT_EQ(code, c.code);
+        EXPECT_NE(description.find(c.named), std::string::npos) << description;
+    }
+}
+
+// A long field holding more than 32 bits (another program wrote it) is an error when the record
+// is read, never a value cut to fit; the walk ends there.
+TEST(DaoValues, ALongBeyondThirtyTwoBitsIsAnOverflowWhenRead) {
+    AllTypes f;
+    for (long n : {1L, 2L, 3L}) f.add({{"n", COleVariant(n)}});
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(f.path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "UPDATE tblAll SET l = 5000000000 WHERE n = 2", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    auto overflow = [](const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const CDaoException& e) {
+            return e.m_pErrorInfo->m_lErrorCode == daoerrors::kNumericOverflow &&
+                   e.m_pErrorInfo->m_strDescription.str().find("'l' holds 5000000000") != std::string::npos;
+        }
+        return false;
+    };
+    CDaoRecordset rs(&f.db);
+    rs.Open(dbOpenTable, "tblAll");
+    rs.SetCurrentIndex("ix");
+    rs.MoveFirst();
+    EXPECT_EQ(rs.GetFieldValue("n").lVal, 1);
+    EXPECT_TRUE(overflow([&] { rs.MoveNext(); }));
+    EXPECT_TRUE(rs.IsEOF());
+    COleVariant key(2L);
+    EXPECT_TRUE(overflow([&] { rs.Seek("=", &key); }));
+    CDaoRecordset snap(&f.db);
+    EXPECT_TRUE(overflow([&] { snap.Open(dbOpenSnapshot, "SELECT l FROM tblAll"); }));
+    // The largest long still reads as itself.
+    ASSERT_EQ(sqlite3_open(f.path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "UPDATE tblAll SET l = -2147483648 WHERE n = 2", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    rs.Seek("=", &key);
+    EXPECT_EQ(rs.GetFieldValue("l").lVal, INT32_MIN);
+}
+
 TEST(DaoSeek, KeysMatchWithoutCaseAndEmptyMatchesNull) {
     AllTypes f;
     f.add({{"k", text("Alpha")}, {"n", COleVariant(1L)}});

@@ -84,6 +84,11 @@ TEST(SeekKeys, TypesAndValues) {
     COleVariant key = makeLongVariant(42);
     EXPECT_EQ(key.vt, VT_I4);
     EXPECT_EQ(key.lVal, 42);
+    // Beyond 32 bits the value is kept whole, never wrapped into another key.
+    key = makeLongVariant(5000000000L);
+    EXPECT_EQ(key.vt, VT_I8);
+    EXPECT_EQ(key.llVal, 5000000000LL);
+    EXPECT_EQ(makeLongVariant(INT32_MIN).vt, VT_I4);
     key = makeTextVariant("Main Panel");
     EXPECT_EQ(key.vt, VT_BSTR);
     EXPECT_EQ(key.bstrVal.str(), "Main Panel");

@@ -153,8 +153,8 @@ TEST_P(CheckTexts, ReadBackAsTheDatabaseYesNo) {
 INSTANTIATE_TEST_SUITE_P(Grid, CheckTexts,
                          ::testing::Values(CheckCase{"-1", "-1"}, CheckCase{"1", "-1"},
                                            CheckCase{"2", "-1"}, CheckCase{"0", "0"},
-                                           CheckCase{"0.0", "0"}, CheckCase{"", "0"},
-                                           CheckCase{"No", "0"}, CheckCase{"Yes", "0"}),
+                                           CheckCase{"0.0", "-1"}, CheckCase{"", "-1"},
+                                           CheckCase{"No", "-1"}, CheckCase{"Yes", "-1"}),
                          [](const auto& info) {
                              // The text written, its signs and dots spelled out.
                              std::string name = "Written";
