@@ -1,8 +1,9 @@
-// Point-by-point photometrics: one fixture at 10,000 points with a 73 x 37 type C table, without
-// obstructions and with 50 wall edges, as the calculation alone and as the whole LISP call (the
-// argument list read, the result list built); the contours of a 200 x 200 grid. Before the
-// benchmarks the program times the NumPy reference (bench/photometrics_numpy.py, on
-// /usr/bin/python3) on the same inputs and prints its figure and the sums of both sides.
+// Point-by-point photometrics: one fixture at 10,000 and 100,000 points with a 73 x 37 type C
+// table, without obstructions and with 50 wall edges, as the calculation alone (on one core, and
+// as the call spreads it over the cores) and as the whole LISP call (the argument list read, the
+// result list built); the contours of a 200 x 200 grid. Before the benchmarks the program times
+// the NumPy reference (bench/photometrics_numpy.py, on /usr/bin/python3) on the same inputs at
+// both sizes and prints its figures and the sums of both sides.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -23,9 +24,10 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-std::vector<PhotometricPoint> gridPoints() {
+// rows x 100 points at 12 in.
+std::vector<PhotometricPoint> gridPoints(int rows = 100) {
     std::vector<PhotometricPoint> points;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < rows; ++i)
         for (int j = 0; j < 100; ++j) points.push_back({12.0 * i, 12.0 * j, 30.0, 0.0});
     return points;
 }
@@ -73,8 +75,8 @@ ObstructionList walls() {
     return list;
 }
 
-double directSum(const ObstructionPlan* plan) {
-    const auto points = gridPoints();
+double directSum(const ObstructionPlan* plan, int rows) {
+    const auto points = gridPoints(rows);
     const PhotometricData data = table();
     const FixturePlacement f = fixture();
     const DirectIlluminance direct(f, data, plan, false, false);
@@ -83,21 +85,30 @@ double directSum(const ObstructionPlan* plan) {
     return sum;
 }
 
+// Arguments: points, walls (0 or 1), cores (1: the calling thread alone; 0: as many as the
+// calculation takes).
 void BM_Direct(benchmark::State& state) {
-    const auto points = gridPoints();
+    const auto points = gridPoints(static_cast<int>(state.range(0) / 100));
     const PhotometricData data = table();
     const FixturePlacement f = fixture();
     std::unique_ptr<ObstructionPlan> plan;
     std::vector<double> values(points.size());
     for (auto _ : state) {
-        plan = std::make_unique<ObstructionPlan>(state.range(0) ? walls() : ObstructionList{});
+        plan = std::make_unique<ObstructionPlan>(state.range(1) ? walls() : ObstructionList{});
         const DirectIlluminance direct(f, data, plan.get(), false, false);
-        direct.compute(points.data(), points.size(), values.data());
+        if (state.range(2) == 1)
+            direct.computeRange(points.data(), points.size(), values.data());
+        else
+            direct.compute(points.data(), points.size(), values.data());
         benchmark::DoNotOptimize(values.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(points.size()));
 }
-BENCHMARK(BM_Direct)->Arg(0)->Arg(1)->ArgName("walls")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Direct)
+    ->ArgsProduct({{10000, 100000}, {0, 1}, {1, 0}})
+    ->ArgNames({"points", "walls", "cores"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The LISP call as the bridge hands it over: the argument list of the 23 arguments, the worker
 // reading it, computing, printing its progress line per point and building the result list.
@@ -199,24 +210,25 @@ void BM_Contours(benchmark::State& state) {
 BENCHMARK(BM_Contours)->Unit(benchmark::kMillisecond);
 
 void runNumpyReference() {
-    const std::string command =
-        "OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 /usr/bin/python3 '" QV_SOURCE_DIR
-        "/bench/photometrics_numpy.py' 50";
-    FILE* pipe = popen(command.c_str(), "r");
-    double ms = 0, sum = 0;
-    if (!pipe || std::fscanf(pipe, "%lf %lf", &ms, &sum) != 2) {
-        std::printf("NumPy reference: not run (needs python3-numpy)\n");
-    } else {
-        std::printf("NumPy reference, 10,000 points, no obstruction: %.3f ms per call (sum %.6f)\n",
-                    ms, sum);
+    for (int rows : {100, 1000}) {
+        const std::string command =
+            "OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 /usr/bin/python3 '" QV_SOURCE_DIR
+            "/bench/photometrics_numpy.py' 50 " +
+            std::to_string(rows);
+        FILE* pipe = popen(command.c_str(), "r");
+        double ms = 0, sum = 0;
+        if (!pipe || std::fscanf(pipe, "%lf %lf", &ms, &sum) != 2) {
+            std::printf("NumPy reference: not run (needs python3-numpy)\n");
+        } else {
+            std::printf("NumPy reference, %d points, no obstruction: %.3f ms per call (sum %.6f)\n",
+                        rows * 100, ms, sum);
+        }
+        if (pipe)
+            pclose(pipe);
+        ObstructionPlan plan(walls());
+        std::printf("This module, same inputs: sum %.6f (no obstruction), %.6f (50 wall edges)\n",
+                    directSum(nullptr, rows), directSum(&plan, rows));
     }
-    if (pipe)
-        pclose(pipe);
-    std::printf("This module, same inputs: sum %.6f (no obstruction), %.6f (50 wall edges)\n",
-                directSum(nullptr), [] {
-                    ObstructionPlan plan(walls());
-                    return directSum(&plan);
-                }());
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-"""Direct illuminance of one fixture at 10,000 points with NumPy, the reference of
-bench_photometrics: the same inputs, the same formula (a full type C table of 73 x 37 angles,
+"""Direct illuminance of one fixture at ROWS x 100 points (10,000 by default) with NumPy, the
+reference of bench_photometrics: the same inputs, the same formula (a full type C table of 73 x 37 angles,
 tilts as rotations, bilinear interpolation, E = I cos^3(theta) / h^2 in feet).
 
-Prints the median time of one call in milliseconds and the sum of the values."""
+Arguments: the number of runs, then ROWS. Prints the median time of one call in milliseconds
+and the sum of the values."""
 import sys
 import time
 
@@ -11,9 +12,8 @@ import numpy as np
 DEG = np.pi / 180.0
 
 
-def inputs():
-    xs = np.arange(100) * 12.0
-    gx, gy = np.meshgrid(xs, xs, indexing="ij")
+def inputs(rows):
+    gx, gy = np.meshgrid(np.arange(rows) * 12.0, np.arange(100) * 12.0, indexing="ij")
     px, py = gx.ravel(), gy.ravel()
     pz = np.full(px.shape, 30.0)
     vertical = np.arange(37) * 5.0
@@ -35,13 +35,20 @@ def illuminance(px, py, pz, vertical, horizontal, candela, F, rotation, tilt1, t
     V = np.arccos(np.clip(-lz / length, -1.0, 1.0)) / DEG
     H = np.arctan2(ly, lx) / DEG
     H = np.where(H < 0, H + 360.0, H)
-    # Bilinear interpolation in the table (uniform or not: searchsorted finds the cell).
-    hi = np.clip(np.searchsorted(horizontal, H, side="right") - 1, 0, len(horizontal) - 2)
-    vi = np.clip(np.searchsorted(vertical, V, side="right") - 1, 0, len(vertical) - 2)
-    th = (H - horizontal[hi]) / (horizontal[hi + 1] - horizontal[hi])
-    tv = (V - vertical[vi]) / (vertical[vi + 1] - vertical[vi])
-    w1 = candela[hi, vi] + th * (candela[hi + 1, vi] - candela[hi, vi])
-    w2 = candela[hi, vi + 1] + th * (candela[hi + 1, vi + 1] - candela[hi, vi + 1])
+    # Bilinear interpolation in the evenly spaced table: the cell's index computed directly,
+    # the four corners read from the flat table.
+    nh, nv = len(horizontal), len(vertical)
+    hstep, vstep = horizontal[1] - horizontal[0], vertical[1] - vertical[0]
+    fh = (H - horizontal[0]) * (1.0 / hstep)
+    fv = (V - vertical[0]) * (1.0 / vstep)
+    hi = np.clip(fh.astype(np.intp), 0, nh - 2)
+    vi = np.clip(fv.astype(np.intp), 0, nv - 2)
+    th, tv = fh - hi, fv - vi
+    flat = candela.ravel()
+    lo = hi * nv + vi
+    c00, c01, c10, c11 = flat[lo], flat[lo + 1], flat[lo + nv], flat[lo + nv + 1]
+    w1 = c00 + th * (c10 - c00)
+    w2 = c01 + th * (c11 - c01)
     I = w1 + tv * (w2 - w1)
     cos_theta = h / length
     h_feet = h / 12.0
@@ -50,7 +57,7 @@ def illuminance(px, py, pz, vertical, horizontal, candela, F, rotation, tilt1, t
 
 
 def main():
-    args = inputs()
+    args = inputs(int(sys.argv[2]) if len(sys.argv) > 2 else 100)
     F, rotation, tilt1, tilt2 = (600.0, 600.0, 120.0), 0.3, 10.0, 5.0
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 50
     times = []

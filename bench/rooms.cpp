@@ -6,8 +6,10 @@
 //   database. Its walk part is the call's time less the release of the room's devices that
 //   starts it (measured on its own in the same run, "release_ms");
 // - FindRoom: "qv_elec-findRoom" without a list, in a drawing of 1,000 rooms and 1,000 or 10,000
-//   entities in all (the rest device blocks), the point in the room added last, so that the walk
-//   goes through the whole of model space;
+//   entities in all (the device blocks added first), the point in the room added last, so that
+//   the walk goes through the whole of model space;
+// - RoomArea: the area of a room of 100,000 and 1,000,000 vertices against the plain shoelace
+//   sum over its outline;
 // - PlainWalk: the same model spaces walked by opening each entity for read and closing it.
 //
 // Both functions run through the host's LISP call, as the LISP layer calls them. "per_entity" is
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -188,7 +191,6 @@ double timeRelease(Drawing& d) {
     auto start = Clock::now();
     room->releaseDevices();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    room.close();
     acDocManager->unlockDocument(d.document);
     return seconds;
 }
@@ -231,10 +233,11 @@ void findRoom(benchmark::State& state) {
     const int entities = static_cast<int>(state.range(0));
     static int built = 0;
     built = entities;
+    // The devices first, so that the room added last ends model space.
     Drawing& d = drawing("rooms" + std::to_string(entities), [](Drawing& dr) {
+        addDevices(dr.db, built - 1000);
         for (int i = 0; i < 1000; ++i)
             dr.lastRoom = addRoom(dr.db, i + 1, (i % 40) * 200.0, (i / 40) * 200.0);
-        addDevices(dr.db, built - 1000);
     });
     double total = 0, walk = 0;
     for (auto _ : state) {
@@ -249,8 +252,48 @@ void findRoom(benchmark::State& state) {
     report(state, total, walk, entities);
 }
 
+// A room's area (elecRoom::getArea, which hands the outline to a host polyline vertex by vertex
+// at its front) against the plain shoelace sum over the same outline, both in the same run.
+void roomArea(benchmark::State& state) {
+    const int vertices = static_cast<int>(state.range(0));
+    elecRoom room;
+    for (int i = 0; i < vertices; ++i) {
+        const double a = 2 * 3.141592653589793 * i / vertices;
+        room.outlineForWrite().append(AcGePoint2d(1000 * std::cos(a), 700 * std::sin(a)));
+    }
+    const AcGePoint2dArray& outline = room.outline();
+    double total = 0, plain = 0, area = 0, sum = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        room.getArea(area);
+        double t = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(t);
+        total += t;
+        start = Clock::now();
+        double twice = 0;
+        for (int i = 0, n = outline.length(); i < n; ++i) {
+            const AcGePoint2d& p = outline[i];
+            const AcGePoint2d& q = outline[(i + 1) % n];
+            twice += p.x * q.y - q.x * p.y;
+        }
+        sum = std::fabs(twice) / 2;
+        benchmark::DoNotOptimize(sum);
+        plain += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    state.counters["per_vertex_ns"] =
+        total / vertices / static_cast<double>(state.iterations()) * 1e9;
+    state.counters["vs_plain_sum"] = total / plain;
+    state.counters["area"] = area;
+}
+
 }  // namespace
 
+BENCHMARK(roomArea)
+    ->Name("RoomArea")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(updateDevicesInRoom)
     ->Name("UpdateDevicesInRoom")
     ->Arg(1000)

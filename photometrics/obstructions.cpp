@@ -156,8 +156,14 @@ ObstructionPlan::ObstructionPlan(ObstructionList list) : list_(std::move(list)) 
         const ObstructionExtent& o = list_[solids_[s]];
         file(s, o.minX, o.maxX, o.minY, o.maxY, true);
     }
-    edgeMark_.assign(edges_.size(), 0);
-    solidMark_.assign(solids_.size(), 0);
+    marks_ = newMarks();
+}
+
+ObstructionPlan::Marks ObstructionPlan::newMarks() const {
+    Marks marks;
+    marks.edge.assign(edges_.size(), 0);
+    marks.solid.assign(solids_.size(), 0);
+    return marks;
 }
 
 int ObstructionPlan::cellX(double x) const {
@@ -181,6 +187,11 @@ void ObstructionPlan::file(int item, double minX, double maxX, double minY, doub
 
 bool ObstructionPlan::isPathObstructed(const AcGePoint3d& S, const AcGePoint3d& T,
                                        bool tolerateOne) const {
+    return isPathObstructed(S, T, tolerateOne, marks_);
+}
+
+bool ObstructionPlan::isPathObstructed(const AcGePoint3d& S, const AcGePoint3d& T,
+                                       bool tolerateOne, Marks& marks) const {
     if (nx_ == 0)
         return false;
     // A path without a place in the plan (not a number, or infinite) crosses nothing.
@@ -189,17 +200,18 @@ bool ObstructionPlan::isPathObstructed(const AcGePoint3d& S, const AcGePoint3d& 
             return false;
     const int allowed = tolerateOne ? 1 : 0;
     int hits = 0;
-    if (++query_ == 0) {
-        std::fill(edgeMark_.begin(), edgeMark_.end(), 0);
-        std::fill(solidMark_.begin(), solidMark_.end(), 0);
-        query_ = 1;
+    if (++marks.query == 0) {
+        std::fill(marks.edge.begin(), marks.edge.end(), 0);
+        std::fill(marks.solid.begin(), marks.solid.end(), 0);
+        marks.query = 1;
     }
+    const std::uint32_t query = marks.query;
     const double rx = T.x - S.x, ry = T.y - S.y, rz = T.z - S.z;
 
     auto testEdge = [&](int e) {
-        if (edgeMark_[e] == query_)
+        if (marks.edge[e] == query)
             return false;
-        edgeMark_[e] = query_;
+        marks.edge[e] = query;
         const Edge& edge = edges_[e];
         // The edge's ends on either side of the path line (on the line counts as left).
         const double sa = cross(rx, ry, edge.a.x - S.x, edge.a.y - S.y);
@@ -218,9 +230,9 @@ bool ObstructionPlan::isPathObstructed(const AcGePoint3d& S, const AcGePoint3d& 
         return z >= o.z1 && z <= o.z2;
     };
     auto testSolid = [&](int s) {
-        if (solidMark_[s] == query_)
+        if (marks.solid[s] == query)
             return 0;
-        solidMark_[s] = query_;
+        marks.solid[s] = query;
         const ObstructionExtent& o = list_[solids_[s]];
         int faceHits = 0;
         for (double z : {o.z2, o.z1}) {

@@ -53,6 +53,17 @@ class ObstructionPlan {
     bool isPathObstructed(const AcGePoint3d& source, const AcGePoint3d& target,
                           bool tolerateOne) const;
 
+    // Per-query marks, so that an edge or solid filed in several cells is tested once. The
+    // plan keeps one set for the form above; a thread that tests paths of a shared plan at the
+    // same time as others brings its own.
+    struct Marks {
+        std::vector<std::uint32_t> edge, solid;
+        std::uint32_t query = 0;
+    };
+    Marks newMarks() const;
+    bool isPathObstructed(const AcGePoint3d& source, const AcGePoint3d& target, bool tolerateOne,
+                          Marks& marks) const;
+
   private:
     struct Edge {
         AcGePoint2d a, b;
@@ -69,7 +80,5 @@ class ObstructionPlan {
     int nx_ = 0, ny_ = 0;
     std::vector<std::vector<int>> cellEdges_;
     std::vector<std::vector<int>> cellSolids_;
-    // Per-query marks, so that an edge or solid filed in several cells is tested once.
-    mutable std::vector<std::uint32_t> edgeMark_, solidMark_;
-    mutable std::uint32_t query_ = 0;
+    mutable Marks marks_;
 };

@@ -23,6 +23,7 @@
 
 #include <vector>
 
+#include "photometrics/obstructions.h"
 #include "platform/geom/point3d.h"
 
 struct PhotometricPoint {
@@ -72,10 +73,9 @@ class CandelaLookup {
   public:
     explicit CandelaLookup(const PhotometricData& data);
     double operator()(double V, double H) const;
-    // The values of the first directions of the arrays, four at a time where the processor and
-    // the table allow (evenly spaced or single angles); returns how many it did.
-    std::size_t lookupBlock(const double* V, const double* H, std::size_t count, double* I) const;
 
+    // A valid table whose axes are evenly spaced or single angles (the block forms' tables).
+    bool evenlySpaced() const;
     const PhotometricData& data() const { return data_; }
     int fold() const { return fold_; }
     bool mirrorVertical() const { return mirrorVertical_; }
@@ -119,8 +119,6 @@ FixtureAngles computeFixtureAngles(const AcGePoint3d& F, const AcGePoint3d& G, d
 // I cos^3(theta) / h^2; 0 when h is 0.
 double cosineCubedIlluminance(double I, double theta, double h);
 
-class ObstructionPlan;
-
 struct FixturePlacement {
     AcGePoint3d position;
     double rotation = 0.0;  // radians
@@ -136,14 +134,21 @@ class DirectIlluminance {
     DirectIlluminance(const FixturePlacement& fixture, const PhotometricData& data,
                       const ObstructionPlan* obstructions, bool tolerateOne, bool isFoot);
     double operator()(const PhotometricPoint& point) const;
-    // The values of count points, in order.
+    // The values of count points, in order; many points (or paths to test against
+    // obstructions) are spread over the cores.
     void compute(const PhotometricPoint* points, std::size_t count, double* values) const;
+    // compute on the calling thread alone; marks null for the obstruction plan's own.
+    void computeRange(const PhotometricPoint* points, std::size_t count, double* values,
+                      ObstructionPlan::Marks* marks = nullptr) const;
 
   private:
     // The angles and the geometric factor cos^3(theta) / h^2 (0 where the point gets no light) of
     // a block of points, in one pass.
     void geometry(const PhotometricPoint* points, std::size_t count, double* V, double* H,
                   double* factor) const;
+    // The frame as the block forms take it: position, plan scale, rotation, n, a, b.
+    void frame(double* c) const;
+    int angleSystem() const;  // 1 (type C), 2 (type B) or 3 (type A)
 
     FixturePlacement fixture_;
     const PhotometricData& data_;

@@ -12,6 +12,7 @@
 #include "host/modelspace.h"
 #include "photometrics/contours.h"
 #include "photometrics/obstructions.h"
+#include "photometrics/parallel_ranges.h"
 #include "photometrics/photometric_calc.h"
 #include "platform/host/cmdline.h"
 #include "platform/host/dbents.h"
@@ -192,14 +193,11 @@ int lispDoPointbyPointCalcs() {
     if (flip)
         fixture.rotation += kModulePi;
     const DirectIlluminance direct(fixture, data, obstructions.get(), tolerateOne, isFoot);
-    // One progress line per point, a block of points at a time.
-    constexpr std::size_t kBlock = 256;
+    // One progress line per point, in order, before the points are computed (on every core
+    // when there are many).
+    for (std::size_t k = 0; k < points.size(); ++k) printProgress(progressText);
     std::vector<double> values(points.size());
-    for (std::size_t start = 0; start < points.size(); start += kBlock) {
-        const std::size_t n = std::min(kBlock, points.size() - start);
-        for (std::size_t k = 0; k < n; ++k) printProgress(progressText);
-        direct.compute(points.data() + start, n, values.data() + start);
-    }
+    direct.compute(points.data(), points.size(), values.data());
     for (std::size_t k = 0; k < points.size(); ++k) points[k].value = values[k];
     returnPointValues(points, 0.0, true);
     return kLispDone;
@@ -237,6 +235,35 @@ bool readSources(resbuf*& c, std::vector<ReflectionSource>& sources) {
     return true;
 }
 
+// The light of the first used sources at count points, added to their values.
+void reflectRange(const ReflectionSource* sources, int used, PhotometricPoint* points,
+                  std::size_t count, const ObstructionPlan& obstructions, double scale,
+                  ObstructionPlan::Marks& marks) {
+    for (int k = 0; k < used; ++k) {
+        const ReflectionSource& R = sources[k];
+        for (std::size_t i = 0; i < count; ++i) {
+            PhotometricPoint& G = points[i];
+            const bool left = R.direction.x * (G.y - R.S.y) - R.direction.y * (G.x - R.S.x) >= 0.0;
+            const double K = left ? R.leftIntensity : R.rightIntensity;
+            if (!(K > 0.0001))
+                continue;
+            const double hInches = R.S.z - G.z;
+            if (!(hInches > 0.0))
+                continue;
+            const double dx = (G.x - R.S.x) * scale, dy = (G.y - R.S.y) * scale;
+            const double d3 = std::sqrt(dx * dx + dy * dy + hInches * hInches);
+            const double cosTheta = hInches / d3;
+            const double hFeet = hInches / kInchesPerFoot;
+            const double E = K * cosTheta * cosTheta * cosTheta / (hFeet * hFeet);
+            if (!(E > 0.0001))
+                continue;
+            if (obstructions.isPathObstructed(R.S, AcGePoint3d(G.x, G.y, G.z), true, marks))
+                continue;
+            G.value += E;
+        }
+    }
+}
+
 }  // namespace
 
 int lispDoReflectionCalcs() {
@@ -260,35 +287,26 @@ int lispDoReflectionCalcs() {
     std::unique_ptr<ObstructionPlan> obstructions =
         gatherObstructions({"LOO LINE", "LOO BOX", "LOO SOLID"});
     const int n = static_cast<int>(passes.size());
-    for (int k = 0; k < n && k < static_cast<int>(sources.size()); ++k) {
-        const ReflectionSource& R = sources[k];
+    const int used = std::min(n, static_cast<int>(sources.size()));
+    // One progress line per source, in order; then the points, spread over the cores when there
+    // are many paths to test. Each point adds its sources in their order, as one loop would.
+    for (int k = 0; k < used; ++k)
         printProgress(
             "Calculating reflections (To improve calculation speed, set reflection to \"No "
             "Reflection\") " +
             formatInt(k * 100 / n + 1) + "%");
-        for (PhotometricPoint& G : points) {
-            const bool left = R.direction.x * (G.y - R.S.y) - R.direction.y * (G.x - R.S.x) >= 0.0;
-            const double K = left ? R.leftIntensity : R.rightIntensity;
-            if (!(K > 0.0001))
-                continue;
-            const double hInches = R.S.z - G.z;
-            if (!(hInches > 0.0))
-                continue;
-            const double dx = (G.x - R.S.x) * scale, dy = (G.y - R.S.y) * scale;
-            const double d3 = std::sqrt(dx * dx + dy * dy + hInches * hInches);
-            const double cosTheta = hInches / d3;
-            const double hFeet = hInches / kInchesPerFoot;
-            const double E = K * cosTheta * cosTheta * cosTheta / (hFeet * hFeet);
-            if (!(E > 0.0001))
-                continue;
-            if (obstructions->isPathObstructed(R.S, AcGePoint3d(G.x, G.y, G.z), true))
-                continue;
-            G.value += E;
-        }
-    }
+    constexpr std::size_t kPathsPerThread = 2000;
+    const std::size_t parts = qv::rangeCount(
+        points.size() * static_cast<std::size_t>(used), kPathsPerThread);
+    qv::runRanges(points.size(), parts, [&](std::size_t begin, std::size_t end) {
+        ObstructionPlan::Marks marks = obstructions->newMarks();
+        reflectRange(sources.data(), used, points.data() + begin, end - begin, *obstructions,
+                     scale, marks);
+    });
     returnPointValues(points, 0.001, false);
     return kLispDone;
 }
+
 
 int lispDoPrintPointList() {
     WorkerArguments args;

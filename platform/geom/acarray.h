@@ -1,11 +1,14 @@
 // The host's growable array (value semantics, indices are int). Index errors throw
-// std::out_of_range instead of corrupting memory.
+// std::out_of_range instead of corrupting memory. Inserting or removing at either end is
+// amortized constant time (a loop that inserts every item at index 0 stays linear).
 #pragma once
 
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "platform/geom/front_vector.h"
 
 template <typename T>
 class AcArray {
@@ -26,16 +29,14 @@ public:
         return length() - 1;
     }
     AcArray& append(const AcArray& other) {
-        items_.insert(items_.end(), other.items_.begin(), other.items_.end());
+        items_.reserve(items_.size() + other.items_.size());
+        for (const T& item : other.items_) items_.push_back(item);
         return *this;
     }
     // index may be length() (the same as append).
     AcArray& insertAt(int index, const T& value) {
         if (index < 0 || index > length()) throw std::out_of_range("AcArray::insertAt");
-        // push_back and rotate rather than vector::insert, whose inlined form GCC 12 misreads
-        // as an out-of-bounds move after the range check.
-        items_.push_back(value);
-        std::rotate(items_.begin() + index, items_.end() - 1, items_.end());
+        items_.insert(items_.begin() + index, value);
         return *this;
     }
     AcArray& removeAt(int index) {
@@ -127,7 +128,7 @@ private:
     void check(int index, const char* what) const {
         if (index < 0 || index >= length()) throw std::out_of_range(what);
     }
-    std::vector<T> items_;
+    qv::FrontVector<T> items_;
     int growLength_;
 };
 

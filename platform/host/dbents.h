@@ -163,13 +163,13 @@ public:
         double startWidth = 0.0;
         double endWidth = 0.0;
     };
-    const std::vector<Vertex>& qvVertices() const { return vertices_; }
+    const qv::FrontVector<Vertex>& qvVertices() const { return vertices_; }
 
 protected:
     std::vector<AcGePoint3d> qvPath() const override;
 
 private:
-    std::vector<Vertex> vertices_;
+    qv::FrontVector<Vertex> vertices_;  // inserts at the front as cheap as at the back
     bool closed_ = false;
     double elevation_ = 0.0;
     AcGeVector3d normal_ = AcGeVector3d::kZAxis;

@@ -280,3 +280,52 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Enough points (and paths to test against walls) for the calculation to spread them over the
+// cores: every point gets what it gets alone, blocked paths included.
+TEST(ManyPoints, SpreadOverTheCoresAgreeWithOnePoint) {
+    const PhotometricData data = makeTable(1, angleRange(0, 180, 5), angleRange(0, 360, 5),
+                                           [](double h, double v) { return 900 + 2 * v + h; });
+    FixturePlacement f = fixtureAt(600, 600, 120);
+    f.rotation = 0.3;
+    f.tilt1 = 10;
+    ObstructionList walls;
+    for (int w = 0; w < 6; ++w) {
+        ObstructionExtent o;
+        const double x = 100.0 + 180.0 * w;
+        o.vertices = {{x, 100}, {x + 20, 500}, {x, 900}};
+        o.minX = x;
+        o.maxX = x + 20;
+        o.minY = 100;
+        o.maxY = 900;
+        o.z1 = 0;
+        o.z2 = 96;
+        walls.push_back(o);
+    }
+    const ObstructionPlan plan(walls);
+    std::vector<PhotometricPoint> points;
+    for (int i = 0; i < 120; ++i)
+        for (int j = 0; j < 100; ++j) points.push_back({10.0 * i, 10.0 * j, 30.0, 0});
+    for (const ObstructionPlan* obstructions : {static_cast<const ObstructionPlan*>(nullptr),
+                                                &plan}) {
+        const DirectIlluminance direct(f, data, obstructions, false, false);
+        std::vector<double> all(points.size());
+        direct.compute(points.data(), points.size(), all.data());
+        int lit = 0, blocked = 0;
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const double one = direct(points[k]);
+            ASSERT_NEAR(all[k], one, 1e-12 * std::max(1.0, one)) << k;
+            lit += one > 0;
+            blocked += obstructions && one == 0 &&
+                       computeDirectIlluminance(points[k], f, data, nullptr, false, false) > 0;
+        }
+        EXPECT_GT(lit, 1000);
+        if (obstructions) {
+            EXPECT_GT(blocked, 1000);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,510 @@
+// The block forms of the direct illuminance, several points at a time: four with AVX2 and FMA
+// (Lanes4), eight with AVX-512 (Lanes8). The steps are those of the scalar loops of
+// photometric_calc.cpp, written once over the lane operations, with the same constants and two
+// changes that only round differently: each arctangent's reduction takes one division
+// ((s - k b) / (b + k s) for the ratio s / b reduced by the tangent k), and an evenly spaced
+// axis takes the fraction of a cell from the same product that gives its index.
+//
+// Included only by the files built for those instruction sets (photometric_avx2.cpp,
+// photometric_avx512.cpp); photometric_calc.cpp chooses among them at run time. Everything
+// here has internal linkage, so that no copy built for one set stands in for another's.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+
+#include "photometrics/photometric_blocks.h"
+#include "photometrics/photometric_calc.h"
+
+namespace qv::photometric_lanes {
+namespace {
+
+constexpr double kInchesPerFoot = 12.0;
+
+// Every operation is inlined into the loops (so their registers are never passed in memory).
+#define QV_LANE __attribute__((always_inline)) static inline
+
+#if defined(__AVX2__) && defined(__FMA__)
+// Four doubles in a 256-bit register; masks are registers of all-one or all-zero lanes.
+struct Lanes4 {
+    using V = __m256d;
+    using M = __m256d;
+    using I = __m128i;
+    static constexpr std::size_t kWidth = 4;
+    QV_LANE V set(double a) { return _mm256_set1_pd(a); }
+    QV_LANE V zero() { return _mm256_setzero_pd(); }
+    QV_LANE V add(V a, V b) { return _mm256_add_pd(a, b); }
+    QV_LANE V sub(V a, V b) { return _mm256_sub_pd(a, b); }
+    QV_LANE V mul(V a, V b) { return _mm256_mul_pd(a, b); }
+    QV_LANE V div(V a, V b) { return _mm256_div_pd(a, b); }
+    QV_LANE V sqrt(V a) { return _mm256_sqrt_pd(a); }
+    QV_LANE V fmadd(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
+    QV_LANE V fmsub(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
+    QV_LANE V fnmadd(V a, V b, V c) { return _mm256_fnmadd_pd(a, b, c); }
+    QV_LANE V min(V a, V b) { return _mm256_min_pd(a, b); }
+    QV_LANE V max(V a, V b) { return _mm256_max_pd(a, b); }  // b where a is NaN
+    QV_LANE V floor(V a) { return _mm256_floor_pd(a); }
+    QV_LANE V abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+    QV_LANE V negate(V a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
+    QV_LANE V copySign(V magnitude, V sign) {
+        const V s = _mm256_set1_pd(-0.0);
+        return _mm256_or_pd(_mm256_andnot_pd(s, magnitude), _mm256_and_pd(s, sign));
+    }
+    QV_LANE M gt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+    QV_LANE M ge(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+    QV_LANE M lt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+    QV_LANE M le(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+    QV_LANE M eq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+    QV_LANE M all() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
+    QV_LANE bool allOf(M m) { return _mm256_movemask_pd(m) == 0xf; }
+    QV_LANE M both(M a, M b) { return _mm256_and_pd(a, b); }
+    QV_LANE M butNot(M a, M b) { return _mm256_andnot_pd(b, a); }  // a and not b
+    QV_LANE V select(M m, V yes, V no) { return _mm256_blendv_pd(no, yes, m); }
+    QV_LANE V keep(M m, V a) { return _mm256_and_pd(a, m); }  // 0 where m is clear
+    QV_LANE I toIndex(V a) { return _mm256_cvttpd_epi32(a); }
+    QV_LANE I setIndex(int a) { return _mm_set1_epi32(a); }
+    QV_LANE I addIndex(I a, I b) { return _mm_add_epi32(a, b); }
+    // The masked form: the plain one reads an undefined register as its source.
+    QV_LANE V gather(const double* base, I index) {
+        return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, index, all(), 8);
+    }
+    QV_LANE V load(const double* p) { return _mm256_loadu_pd(p); }
+    QV_LANE void store(double* p, V a) { _mm256_storeu_pd(p, a); }
+    // The pairs base[i], base[i + 1] and base[i + row], base[i + row + 1] of each lane's index i.
+    QV_LANE void loadPairs(const double* base, I index, int row, V& c00, V& c01, V& c10,
+                                 V& c11) {
+        alignas(16) int at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+        pairs(base, at, c00, c01);
+        pairs(base + row, at, c10, c11);
+    }
+    // Lanes 0 and 2 in one register, 1 and 3 in the other: unpacking gives them in order.
+    QV_LANE void pairs(const double* base, const int* at, V& first, V& second) {
+        const V a = _mm256_set_m128d(_mm_loadu_pd(base + at[2]), _mm_loadu_pd(base + at[0]));
+        const V b = _mm256_set_m128d(_mm_loadu_pd(base + at[3]), _mm_loadu_pd(base + at[1]));
+        first = _mm256_unpacklo_pd(a, b);
+        second = _mm256_unpackhi_pd(a, b);
+    }
+    // x, y and z of four records of four doubles (x, y, z, value).
+    QV_LANE void loadPoints(const double* p, V& x, V& y, V& z) {
+        const V p0 = _mm256_loadu_pd(p), p1 = _mm256_loadu_pd(p + 4), p2 = _mm256_loadu_pd(p + 8),
+                p3 = _mm256_loadu_pd(p + 12);
+        const V xz01 = _mm256_unpacklo_pd(p0, p1), yw01 = _mm256_unpackhi_pd(p0, p1);
+        const V xz23 = _mm256_unpacklo_pd(p2, p3), yw23 = _mm256_unpackhi_pd(p2, p3);
+        x = _mm256_permute2f128_pd(xz01, xz23, 0x20);
+        y = _mm256_permute2f128_pd(yw01, yw23, 0x20);
+        z = _mm256_permute2f128_pd(xz01, xz23, 0x31);
+    }
+};
+
+#endif
+
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+// Eight doubles in a 512-bit register; masks are mask registers.
+struct Lanes8 {
+    using V = __m512d;
+    using M = __mmask8;
+    using I = __m256i;
+    static constexpr std::size_t kWidth = 8;
+    QV_LANE V set(double a) { return _mm512_set1_pd(a); }
+    QV_LANE V zero() { return _mm512_setzero_pd(); }
+    QV_LANE V add(V a, V b) { return _mm512_add_pd(a, b); }
+    QV_LANE V sub(V a, V b) { return _mm512_sub_pd(a, b); }
+    QV_LANE V mul(V a, V b) { return _mm512_mul_pd(a, b); }
+    QV_LANE V div(V a, V b) { return _mm512_div_pd(a, b); }
+    QV_LANE V sqrt(V a) { return _mm512_sqrt_pd(a); }
+    QV_LANE V fmadd(V a, V b, V c) { return _mm512_fmadd_pd(a, b, c); }
+    QV_LANE V fmsub(V a, V b, V c) { return _mm512_fmsub_pd(a, b, c); }
+    QV_LANE V fnmadd(V a, V b, V c) { return _mm512_fnmadd_pd(a, b, c); }
+    QV_LANE V min(V a, V b) { return _mm512_min_pd(a, b); }
+    QV_LANE V max(V a, V b) { return _mm512_max_pd(a, b); }  // b where a is NaN
+    QV_LANE V floor(V a) {
+        return _mm512_roundscale_pd(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    }
+    QV_LANE V abs(V a) { return _mm512_abs_pd(a); }
+    QV_LANE V negate(V a) { return bits(_mm512_xor_si512(raw(a), raw(_mm512_set1_pd(-0.0)))); }
+    QV_LANE V copySign(V magnitude, V sign) {
+        const __m512i s = raw(_mm512_set1_pd(-0.0));
+        // Bit by bit: the sign where s is set, else the magnitude.
+        return bits(_mm512_ternarylogic_epi64(s, raw(magnitude), raw(sign), 0xac));
+    }
+    QV_LANE M gt(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
+    QV_LANE M ge(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
+    QV_LANE M lt(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
+    QV_LANE M le(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ); }
+    QV_LANE M eq(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
+    QV_LANE M all() { return 0xff; }
+    QV_LANE bool allOf(M m) { return m == 0xff; }
+    QV_LANE M both(M a, M b) { return a & b; }
+    QV_LANE M butNot(M a, M b) { return a & static_cast<M>(~b); }
+    QV_LANE V select(M m, V yes, V no) { return _mm512_mask_blend_pd(m, no, yes); }
+    QV_LANE V keep(M m, V a) { return _mm512_maskz_mov_pd(m, a); }
+    QV_LANE I toIndex(V a) { return _mm512_cvttpd_epi32(a); }
+    QV_LANE I setIndex(int a) { return _mm256_set1_epi32(a); }
+    QV_LANE I addIndex(I a, I b) { return _mm256_add_epi32(a, b); }
+    QV_LANE V gather(const double* base, I index) {
+        return _mm512_mask_i32gather_pd(_mm512_setzero_pd(), all(), index, base, 8);
+    }
+    QV_LANE V load(const double* p) { return _mm512_loadu_pd(p); }
+    QV_LANE void store(double* p, V a) { _mm512_storeu_pd(p, a); }
+    // The pairs base[i], base[i + 1] and base[i + row], base[i + row + 1] of each lane's index i.
+    QV_LANE void loadPairs(const double* base, I index, int row, V& c00, V& c01, V& c10,
+                                 V& c11) {
+        alignas(32) int at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+        pairs(base, at, c00, c01);
+        pairs(base + row, at, c10, c11);
+    }
+    // x, y and z of eight records of four doubles (x, y, z, value).
+    QV_LANE void loadPoints(const double* p, V& x, V& y, V& z) {
+        const V p0 = _mm512_loadu_pd(p), p1 = _mm512_loadu_pd(p + 8), p2 = _mm512_loadu_pd(p + 16),
+                p3 = _mm512_loadu_pd(p + 24);
+        const __m512i xy = _mm512_setr_epi64(0, 4, 8, 12, 1, 5, 9, 13);
+        const __m512i zw = _mm512_setr_epi64(2, 6, 10, 14, 3, 7, 11, 15);
+        const V xy0 = _mm512_permutex2var_pd(p0, xy, p1), xy1 = _mm512_permutex2var_pd(p2, xy, p3);
+        const V zw0 = _mm512_permutex2var_pd(p0, zw, p1), zw1 = _mm512_permutex2var_pd(p2, zw, p3);
+        x = _mm512_shuffle_f64x2(xy0, xy1, 0x44);
+        y = _mm512_shuffle_f64x2(xy0, xy1, 0xee);
+        z = _mm512_shuffle_f64x2(zw0, zw1, 0x44);
+    }
+
+  private:
+    // The pairs of eight lanes, four to a register; the even and the odd items of both.
+    QV_LANE void pairs(const double* base, const int* at, V& first, V& second) {
+        const V a = four(base, at), b = four(base, at + 4);
+        first = _mm512_permutex2var_pd(a, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), b);
+        second = _mm512_permutex2var_pd(a, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), b);
+    }
+    QV_LANE V four(const double* base, const int* at) {
+        const __m256d low = _mm256_set_m128d(_mm_loadu_pd(base + at[1]), _mm_loadu_pd(base + at[0]));
+        const __m256d high =
+            _mm256_set_m128d(_mm_loadu_pd(base + at[3]), _mm_loadu_pd(base + at[2]));
+        return _mm512_insertf64x4(_mm512_castpd256_pd512(low), high, 1);
+    }
+    QV_LANE __m512i raw(V a) { return _mm512_castpd_si512(a); }
+    QV_LANE V bits(__m512i a) { return _mm512_castsi512_pd(a); }
+};
+
+
+
+#endif
+
+#undef QV_LANE
+
+// The arctangent of y / x in two steps around its one division: the reduction gives the ratio
+// numerator / denominator (the tangent of the reduced angle), the series and the folds then
+// give the angle from it.
+template <class L>
+struct AtanReduction {
+    typename L::V numerator, denominator, ck, y;
+    typename L::M steep, behind;  // |y| > |x|; x < 0
+};
+
+template <class L>
+__attribute__((always_inline)) inline AtanReduction<L> atanReduce(typename L::V y,
+                                                                  typename L::V x) {
+    using V = typename L::V;
+    using M = typename L::M;
+    constexpr double kPi = std::numbers::pi;
+    const V zero = L::zero(), one = L::set(1.0);
+    const V ax = L::abs(x), ay = L::abs(y);
+    const V big = L::max(ax, ay), small = L::min(ax, ay);
+    // small / big above the three thresholds, without the division.
+    const M m1 = L::gt(small, L::mul(big, L::set(0.13165249758739583)));
+    const M m2 = L::gt(small, L::mul(big, L::set(0.41421356237309503)));
+    const M m3 = L::gt(small, L::mul(big, L::set(0.76732698797896042)));
+    V tk = L::keep(m1, L::set(0.26794919243112270));
+    tk = L::select(m2, L::set(0.57735026918962576), tk);
+    tk = L::select(m3, one, tk);
+    AtanReduction<L> r;
+    r.ck = L::keep(m1, L::set(kPi / 12));
+    r.ck = L::select(m2, L::set(kPi / 6), r.ck);
+    r.ck = L::select(m3, L::set(kPi / 4), r.ck);
+    r.denominator = L::select(L::gt(big, zero), L::fmadd(small, tk, big), one);
+    r.numerator = L::fnmadd(big, tk, small);
+    r.y = y;
+    r.steep = L::gt(ay, ax);
+    r.behind = L::lt(x, zero);
+    return r;
+}
+
+template <class L>
+__attribute__((always_inline)) inline typename L::V atanFinish(const AtanReduction<L>& r,
+                                                               typename L::V t) {
+    using V = typename L::V;
+    constexpr double kPi = std::numbers::pi;
+    const V t2 = L::mul(t, t);
+    // The series in t^2, written out so that its constants stay constants.
+    V p = L::fnmadd(L::set(1.0 / 19), t2, L::set(1.0 / 17));
+    p = L::fnmadd(p, t2, L::set(1.0 / 15));
+    p = L::fnmadd(p, t2, L::set(1.0 / 13));
+    p = L::fnmadd(p, t2, L::set(1.0 / 11));
+    p = L::fnmadd(p, t2, L::set(1.0 / 9));
+    p = L::fnmadd(p, t2, L::set(1.0 / 7));
+    p = L::fnmadd(p, t2, L::set(1.0 / 5));
+    p = L::fnmadd(p, t2, L::set(1.0 / 3));
+    p = L::fnmadd(p, t2, L::set(1.0));
+    V a = L::fmadd(t, p, r.ck);
+    a = L::select(r.steep, L::sub(L::set(kPi / 2), a), a);
+    a = L::select(r.behind, L::sub(L::set(kPi), a), a);
+    return L::copySign(a, r.y);
+}
+
+// The fixture's frame of DirectIlluminance, one constant per register.
+template <class L>
+struct FrameLanes {
+    typename L::V fx, fy, fz, scale, cr, sr, nx, ny, nz, ax, ay, az, bx, by, bz;
+};
+
+template <class L>
+__attribute__((always_inline)) inline FrameLanes<L> frameLanes(const double* c) {
+    FrameLanes<L> f;
+    typename L::V* all[15] = {&f.fx, &f.fy, &f.fz, &f.scale, &f.cr, &f.sr, &f.nx, &f.ny,
+                              &f.nz, &f.ax, &f.ay, &f.az,    &f.bx, &f.by, &f.bz};
+    for (int i = 0; i < 15; ++i) *all[i] = L::set(c[i]);
+    return f;
+}
+
+// The angles (degrees) and the geometric factor of the lanes' points.
+template <class L, int System>
+__attribute__((always_inline)) inline void geometryLanes(const FrameLanes<L>& f, typename L::V x, typename L::V y,
+                           typename L::V z, typename L::V& V, typename L::V& H,
+                           typename L::V& factor) {
+    using Vd = typename L::V;
+    const Vd zero = L::zero(), toDegrees = L::set(180.0 / std::numbers::pi);
+    const Vd h = L::sub(f.fz, z);
+    const Vd dx = L::mul(L::sub(x, f.fx), f.scale);
+    const Vd dy = L::mul(L::sub(y, f.fy), f.scale);
+    const Vd u = L::fmadd(dx, f.cr, L::mul(dy, f.sr));
+    const Vd v = L::fmsub(dy, f.cr, L::mul(dx, f.sr));
+    const Vd lx = L::fmadd(f.nx, h, L::fmadd(f.ax, u, L::mul(f.bx, v)));
+    const Vd ly = L::fmadd(f.ny, h, L::fmadd(f.ay, u, L::mul(f.by, v)));
+    const Vd lz = L::fmadd(f.nz, h, L::fmadd(f.az, u, L::mul(f.bz, v)));
+    const Vd minusLz = L::negate(lz);
+    const AtanReduction<L> up =
+        System == 2 ? atanReduce<L>(lx, minusLz)
+                    : atanReduce<L>(L::sqrt(L::fmadd(lx, lx, L::mul(ly, ly))), minusLz);
+    const AtanReduction<L> across =
+        System == 2 ? atanReduce<L>(ly, L::sqrt(L::fmadd(lx, lx, L::mul(lz, lz))))
+                    : atanReduce<L>(ly, lx);
+    const Vd d2 = L::fmadd(dx, dx, L::fmadd(dy, dy, L::mul(h, h)));
+    const Vd n3 = L::mul(L::set(kInchesPerFoot * kInchesPerFoot), h), d3 = L::mul(d2, L::sqrt(d2));
+    // The three quotients from one division, 1 / (d1 d2 d3), where the product stays well
+    // inside the range of doubles (always, for drawings' coordinates); else one by one.
+    Vd q1, q2, q3;
+    const Vd d12 = L::mul(up.denominator, across.denominator), product = L::mul(d12, d3);
+    if (L::allOf(L::both(L::gt(product, L::set(1e-280)), L::lt(product, L::set(1e280))))) {
+        const Vd inverse = L::div(L::set(1.0), product);
+        q1 = L::mul(L::mul(up.numerator, L::mul(across.denominator, d3)), inverse);
+        q2 = L::mul(L::mul(across.numerator, L::mul(up.denominator, d3)), inverse);
+        q3 = L::mul(L::mul(n3, d12), inverse);
+    } else {
+        q1 = L::div(up.numerator, up.denominator);
+        q2 = L::div(across.numerator, across.denominator);
+        q3 = L::div(n3, d3);
+    }
+    Vd vertical = atanFinish<L>(up, q1);
+    if constexpr (System == 3)
+        vertical = L::sub(vertical, L::set(std::numbers::pi / 2));
+    const Vd horizontal = atanFinish<L>(across, q2);
+    V = L::mul(vertical, toDegrees);
+    H = L::fmadd(horizontal, toDegrees, L::keep(L::lt(horizontal, zero), L::set(360.0)));
+    factor = L::keep(L::gt(h, zero), q3);
+}
+
+// Which of the five ranges of the fold each lane's angle lies in: up to 90, 180, 270, 360;
+// the value in each range, chosen from the last range back to the first.
+template <class L>
+__attribute__((always_inline)) inline typename L::V pickRange(const typename L::M (&in)[4], typename L::V r0, typename L::V r1,
+                                typename L::V r2, typename L::V r3, typename L::V r4) {
+    typename L::V r = L::select(in[3], r3, r4);
+    r = L::select(in[2], r2, r);
+    r = L::select(in[1], r1, r);
+    return L::select(in[0], r0, r);
+}
+
+// The horizontal fold of foldHorizontal for the lanes; V negated where the class says.
+template <class L>
+__attribute__((always_inline)) inline typename L::V foldLanes(int symmetry, typename L::V g, typename L::V& V) {
+    using Vd = typename L::V;
+    using M = typename L::M;
+    const Vd c90 = L::set(90.0), c180 = L::set(180.0), c360 = L::set(360.0);
+    const M le90 = L::le(g, c90), le270 = L::le(g, L::set(270.0));
+    const M in[4] = {le90, L::le(g, c180), le270, L::le(g, c360)};
+    const Vd minus180 = L::sub(g, c180), from180 = L::sub(c180, g), from360 = L::sub(c360, g),
+             minus360 = L::sub(g, c360);
+    const M flip = L::butNot(le270, le90);  // 90 < g <= 270
+    switch (symmetry) {
+        case 0:
+            return L::zero();
+        case 1:
+        case 7:
+            return pickRange<L>(in, g, from180, minus180, from360, g);
+        case 2:
+            return pickRange<L>(in, g, g, from360, from360, g);
+        case 3:
+            return g;
+        case 4: {
+            const Vd r0 = L::select(L::lt(g, c90), from180, g);
+            const Vd beyond = L::sub(L::set(540.0), g);
+            return pickRange<L>(in, r0, g, g, beyond, beyond);
+        }
+        case 5:
+            V = L::select(flip, L::negate(V), V);
+            return pickRange<L>(in, g, from180, minus180, from360, g);
+        case 6:
+            V = L::select(flip, L::negate(V), V);
+            return pickRange<L>(in, g, minus180, minus180, minus360, g);
+        default:
+            return pickRange<L>(in, g, from180, from180, minus360, g);
+    }
+}
+
+// One evenly spaced (or single-angle) axis of a table, prepared for the lanes: the cell of a
+// value is floor((value - first) / step), clamped to the table, and the fraction the rest.
+template <class L>
+struct AxisConstants {
+    typename L::V first, last, inverseStep, lastCell;
+    bool single;
+    bool extendAbove;  // beyond the last angle the last cell extrapolates (see bracket)
+};
+
+template <class L>
+__attribute__((always_inline)) inline AxisConstants<L> axisConstants(const CandelaAxis& axis, bool extendAbove) {
+    AxisConstants<L> a;
+    a.first = L::set(axis.angles[0]);
+    a.last = L::set(axis.angles[axis.count - 1]);
+    a.inverseStep = L::set(axis.inverseStep);
+    a.lastCell = L::set(axis.count - 2);
+    a.single = axis.count == 1;
+    a.extendAbove = extendAbove;
+    return a;
+}
+
+// The cell index (as a double), the fraction, the lanes on the axis and those beyond it.
+template <class L>
+struct AxisLanes {
+    typename L::V cell, t;
+    typename L::M inside, beyond;
+};
+
+template <class L>
+__attribute__((always_inline)) inline AxisLanes<L> axisLanes(const AxisConstants<L>& axis, typename L::V value) {
+    AxisLanes<L> lanes;
+    if (axis.single) {
+        lanes.cell = lanes.t = L::zero();
+        lanes.beyond = L::lt(value, value) /* none */;
+        // One horizontal angle holds every direction; one vertical angle only its own.
+        lanes.inside = axis.extendAbove ? L::all() : L::eq(value, axis.first);
+        return lanes;
+    }
+    lanes.beyond = L::gt(value, axis.last);
+    lanes.inside = L::ge(value, axis.first);
+    if (!axis.extendAbove)
+        lanes.inside = L::butNot(lanes.inside, lanes.beyond);
+    const typename L::V position = L::mul(L::sub(value, axis.first), axis.inverseStep);
+    // max before min: a NaN position lands in cell 0 (its lane is not inside).
+    lanes.cell = L::min(L::max(L::floor(position), L::zero()), axis.lastCell);
+    lanes.t = L::sub(position, lanes.cell);
+    return lanes;
+}
+
+// A table prepared for the lanes.
+template <class L>
+struct TableConstants {
+    AxisConstants<L> horizontal, vertical;
+    const double* candela;
+    typename L::V rowLength;
+    typename L::I nextRow, nextColumn;  // 0 for a single angle
+    bool pairs;                         // two angles or more on both axes
+    int row;                            // the row length
+    int fold;
+    bool mirrorVertical;
+};
+
+template <class L>
+__attribute__((always_inline)) inline TableConstants<L> tableConstants(const CandelaLookup& lookup) {
+    const PhotometricData& data = lookup.data();
+    TableConstants<L> c;
+    c.horizontal = axisConstants<L>(lookup.horizontal(), true);
+    c.vertical = axisConstants<L>(lookup.vertical(), false);
+    c.candela = data.candela.data();
+    c.rowLength = L::set(data.verticalCount);
+    c.nextRow = L::setIndex(data.horizontalCount > 1 ? data.verticalCount : 0);
+    c.nextColumn = L::setIndex(data.verticalCount > 1 ? 1 : 0);
+    c.pairs = data.horizontalCount > 1 && data.verticalCount > 1;
+    c.row = data.verticalCount;
+    c.fold = lookup.fold();
+    c.mirrorVertical = lookup.mirrorVertical();
+    return c;
+}
+
+// The candela values of the lanes' directions (degrees).
+template <class L>
+__attribute__((always_inline)) inline typename L::V lookupLanes(const TableConstants<L>& c, typename L::V V, typename L::V H) {
+    using Vd = typename L::V;
+    using I = typename L::I;
+    const Vd g = foldLanes<L>(c.fold, H, V);
+    if (c.mirrorVertical)
+        V = L::abs(V);
+    const AxisLanes<L> across = axisLanes<L>(c.horizontal, g);
+    const AxisLanes<L> up = axisLanes<L>(c.vertical, V);
+    const I i00 = L::toIndex(L::fmadd(across.cell, c.rowLength, up.cell));
+    Vd c00, c01, c10, c11;
+    if (c.pairs) {
+        L::loadPairs(c.candela, i00, c.row, c00, c01, c10, c11);
+    } else {
+        // A single angle on an axis: the pairs would reach past the table.
+        const I i10 = L::addIndex(i00, c.nextRow);
+        c00 = L::gather(c.candela, i00);
+        c01 = L::gather(c.candela, L::addIndex(i00, c.nextColumn));
+        c10 = L::gather(c.candela, i10);
+        c11 = L::gather(c.candela, L::addIndex(i10, c.nextColumn));
+    }
+    const Vd w1 = L::fmadd(across.t, L::sub(c10, c00), c00);
+    const Vd w2 = L::fmadd(across.t, L::sub(c11, c01), c01);
+    Vd value = L::fmadd(up.t, L::sub(w2, w1), w1);
+    // Extrapolated beyond the last horizontal angle: never below 0.
+    value = L::select(across.beyond, L::max(value, L::zero()), value);
+    return L::keep(L::both(across.inside, up.inside), value);
+}
+
+// The whole calculation of the lanes' points, from the points' records to the totals (before
+// any obstruction test): total = I factor scale where it exceeds 0.0001, else 0.
+template <class L, int System>
+__attribute__((always_inline)) inline std::size_t directLanes(const CandelaLookup& lookup, const double* frame, double scale,
+                                const PhotometricPoint* points, std::size_t count,
+                                double* totals) {
+    static_assert(sizeof(PhotometricPoint) == 4 * sizeof(double));
+    using Vd = typename L::V;
+    const FrameLanes<L> f = frameLanes<L>(frame);
+    const TableConstants<L> c = tableConstants<L>(lookup);
+    const Vd total = L::set(scale), threshold = L::set(0.0001);
+    std::size_t k = 0;
+    for (; k + L::kWidth <= count; k += L::kWidth) {
+        Vd x, y, z, V, H, factor;
+        L::loadPoints(&points[k].x, x, y, z);
+        geometryLanes<L, System>(f, x, y, z, V, H, factor);
+        const Vd E = L::mul(L::mul(lookupLanes<L>(c, V, H), factor), total);
+        L::store(totals + k, L::keep(L::gt(E, threshold), E));
+    }
+    return k;
+}
+
+// directLanes for the angle system (1 type C, 2 type B, 3 type A).
+template <class L>
+std::size_t directForSystem(int system, const CandelaLookup& lookup, const double* frame,
+                            double scale, const PhotometricPoint* points, std::size_t count,
+                            double* totals) {
+    if (system == 2)
+        return directLanes<L, 2>(lookup, frame, scale, points, count, totals);
+    if (system == 3)
+        return directLanes<L, 3>(lookup, frame, scale, points, count, totals);
+    return directLanes<L, 1>(lookup, frame, scale, points, count, totals);
+}
+
+}  // namespace
+}  // namespace qv::photometric_lanes
