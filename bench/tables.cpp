@@ -2,8 +2,8 @@
 // - LoadRow of one tblPanel row (135 columns) from its row transfer, against the plain reader
 //   reading the columns of a row it has already fetched; and a FindByIx that seeks the row,
 //   against a plain seek and read;
-// - a walk over 100,000 tblCircuit rows (105 columns) in key order, against one plain statement
-//   over the whole table and against plain statements of one row each.
+// - a walk over the first 10,000 and all 100,000 tblCircuit rows (105 columns) in key order,
+//   against one plain statement over the same rows and against plain statements of one row each.
 // Each pair reports the time per row; the row classes aim to stay within twice plain sqlite3.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -196,19 +196,24 @@ void BM_PanelPlainReadColumns(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Each walk reads the first state.range(0) rows of the table.
 void BM_CircuitWalk(benchmark::State& state) {
     Project& p = project();
     tblCircuit circuit(&p.database);
+    const long count = static_cast<long>(state.range(0));
     long rows = 0;
     for (auto _ : state) {
         // tblCircuit has no moves of its own; the walk is the one its users make through the
         // database object: first record, then one forward, loading each.
         p.database.OpenTable("tblCircuit", "ixCircuit");
         VARIANT row;
-        for (bool more = p.database.MoveFirst(row); more; more = p.database.Move(1, row)) {
+        long walked = 0;
+        for (bool more = p.database.MoveFirst(row); more && walked < count;
+             more = p.database.Move(1, row)) {
             circuit.LoadRow(row);
-            ++rows;
+            ++walked;
         }
+        rows += walked;
     }
     state.SetItemsProcessed(rows);
 }
@@ -216,11 +221,13 @@ void BM_CircuitWalk(benchmark::State& state) {
 void BM_CircuitPlainSqlite(benchmark::State& state) {
     Project& p = project();
     sqlite3_stmt* statement = nullptr;
-    const std::string sql = selectStatement("tblCircuit", p.circuitFields) + " order by ixCircuit";
+    const std::string sql =
+        selectStatement("tblCircuit", p.circuitFields) + " order by ixCircuit limit ?";
     sqlite3_prepare_v2(p.raw, sql.c_str(), -1, &statement, nullptr);
     PlainRow row;
     long rows = 0;
     for (auto _ : state) {
+        sqlite3_bind_int64(statement, 1, state.range(0));
         while (sqlite3_step(statement) == SQLITE_ROW) {
             readColumns(statement, p.circuitFields, row);
             ++rows;
@@ -243,7 +250,7 @@ void BM_CircuitPlainSqliteKeyset(benchmark::State& state) {
     long rows = 0;
     for (auto _ : state) {
         sqlite3_int64 last = 0;
-        for (;;) {
+        for (long walked = 0; walked < state.range(0); ++walked) {
             sqlite3_bind_int64(statement, 1, last);
             const bool found = sqlite3_step(statement) == SQLITE_ROW;
             if (found) {
@@ -263,9 +270,9 @@ BENCHMARK(BM_PanelLoadRow);
 BENCHMARK(BM_PanelFindByIx);
 BENCHMARK(BM_PanelPlainSqlite);
 BENCHMARK(BM_PanelPlainReadColumns);
-BENCHMARK(BM_CircuitWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CircuitPlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CircuitPlainSqliteKeyset)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CircuitWalk)->Arg(10000)->Arg(kCircuits)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CircuitPlainSqlite)->Arg(10000)->Arg(kCircuits)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CircuitPlainSqliteKeyset)->Arg(10000)->Arg(kCircuits)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

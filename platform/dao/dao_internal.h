@@ -56,6 +56,12 @@ struct Connection {
     void exec(const std::string& sql, Op op);
 };
 
+// A count of the write transactions of this process that have ended (committed or rolled back,
+// on any connection): rows read before it moved may no longer be what the file holds.
+unsigned long long writeGeneration();
+// Makes the connection's commits and rollbacks move the count above.
+void watchWrites(Connection& c);
+
 // Resets a statement when it goes out of scope, so that none stays part-way through its rows.
 class StmtGuard {
 public:

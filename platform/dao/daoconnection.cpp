@@ -1,5 +1,6 @@
 // The SQLite connection behind CDaoDatabase, the mapping of SQLite results to DAO errors, names,
 // value conversion by field type and the Jet SQL translation.
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cmath>
@@ -73,6 +74,22 @@ constexpr ErrorText kErrorTexts[] = {
 };
 
 }  // namespace
+
+namespace {
+std::atomic<unsigned long long> g_writesEnded{0};
+int onCommit(void*) {
+    g_writesEnded.fetch_add(1, std::memory_order_relaxed);
+    return 0;  // the commit goes ahead
+}
+void onRollback(void*) { g_writesEnded.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+unsigned long long writeGeneration() { return g_writesEnded.load(std::memory_order_relaxed); }
+
+void watchWrites(Connection& c) {
+    sqlite3_commit_hook(c.db, onCommit, nullptr);
+    sqlite3_rollback_hook(c.db, onRollback, nullptr);
+}
 
 int busyHandler(void* arg, int count) {
     const Connection* c = static_cast<const Connection*>(arg);

@@ -48,6 +48,7 @@ void configure(Connection& c) {
     sqlite3_extended_result_codes(c.db, 1);
     if (statementObserver()) sqlite3_trace_v2(c.db, SQLITE_TRACE_STMT, traceStatement, nullptr);
     sqlite3_busy_handler(c.db, busyHandler, &c);
+    watchWrites(c);
     sqlite3_db_config(c.db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(c.db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
 }

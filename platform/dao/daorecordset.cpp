@@ -1,7 +1,9 @@
 // CDaoRecordset over SQLite. A table-type recordset keeps its position as the current index's key
 // values and the rowid of the current record; every seek and move is one short statement that is
-// reset before the call returns. A snapshot reads all its rows when it opens.
+// reset before the call returns. A walk reads the rows ahead of it in pages (see Impl::stepTable).
+// A snapshot reads all its rows when it opens.
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 
@@ -57,7 +59,21 @@ struct CDaoRecordset::Impl {
     std::string select;       // "SELECT rowid, "f1", ... FROM ref"
     Pos pos = Pos::None;
     sqlite3_int64 rowid = 0;
-    std::vector<VARIANT> row;
+    // The page: the rows one statement read, in the order of the walk that read it. slots[at] is
+    // the current record (ids[at] its rowid); slots at + 1 .. len - 1 are the rows after it in
+    // the page's direction. Slots keep their text buffers from page to page.
+    std::vector<std::vector<VARIANT>> slots;
+    std::vector<sqlite3_int64> ids;
+    std::size_t len = 0;
+    std::size_t at = 0;
+    bool pageForward = true;
+    // The current record's values came from the page, not from a statement of the call that
+    // made it current.
+    bool served = false;
+    std::chrono::steady_clock::time_point pageTime;
+    unsigned long long pageWrites = 0;
+    sqlite3_int64 pageChanges = 0;
+    std::size_t pageSize = 1;  // rows the next page asks for
     int editMode = dbEditNone;
     std::vector<std::optional<VARIANT>> buffer;
     std::optional<sqlite3_int64> lastModified;
@@ -95,7 +111,10 @@ struct CDaoRecordset::Impl {
         std::string list = "SELECT rowid";
         for (const CDaoFieldInfo& f : t->fields) list += ", " + quoteIdent(f.m_strName.str());
         select = list + " FROM " + t->ref();
-        row.assign(t->fields.size(), VARIANT());
+        slots.assign(1, std::vector<VARIANT>(t->fields.size()));
+        ids.assign(1, 0);
+        len = 0;
+        at = 0;
         buffer.assign(t->fields.size(), std::nullopt);
     }
 
@@ -128,8 +147,10 @@ struct CDaoRecordset::Impl {
             v.llVal = rowid;
             return v;
         }
-        return row[static_cast<std::size_t>(p.field)];
+        return currentRow()[static_cast<std::size_t>(p.field)];
     }
+    std::vector<VARIANT>& currentRow() { return slots[at]; }
+    const std::vector<VARIANT>& currentRow() const { return slots[at]; }
 
     std::string orderBy(std::size_t from, bool forward) const {
         std::string o;
@@ -152,14 +173,16 @@ struct CDaoRecordset::Impl {
         statements.clear();
     }
 
-    // Runs one positioning statement (select + tail + LIMIT 1), prepared once per shape key; on a
-    // row, it becomes the current record. The statement is reset before returning.
+    // Runs one positioning statement (select + tail + LIMIT ?), prepared once per shape key, for at
+    // most limit rows; they become the page, and the first of them the current record. Nothing
+    // changes when no row matches. The statement is reset before returning.
     template <typename Tail>
-    bool fetch(const std::string& key, Tail tail, const std::vector<VARIANT>& binds) {
+    bool fetch(const std::string& key, Tail tail, const std::vector<VARIANT>& binds,
+               std::size_t limit = 1) {
         Connection& cn = c();
         sqlite3_stmt*& stmt = statements[key];
         if (!stmt) {
-            std::string sql = select + tail() + " LIMIT 1";
+            std::string sql = select + tail() + " LIMIT ?";
             cn.waitOp = Op::Read;
             int rc = sqlite3_prepare_v3(cn.db, sql.c_str(), static_cast<int>(sql.size()),
                                         SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
@@ -179,15 +202,77 @@ struct CDaoRecordset::Impl {
         } reset{stmt};
         for (std::size_t i = 0; i < binds.size(); ++i)
             bindValue(cn, stmt, static_cast<int>(i + 1), binds[i]);
+        sqlite3_bind_int64(stmt, static_cast<int>(binds.size() + 1), static_cast<sqlite3_int64>(limit));
         cn.waitOp = Op::Read;
-        int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE) return false;
-        if (rc != SQLITE_ROW) cn.fail(rc, Op::Read);
-        rowid = sqlite3_column_int64(stmt, 0);
-        for (std::size_t i = 0; i < t->fields.size(); ++i)
-            readValueInto(row[i], t->fields[i].m_nType, stmt, static_cast<int>(i + 1));
+        const std::size_t fields = t->fields.size();
+        std::size_t n = 0;
+        for (; n < limit; ++n) {
+            int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) cn.fail(rc, Op::Read);
+            if (slots.size() <= n) slots.emplace_back(fields);
+            if (ids.size() <= n) ids.push_back(0);
+            ids[n] = sqlite3_column_int64(stmt, 0);
+            std::vector<VARIANT>& values = slots[n];
+            for (std::size_t i = 0; i < fields; ++i)
+                readValueInto(values[i], t->fields[i].m_nType, stmt, static_cast<int>(i + 1));
+        }
+        if (n == 0) return false;
+        len = n;
+        at = 0;
+        rowid = ids[0];
         pos = Pos::Row;
+        served = false;
+        pageForward = true;
+        pageTime = std::chrono::steady_clock::now();
+        pageWrites = writeGeneration();
+        pageChanges = sqlite3_total_changes64(cn.db);
+        if (limit == 1) pageSize = 1;
         return true;
+    }
+
+    // A page stands while no write of this process has ended (this connection's own changes, any
+    // connection's commit or rollback) and for a short while against other processes' writes.
+    static constexpr std::chrono::milliseconds kPageLife{250};
+    static constexpr std::size_t kMaxPage = 32;
+    bool pageCurrent() const {
+        return pageWrites == writeGeneration() && pageChanges == sqlite3_total_changes64(conn->db) &&
+               std::chrono::steady_clock::now() - pageTime < kPageLife;
+    }
+
+    // Serves one step from the page when it holds the next row and still stands. Otherwise sizes
+    // the next page by how this one was used: twice as large when it was used up while it stood,
+    // else as many rows as were used (a walk that writes as it goes reads one row at a time).
+    bool stepInPage(bool forward) {
+        const bool standing = forward == pageForward && pageCurrent();
+        if (standing && at + 1 < len) {
+            ++at;
+            rowid = ids[at];
+            served = true;
+            return true;
+        }
+        pageSize = standing && at + 1 >= len ? std::min(pageSize * 2, kMaxPage)
+                                             : std::min(std::max<std::size_t>(at + 1, 1), kMaxPage);
+        return false;
+    }
+
+    // Reads the current record again by its rowid when its values came from the page, so that an
+    // edit or delete never starts from values another user has changed since. A record that is
+    // gone leaves the recordset on a deleted record (3167).
+    void rereadServed() {
+        if (!served || pos != Pos::Row) return;
+        std::swap(slots[0], slots[at]);
+        std::swap(ids[0], ids[at]);
+        at = 0;
+        len = 1;
+        VARIANT id;
+        id.vt = VT_I8;
+        id.llVal = rowid;
+        if (!fetch("bookmark", [] { return std::string(" WHERE rowid = ?"); }, {id})) {
+            served = false;
+            pos = Pos::Deleted;
+            raise(daoerrors::kRecordDeleted);
+        }
     }
 
     void edge(bool first) {
@@ -253,7 +338,10 @@ struct CDaoRecordset::Impl {
                     std::string eq = equalities();
                     return (eq.empty() ? " WHERE " : eq + " AND ") + cond + orderBy(level, forward);
                 };
-                if (fetch(shape + std::to_string(a), tail, b)) return true;
+                if (fetch(shape + std::to_string(a), tail, b, pageSize)) {
+                    pageForward = forward;
+                    return true;
+                }
             }
         }
         return false;
@@ -274,6 +362,7 @@ struct CDaoRecordset::Impl {
                 return;
             case Pos::Row:
             case Pos::Deleted:
+                if (pos == Pos::Row && stepInPage(forward)) return;
                 if (!successor(forward)) {
                     pos = forward ? Pos::Eof : Pos::Bof;
                     emptyBoth = false;
@@ -306,7 +395,7 @@ struct CDaoRecordset::Impl {
         if (table()) {
             if (pos == Pos::Deleted) raise(daoerrors::kRecordDeleted);
             if (pos != Pos::Row) raise(daoerrors::kNoCurrentRecord);
-            return assignValue(out, row[static_cast<std::size_t>(i)]);
+            return assignValue(out, currentRow()[static_cast<std::size_t>(i)]);
         }
         if (cur < 0 || static_cast<std::size_t>(cur) >= rowCount) raise(daoerrors::kNoCurrentRecord);
         const Cell& cell = cells[static_cast<std::size_t>(cur) * cols.size() + static_cast<std::size_t>(i)];
@@ -763,6 +852,7 @@ void CDaoRecordset::Edit() {
     if (m.editMode != dbEditNone) m.cancel();
     if (m.pos == Pos::Deleted) raise(daoerrors::kRecordDeleted);
     if (m.pos != Pos::Row) raise(daoerrors::kNoCurrentRecord);
+    m.rereadServed();
     m.editMode = dbEditInProgress;
 }
 
@@ -783,7 +873,7 @@ void CDaoRecordset::Update() {
         } else if (m.editMode == dbEditAdd) {
             null = f.m_strDefaultValue.IsEmpty();
         } else {
-            null = isNull(m.row[i]);
+            null = isNull(m.currentRow()[i]);
         }
         if (f.m_bRequired && null)
             raise(daoerrors::kRequiredNull, "The field '" + m.t->name + "." + f.m_strName.str() +
@@ -827,7 +917,7 @@ void CDaoRecordset::Update() {
         }
         tx.commit();
         for (std::size_t i = 0; i < fields.size(); ++i)
-            if (m.buffer[i]) m.row[i] = *m.buffer[i];
+            if (m.buffer[i]) m.currentRow()[i] = *m.buffer[i];
         m.lastModified = m.rowid;
     }
     m.cancel();
@@ -847,6 +937,7 @@ void CDaoRecordset::Delete() {
     if (m.editMode != dbEditNone) m.cancel();
     if (m.pos == Pos::Deleted) raise(daoerrors::kRecordDeleted);
     if (m.pos != Pos::Row) raise(daoerrors::kNoCurrentRecord);
+    m.rereadServed();
     WriteTransaction tx(c);
     {
         StmtGuard q(c, "DELETE FROM " + m.t->ref() + " WHERE rowid = ?", Op::Write);

@@ -664,3 +664,162 @@ TEST(DaoFiles, CompactionAndLinkedTables) {
     bad.Create("tblBad", 0, "tblNope", (";DATABASE=" + copy).c_str());
     EXPECT_EQ(errorOf([&] { bad.Append(); }), daoerrors::kObjectNotFound);
 }
+
+// Walks read the rows ahead in pages: the order stays the index's, and what other connections
+// change is seen as the comments below say.
+namespace {
+struct Plain {
+    sqlite3* db = nullptr;
+    explicit Plain(const std::string& path) { sqlite3_open(path.c_str(), &db); }
+    ~Plain() { sqlite3_close(db); }
+    int exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+    std::vector<long> column(const std::string& sql) {
+        std::vector<long> out;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) out.push_back(sqlite3_column_int(s, 0));
+        sqlite3_finalize(s);
+        return out;
+    }
+};
+
+// Rows n = 1 .. 40 in key order (s = "mine"), and a recordset walked on the key index to n = 10.
+struct WalkedToTen {
+    AllTypes f;
+    CDaoRecordset rs{&f.db};
+    WalkedToTen() {
+        {
+            Plain raw(f.path);
+            raw.exec("BEGIN");
+            for (int n = 1; n <= 40; ++n)
+                raw.exec("INSERT INTO tblAll (n, s) VALUES (" + std::to_string(n) + ", 'mine')");
+            raw.exec("COMMIT");
+        }
+        rs.Open(dbOpenTable, "tblAll");
+        rs.SetCurrentIndex("ix");
+        rs.MoveFirst();
+        while (rs.GetFieldValue("n").lVal < 10) rs.MoveNext();
+    }
+};
+}  // namespace
+
+TEST(DaoPages, LongWalksKeepTheIndexOrderBothWaysAndWhenTurning) {
+    AllTypes f;
+    {
+        Plain raw(f.path);
+        raw.exec("BEGIN");
+        const char* keys[] = {"'a'", "'B'", "NULL", "'c'", "'A'"};
+        for (int i = 0; i < 150; ++i)
+            raw.exec(std::string("INSERT INTO tblAll (k, n) VALUES (") + keys[(i * 7) % 5] + ", " +
+                     std::to_string((i * 11) % 6) + ")");
+        raw.exec("COMMIT");
+    }
+    Plain raw(f.path);
+    const std::pair<const char*, const char*> cases[] = {{"k", "k COLLATE NOCASE, rowid"},
+                                                         {"kn", "k COLLATE NOCASE, n DESC, rowid"},
+                                                         {"nDesc", "n DESC, rowid"},
+                                                         {"ix", "ix"}};
+    for (const auto& [index, orderBy] : cases) {
+        SCOPED_TRACE(index);
+        const std::vector<long> order = raw.column(std::string("SELECT ix FROM tblAll ORDER BY ") + orderBy);
+        CDaoRecordset rs(&f.db);
+        rs.Open(dbOpenTable, "tblAll");
+        rs.SetCurrentIndex(index);
+        std::vector<long> seen;
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) seen.push_back(rs.GetFieldValue("ix").lVal);
+        EXPECT_EQ(seen, order);
+        seen.clear();
+        for (rs.MoveLast(); !rs.IsBOF(); rs.MovePrev()) seen.push_back(rs.GetFieldValue("ix").lVal);
+        EXPECT_EQ(seen, std::vector<long>(order.rbegin(), order.rend()));
+        // Forward 70 rows, back 25, forward to the end: each step lands where the order says.
+        rs.MoveFirst();
+        std::size_t at = 0;
+        for (int step : {69, -25, 200}) {
+            for (int k = 0; k < std::abs(step) && !rs.IsEOF(); ++k) {
+                step > 0 ? rs.MoveNext() : rs.MovePrev();
+                at += step > 0 ? 1 : -1;
+                if (at < order.size()) {
+                    ASSERT_EQ(rs.GetFieldValue("ix").lVal, order[at]) << at;
+                }
+            }
+        }
+        EXPECT_TRUE(rs.IsEOF());
+    }
+}
+
+TEST(DaoPages, ChangesOfOtherConnectionsReachTheWalk) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> change;  // sets s of the row n = 12
+    };
+    const Case cases[] = {
+        // Any write that ends in this process drops the pages of every connection at once.
+        {"another connection of this program",
+         [](const std::string& path) {
+             CDaoDatabase other;
+             other.Open(path.c_str());
+             other.Execute("UPDATE tblAll SET s = 'theirs' WHERE n = 12");
+         }},
+        // Another program's write is seen once the page has stood its short while.
+        {"another program",
+         [](const std::string& path) {
+             Plain(path).exec("UPDATE tblAll SET s = 'theirs' WHERE n = 12");
+             usleep(300 * 1000);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkedToTen w;
+        CDaoRecordset& rs = w.rs;
+        c.change(w.f.path);
+        rs.MoveNext();
+        rs.MoveNext();
+        ASSERT_EQ(rs.GetFieldValue("n").lVal, 12);
+        EXPECT_EQ(rs.GetFieldValue("s").bstrVal.str(), "theirs");
+    }
+}
+
+TEST(DaoPages, EditAndDeleteReadTheRowAgainFirst) {
+    // Another program changes or deletes the row n = 12 while the page that holds it stands.
+    struct Case {
+        const char* name;
+        const char* change;
+        long editError;
+    };
+    const Case cases[] = {{"changed", "UPDATE tblAll SET s = 'theirs' WHERE n = 12", 0},
+                          {"deleted", "DELETE FROM tblAll WHERE n = 12", daoerrors::kRecordDeleted}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkedToTen w;
+        CDaoRecordset& rs = w.rs;
+        Plain raw(w.f.path);
+        ASSERT_EQ(raw.exec(c.change), SQLITE_OK);
+        std::vector<long> seen;
+        for (rs.MoveNext(); !rs.IsEOF(); rs.MoveNext()) {
+            const long n = rs.GetFieldValue("n").lVal;
+            if (n != 12) {
+                seen.push_back(n);
+                continue;
+            }
+            EXPECT_EQ(errorOf([&] { rs.Edit(); }), c.editError);
+            if (c.editError) {
+                // Gone: neither call brings it back, and the walk goes on after it.
+                EXPECT_EQ(errorOf([&] { rs.Delete(); }), daoerrors::kRecordDeleted);
+                EXPECT_EQ(errorOf([&] { rs.GetFieldValue("s"); }), daoerrors::kRecordDeleted);
+                continue;
+            }
+            seen.push_back(n);
+            EXPECT_EQ(rs.GetFieldValue("s").bstrVal.str(), "theirs");
+            rs.SetFieldValue("l", COleVariant(120L));
+            rs.Update();
+        }
+        std::vector<long> expected;
+        for (long n = 11; n <= 40; ++n)
+            if (n != 12 || !c.editError) expected.push_back(n);
+        EXPECT_EQ(seen, expected);  // every row once
+        // The edit kept the other program's text and wrote its own value; nothing came back.
+        EXPECT_EQ(raw.column("SELECT count(*) FROM tblAll WHERE n = 12 AND s = 'theirs' AND l = 120"),
+                  std::vector<long>{c.editError ? 0L : 1L});
+        EXPECT_EQ(raw.column("SELECT count(*) FROM tblAll"), std::vector<long>{c.editError ? 39L : 40L});
+    }
+}
