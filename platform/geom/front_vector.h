@@ -52,6 +52,7 @@ class FrontVector {
             buffer_.insert(buffer_.begin() + static_cast<std::ptrdiff_t>(head_ + index), value);
             return data() + index;
         }
+        const T copy = value;  // value may be one of the items, which move below
         if (head_ == 0)
             makeRoomInFront(std::max<std::size_t>(n, 8));
         // The items before pos move one place to the front.
@@ -59,7 +60,7 @@ class FrontVector {
         std::move(buffer_.begin() + static_cast<std::ptrdiff_t>(head_ + 1),
                   buffer_.begin() + static_cast<std::ptrdiff_t>(head_ + 1 + index),
                   buffer_.begin() + static_cast<std::ptrdiff_t>(head_));
-        buffer_[head_ + index] = value;
+        buffer_[head_ + index] = copy;
         return data() + index;
     }
 
@@ -87,6 +88,15 @@ class FrontVector {
 
   private:
     void makeRoomInFront(std::size_t room) {
+        if (buffer_.capacity() - buffer_.size() >= room) {
+            // Room reserved behind the items: they move back within the same buffer.
+            const std::size_t end = buffer_.size();
+            buffer_.resize(end + room);
+            std::move_backward(buffer_.begin() + static_cast<std::ptrdiff_t>(head_),
+                               buffer_.begin() + static_cast<std::ptrdiff_t>(end), buffer_.end());
+            head_ += room;
+            return;
+        }
         std::vector<T> grown;
         grown.reserve(room + size() + (buffer_.capacity() - buffer_.size()));
         grown.resize(room);

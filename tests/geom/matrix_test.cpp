@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/geom/matrix3d.h"
 
@@ -196,5 +199,55 @@ TEST(Array, HostArrayOperations) {
     EXPECT_THROW(points.insertAt(6, {}), std::out_of_range);
     AcGeDoubleArray empty;
     EXPECT_THROW(empty.removeLast(), std::out_of_range);
+}
+
+// Inserts and removals anywhere (the front and the back most of all, as the outlines do them),
+// with reserved room and without, against a plain vector doing the same.
+TEST(Array, InsertsAndRemovalsAnywhereKeepTheOrder) {
+    for (int reserve : {0, 300}) {
+        AcGeIntArray array(reserve);
+        std::vector<int> expected;
+        std::mt19937 random(7 + reserve);
+        for (int step = 0; step < 3000; ++step) {
+            const int n = array.length();
+            const int kind = static_cast<int>(random() % 10);
+            if (kind < 3 || n == 0) {
+                array.insertAt(0, step);
+                expected.insert(expected.begin(), step);
+            } else if (kind < 5) {
+                array.append(step);
+                expected.push_back(step);
+            } else if (kind < 7) {
+                const int at = static_cast<int>(random() % (n + 1));
+                array.insertAt(at, step);
+                expected.insert(expected.begin() + at, step);
+            } else if (kind < 8) {
+                array.removeFirst();
+                expected.erase(expected.begin());
+            } else {
+                const int at = static_cast<int>(random() % n);
+                array.removeAt(at);
+                expected.erase(expected.begin() + at);
+            }
+            ASSERT_EQ(array.length(), static_cast<int>(expected.size())) << step;
+        }
+        EXPECT_TRUE(std::equal(array.begin(), array.end(), expected.begin(), expected.end()));
+        // An item of the array itself, inserted where the items move to make room (a fresh
+        // array has no room in front, a used one may have).
+        array.insertAt(0, array[0]);
+        expected.insert(expected.begin(), expected[0]);
+        array.insertAt(1, array[array.length() - 1]);
+        expected.insert(expected.begin() + 1, expected.back());
+        EXPECT_TRUE(std::equal(array.begin(), array.end(), expected.begin(), expected.end()));
+        AcGeIntArray copy = array;
+        copy.insertAt(0, -1);
+        copy.removeFirst();
+        EXPECT_TRUE(copy == array);
+    }
+    AcGeIntArray fresh;
+    for (int i = 1; i <= 3; ++i) fresh.append(i);
+    fresh.insertAt(0, fresh[2]);
+    EXPECT_EQ(fresh[0], 3);
+    EXPECT_EQ(fresh[1], 1);
 }
 }  // namespace
