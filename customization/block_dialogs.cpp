@@ -1,7 +1,6 @@
 #include "customization/block_dialogs.h"
 
-#include <cstdlib>
-
+#include "customization/cell_numbers.h"
 #include "host/formatting.h"
 #include "host/grid/gridrows.h"
 #include "platform/ui/dialog_check.h"
@@ -26,11 +25,6 @@ void store3dName(const CString& cell, bool emptyIsNull, SetText setText, SetNull
         setNull();
     else
         setText(cell);
-}
-
-// The number at the start of a text (0 when it does not start with one).
-double leadingNumber(const CString& text) {
-    return std::strtod(text.GetString(), nullptr);
 }
 }  // namespace
 
@@ -430,9 +424,11 @@ CDwgPanelCustomization::CDwgPanelCustomization(const CString& folder, CWnd* pare
             }
         } else if (nm.iColumn == kMaxKvaColumn) {
             const CString text = grid.GetItemText(nm.iRow, nm.iColumn);
-            if (!text.IsEmpty() && IsMaxKvaInOtherRow(nm.iRow, text)) {
-                MessageBox("Maxium kVA must be unique.", "Quorvane Electrical",
-                           MB_OK | MB_ICONINFORMATION);
+            const char* refused = refusedRealText(text);
+            if (!refused && !text.IsEmpty() && IsMaxKvaInOtherRow(nm.iRow, text))
+                refused = "Maxium kVA must be unique.";
+            if (refused) {
+                MessageBox(refused, "Quorvane Electrical", MB_OK | MB_ICONINFORMATION);
                 SetActiveWindow();
                 grid.SetItemText(nm.iRow, nm.iColumn, sEditStartText);
                 grid.SetFocusCell(nm.iRow, nm.iColumn);
@@ -554,7 +550,7 @@ bool CDwgPanelCustomization::WriteRows() {
         if (kva.IsEmpty())
             t.SetNullDMaxKVA();
         else
-            t.SetDMaxKVA(leadingNumber(kva));
+            t.SetDMaxKVA(realCellValue(kva));
         store3dName(
             Cell(row, "sBlockName3d"), false, [&](const CString& s) { t.SetSBlockName3d(s); },
             [&] { t.SetNullSBlockName3d(); });

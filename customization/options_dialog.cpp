@@ -1,9 +1,9 @@
 #include "customization/options_dialog.h"
 
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
+#include "customization/cell_numbers.h"
 #include "customization/customization_database.h"
 #include "customization/option_table.h"
 #include "database/ProjectDatabase.h"
@@ -46,9 +46,6 @@ bool isTickBlockKey(const CString& key) {
 bool isOneZeroKey(const CString& key) {
     return key == "RS-SHOWUNUSED" || key == "LFS-SHOWUNUSED" || key == "EQU-SHOWUNUSED" ||
            key == "INSERT3D";
-}
-double realOf(const CString& text) {
-    return std::strtod(text.GetString(), nullptr);
 }
 
 // The pairs (number, description) of a two-column query, in query order.
@@ -118,7 +115,19 @@ COptionsCustomization::COptionsCustomization(const CString& folder, CWnd* parent
             RefreshDemandFactorRow(row);
         }
     });
-    onGridNotify(IDC_OPTIONS_GRID, GVN_ENDLABELEDIT, [](NMHDR*, LRESULT* result) { *result = 0; });
+    onGridNotify(IDC_OPTIONS_GRID, GVN_ENDLABELEDIT, [this](NMHDR* h, LRESULT* result) {
+        const auto& nm = *reinterpret_cast<NM_GRIDVIEW*>(h);
+        *result = 0;
+        if (nm.iColumn != kValueCol)
+            return;
+        // A number the option cannot hold is refused and the cell keeps its text.
+        const char* refused = RefusedValueText(nm.iRow);
+        if (refused) {
+            MessageBox(refused, "Quorvane Electrical", MB_OK | MB_ICONINFORMATION);
+            SetActiveWindow();
+            *result = -1;
+        }
+    });
     onGridNotify(IDC_OPTIONS_GRID, GVN_COMBOCHOICE, [this](NMHDR* h, LRESULT* result) {
         const auto& nm = *reinterpret_cast<NM_GRIDVIEWTEXT*>(h);
         *result = 0;
@@ -197,6 +206,17 @@ bool COptionsCustomization::IsShowCalloutRow(int row) const {
 }
 bool COptionsCustomization::IsShowCalloutOffRow(int row) const {
     return IsShowCalloutRow(row) && grid.GetItemText(row, kValueCol) == "No";
+}
+
+const char* COptionsCustomization::RefusedValueText(int row) const {
+    const CString key = grid.GetItemText(row, kKeyCol);
+    const CString value = grid.GetItemText(row, kValueCol);
+    if (isTickKey(key))
+        return isTickBlockKey(key) ? nullptr : refusedRealText(value);
+    if (grid.GetItemText(row, kNumericCol) != "-1" || key == kWireSizingKey ||
+        key == kLayerSystemKey || key == "FEEDER_EXTRALENGTH")
+        return nullptr;
+    return key == "PANSCH_DECIMAL_COUNT" ? refusedWholeText(value) : refusedRealText(value);
 }
 
 void COptionsCustomization::SetRowEnabled(int row, bool enabled) {
@@ -303,7 +323,8 @@ void COptionsCustomization::LoadValues() {
         if (pGlobal->GetBNumeric()) {
             double value = 0;
             pGlobal->GetDNumber(value);
-            const long whole = static_cast<long>(value);
+            long whole = 0;
+            wholeLongOf(value, whole);
             CString shown;
             if (key == kWireSizingKey) {
                 if (firstText(pStandardsDatabase,
@@ -392,11 +413,11 @@ bool COptionsCustomization::SaveOptionRows() {
                 else if (combo && combo->FindItemDataOfText(value, data))
                     pGlobal->SetDNumber(data);
             } else if (key == "PANSCH_DECIMAL_COUNT") {
-                pGlobal->SetDNumber(std::atoi(value.GetString()));
+                pGlobal->SetDNumber(wholeCellValue(value));
             } else if (key == "FEEDER_EXTRALENGTH") {
                 pGlobal->SetDNumber(parseFeetDashInches(value));
             } else {
-                pGlobal->SetDNumber(realOf(value));
+                pGlobal->SetDNumber(realCellValue(value));
             }
         } else {
             const auto codes = optionCodes(key);
@@ -431,7 +452,7 @@ bool COptionsCustomization::SaveTickRows() {
         if (isTickBlockKey(key))
             pTickMark->SetSBlockName(value);
         else
-            pTickMark->SetDExtraSpacing(realOf(value));
+            pTickMark->SetDExtraSpacing(realCellValue(value));
         if (!pTickMark->Update())
             return false;
     }

@@ -33,6 +33,9 @@ class COptionsCustomization : public CAcUiDialog {
     bool IsShowCalloutRow(int row) const;
     bool IsShowCalloutOffRow(int row) const;
     void SetRowEnabled(int row, bool enabled);
+    // Why the value typed into the row must be refused (a number the option cannot hold), or
+    // nullptr.
+    const char* RefusedValueText(int row) const;
     void RefreshDemandFactorRow(int row);
 
     CProjectDatabase* pOptionsDatabase = nullptr;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "customization/cell_numbers.h"
 #include "customization/customization_database.h"
 #include "customization/wire_sizing_rows.h"
 #include "database/ProjectDatabase.h"
@@ -77,7 +78,11 @@ CWireSizingCustomization::CWireSizingCustomization(CWnd* parent)
     });
     onGridNotify(IDC_BREAKER_GRID, GVN_ENDLABELEDIT, [this, cell](NMHDR* h, LRESULT* r) {
         *r = 0;
-        OnBreakerGridEndLabelEdit(cell(h).iRow, cell(h).iColumn);
+        OnBreakerGridEndLabelEdit(cell(h).iRow, cell(h).iColumn, r);
+    });
+    onGridNotify(IDC_RACEWAY_GRID, GVN_ENDLABELEDIT, [this, cell](NMHDR* h, LRESULT* r) {
+        *r = 0;
+        OnRacewayGridEndLabelEdit(cell(h).iRow, cell(h).iColumn, r);
     });
     onGridNotify(IDC_RACEWAY_GRID, NM_CLICK, [this, cell](NMHDR* h, LRESULT* r) {
         *r = 0;
@@ -185,6 +190,14 @@ void CWireSizingCustomization::Message(const char* text, UINT icon) {
     SetActiveWindow();
 }
 
+bool CWireSizingCustomization::RefuseEdit(const char* why, LRESULT* result) {
+    if (why == nullptr)
+        return false;
+    Message(why, MB_ICONINFORMATION);
+    *result = -1;
+    return true;
+}
+
 void CWireSizingCustomization::EndOpenEdits() {
     for (CGridCtrl* grid : {&optionsGrid, &wireSizeGrid, &racewayGrid, &breakerGrid})
         if (grid->editing())
@@ -234,8 +247,10 @@ void CWireSizingCustomization::FocusOptionRow(int row) {
 void CWireSizingCustomization::LoadOptions() {
     ixCurrentOption = 0;
     double number = 0;
-    if (pGlobals->FindBySKey(kWireSizingOptionKey) && pGlobals->GetDNumber(number))
-        ixCurrentOption = static_cast<int>(number);
+    long key = 0;
+    if (pGlobals->FindBySKey(kWireSizingOptionKey) && pGlobals->GetDNumber(number) &&
+        wholeLongOf(number, key))
+        ixCurrentOption = static_cast<int>(key);
     pOptions->SetCurrentIndex("iSortOrder");
     int currentRow = 0;
     for (pOptions->MoveFirst(); !pOptions->IsEOF(); pOptions->MoveNext()) {

@@ -182,6 +182,7 @@ class CWireSizingCustomization : public CAcUiDialog {
     void OnButtonDeleteRaceway();
     void OnButtonUndoRaceways();
     void OnRacewayGridClick(int row, int column);
+    void OnRacewayGridEndLabelEdit(int row, int column, LRESULT* result);
     void DeleteSharedFocusRow(CGridCtrl& grid, std::vector<int>& queue, const char* inUseFunction,
                               const char* inUseMessage);
 
@@ -191,13 +192,16 @@ class CWireSizingCustomization : public CAcUiDialog {
     void OnButtonBreakerUp();
     void OnButtonBreakerDown();
     void OnBreakerGridClick(int row, int column);
-    void OnBreakerGridEndLabelEdit(int row, int column);
+    void OnBreakerGridEndLabelEdit(int row, int column, LRESULT* result);
     // The four flags of the breaker in the option selected; whether it has a standards row there.
     bool ShowBreakerFlags(int ixBreaker, int row);
     bool SameAmps(int rowA, int rowB) const;
     void ClearStandardFlags(int row);
     void EndOpenEdits();
     void Message(const char* text, UINT icon);
+    // Refuses an edit (the grid puts the old text back) with the message why; false, with nothing
+    // done, when why is nullptr.
+    bool RefuseEdit(const char* why, LRESULT* result);
 };
 
 // The name and the option to copy from for New Option.

@@ -7,6 +7,7 @@
 // in the same way.
 #include <cstdlib>
 
+#include "customization/cell_numbers.h"
 #include "customization/customization_database.h"
 #include "customization/wire_sizing_dialog.h"
 #include "customization/wire_sizing_rows.h"
@@ -76,9 +77,6 @@ void setUpColumns(CGridCtrl& grid, std::initializer_list<Column> columns) {
 
 CString areaText(double value) {
     return formatDecimal(value, 5, true);
-}
-double realOf(const CString& text) {
-    return std::atof(text.GetString());
 }
 long longOf(const CString& text) {
     return std::atol(text.GetString());
@@ -268,6 +266,9 @@ void CWireSizingCustomization::OnWireGridBeginLabelEdit(int row) {
 void CWireSizingCustomization::OnWireGridEndLabelEdit(int row, int column, LRESULT* result) {
     if (!isDataRow(wireSizeGrid, row))
         return;
+    if (column == wireSizeGrid.GetColumnIndex("dArea") &&
+        RefuseEdit(refusedRealText(wireSizeGrid.GetItemText(row, column)), result))
+        return;
     const CString description = wireSizeGrid.GetItemText(row, kWireDescriptionCol);
     if (column == kWireDescriptionCol) {
         // "None" is the breaker grid's choice for no wire: a size of that name would take the
@@ -315,7 +316,7 @@ bool CWireSizingCustomization::SaveWireSizes() {
             storedWireSize(wireSizeGrid.GetItemText(row, kWireDescriptionCol)));
         pWireSizes->SetSScheduleDescription(
             wireSizeGrid.GetItemTextByName(row, "sScheduleDescription"));
-        pWireSizes->SetDArea(realOf(wireSizeGrid.GetItemTextByName(row, "dArea")));
+        pWireSizes->SetDArea(realCellValue(wireSizeGrid.GetItemTextByName(row, "dArea")));
         if (!pWireSizes->Update())
             return false;
         if (added)
@@ -392,6 +393,11 @@ void CWireSizingCustomization::OnButtonUndoRaceways() {
     rowLoad.load([this] { LoadRaceways(); });
 }
 
+void CWireSizingCustomization::OnRacewayGridEndLabelEdit(int row, int column, LRESULT* result) {
+    if (isDataRow(racewayGrid, row) && column == racewayGrid.GetColumnIndex("dArea"))
+        RefuseEdit(refusedRealText(racewayGrid.GetItemText(row, column)), result);
+}
+
 void CWireSizingCustomization::OnRacewayGridClick(int row, int column) {
     if (bBusy || !isDataRow(racewayGrid, row))
         return;
@@ -418,7 +424,7 @@ bool CWireSizingCustomization::SaveRaceways() {
         if (!wiresizing::editOrAddRow(*pDatabase, *pRaceways, key, added))
             return false;
         pRaceways->SetSDescription(racewayGrid.GetItemText(row, kRacewayDescriptionCol));
-        pRaceways->SetDArea(realOf(racewayGrid.GetItemTextByName(row, "dArea")));
+        pRaceways->SetDArea(realCellValue(racewayGrid.GetItemTextByName(row, "dArea")));
         if (!pRaceways->Update())
             return false;
         if (added) {
@@ -446,8 +452,8 @@ bool CWireSizingCustomization::SaveRaceways() {
 // Amperages are whole numbers, compared as numbers.
 bool CWireSizingCustomization::SameAmps(int rowA, int rowB) const {
     return isDataRow(breakerGrid, rowA) && isDataRow(breakerGrid, rowB) &&
-           longOf(breakerGrid.GetItemText(rowA, kAmpsCol)) ==
-               longOf(breakerGrid.GetItemText(rowB, kAmpsCol));
+           wholeCellValue(breakerGrid.GetItemText(rowA, kAmpsCol)) ==
+               wholeCellValue(breakerGrid.GetItemText(rowB, kAmpsCol));
 }
 
 void CWireSizingCustomization::ClearStandardFlags(int row) {
@@ -533,7 +539,7 @@ void CWireSizingCustomization::LoadAllBreakerFlags() {
 
 int CWireSizingCustomization::FindRowForAmps(int amps, int skipRow) const {
     for (int row = breakerGrid.GetRowCount() - 1; row >= 1; --row)
-        if (row != skipRow && longOf(breakerGrid.GetItemText(row, kAmpsCol)) <= amps)
+        if (row != skipRow && wholeCellValue(breakerGrid.GetItemText(row, kAmpsCol)) <= amps)
             return row;
     return 0;
 }
@@ -607,11 +613,24 @@ void CWireSizingCustomization::OnBreakerGridClick(int row, int column) {
     breakerGrid.Refresh();
 }
 
-// An edited amperage takes its row to its place in ascending order.
-void CWireSizingCustomization::OnBreakerGridEndLabelEdit(int row, int column) {
-    if (bBusy || column != kAmpsCol || !isDataRow(breakerGrid, row))
+// Numbers the columns cannot hold are refused; an edited amperage takes its row to its place in
+// ascending order.
+void CWireSizingCustomization::OnBreakerGridEndLabelEdit(int row, int column, LRESULT* result) {
+    if (bBusy || !isDataRow(breakerGrid, row))
         return;
-    const long amps = longOf(breakerGrid.GetItemText(row, kAmpsCol));
+    const CString text = breakerGrid.GetItemText(row, column);
+    const CString name = breakerGrid.GetColumnName(column);
+    if (name == "dX" || name == "dR") {
+        RefuseEdit(refusedRealText(text), result);
+        return;
+    }
+    if (name == "iParallelRuns") {
+        RefuseEdit(refusedWholeText(text), result);
+        return;
+    }
+    if (column != kAmpsCol || RefuseEdit(refusedWholeText(text), result))
+        return;
+    const long amps = wholeCellValue(text);
     breakerGrid.SetItemText(row, kAmpsCol, formatLong(amps));
     const int after = FindRowForAmps(static_cast<int>(amps), row);
     int at = row;
@@ -640,7 +659,7 @@ bool CWireSizingCustomization::SaveBreakers() {
         bool added = false;
         if (!wiresizing::editOrAddRow(*pDatabase, *pBreakers, key, added))
             return false;
-        pBreakers->SetIAmps(longOf(breakerGrid.GetItemText(row, kAmpsCol)));
+        pBreakers->SetIAmps(wholeCellValue(breakerGrid.GetItemText(row, kAmpsCol)));
         pBreakers->SetIxWireSize(GetWireSizeIx(breakerGrid.GetItemText(row, kWireSizeCol)));
         const int service = GetWireSizeIx(breakerGrid.GetItemText(row, kServiceGroundCol));
         if (service == 0)
@@ -652,9 +671,10 @@ bool CWireSizingCustomization::SaveBreakers() {
             pBreakers->SetNullIxWireEquipmentGround();
         else
             pBreakers->SetIxWireEquipmentGround(equipment);
-        pBreakers->SetIParallelRuns(longOf(breakerGrid.GetItemTextByName(row, "iParallelRuns")));
-        pBreakers->SetDX(realOf(breakerGrid.GetItemTextByName(row, "dX")));
-        pBreakers->SetDR(realOf(breakerGrid.GetItemTextByName(row, "dR")));
+        pBreakers->SetIParallelRuns(
+            wholeCellValue(breakerGrid.GetItemTextByName(row, "iParallelRuns")));
+        pBreakers->SetDX(realCellValue(breakerGrid.GetItemTextByName(row, "dX")));
+        pBreakers->SetDR(realCellValue(breakerGrid.GetItemTextByName(row, "dR")));
         CString description = breakerGrid.GetItemTextByName(row, "sDescription");
         description.Trim();
         pBreakers->SetSDescription(description.IsEmpty() ? CString(" ") : description);

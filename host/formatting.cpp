@@ -29,25 +29,70 @@ std::string unsignedFixed(double value, int places) {
     return std::string(buffer, end);
 }
 
-// The decimal number at the start of text, as the C library's conversion reads it (leading
-// white space and a sign allowed; it stops at the first character that does not belong to the
-// number) but always with "." as the decimal point. 0 when no number starts there or it is out
-// of range.
+// The decimal number at the start of text (readDecimal); 0 when none starts there or it is too
+// large.
 double parseDecimal(const char* text) {
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
-    bool negative = *text == '-';
-    if (*text == '-' || *text == '+') ++text;
-    if (*text == '-' || *text == '+') return 0.0;
     double value = 0.0;
-    auto [end, ec] = std::from_chars(text, text + std::strlen(text), value, std::chars_format::general);
-    if (ec != std::errc() || end == text) return 0.0;
-    return negative ? -value : value;
+    return readDecimal(text, value) == DecimalText::Number ? value : 0.0;
 }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool allZeros(const std::string& digits) {
     return std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0' || c == '.'; });
 }
 }  // namespace
+
+DecimalText readDecimal(const char* text, double& value) {
+    value = 0.0;
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    const char* const start = p;
+    while (isDigit(*p)) ++p;
+    const char* const intEnd = p;
+    const char* fracStart = p;
+    if (*p == '.') {
+        fracStart = ++p;
+        while (isDigit(*p)) ++p;
+    }
+    const char* const fracEnd = p;
+    if (intEnd == start && fracEnd == fracStart) return DecimalText::NoNumber;
+    const char* end = p;
+    long exponent = 0;  // only to tell an overflow from an underflow; bounded
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        const bool negativeExponent = *q == '-';
+        if (*q == '-' || *q == '+') ++q;
+        if (isDigit(*q)) {
+            for (; isDigit(*q); ++q)
+                if (exponent < 1000000) exponent = exponent * 10 + (*q - '0');
+            if (negativeExponent) exponent = -exponent;
+            end = q;
+        }
+    }
+    double magnitude = 0.0;
+    auto [stop, ec] = std::from_chars(start, end, magnitude, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: the place of the first significant digit tells.
+        long place = 0;
+        const char* digit = start;
+        while (digit < intEnd && *digit == '0') ++digit;
+        if (digit < intEnd) {
+            place = static_cast<long>(intEnd - digit) - 1;
+        } else {
+            digit = fracStart;
+            while (digit < fracEnd && *digit == '0') ++digit;
+            place = -static_cast<long>(digit - fracStart) - 1;
+        }
+        if (place + exponent > 0) return DecimalText::Overflow;
+        return DecimalText::Number;  // a value too small to hold reads as 0
+    }
+    if (ec != std::errc() || stop != end) return DecimalText::NoNumber;
+    value = negative ? -magnitude : magnitude;
+    return DecimalText::Number;
+}
 
 CString formatInt(int value) { return integerText(value); }
 

@@ -4,6 +4,17 @@
 
 #include "platform/ui/cstring.h"
 
+// How readDecimal read a text.
+enum class DecimalText { Number, NoNumber, Overflow };
+
+// The decimal number at the start of text: leading white space, one optional sign, digits with
+// an optional "." (a digit on at least one side), and an optional exponent ("e" or "E", an
+// optional sign, digits); "." is the decimal point whatever the locale, and the number ends at
+// the first character that does not belong to it. A text that does not start so (a word, "inf",
+// "nan") is no number; "0x10" reads as its "0". A number beyond the range of a double is an
+// overflow; one too small to hold reads as 0. value is 0 unless a number was read.
+DecimalText readDecimal(const char* text, double& value);
+
 // Decimal text of the value ("-" for negatives).
 CString formatInt(int value);
 CString formatLong(long value);
@@ -33,8 +44,8 @@ CString formatFeetInches(double inches, int places);
 CString formatFeetDashInches(double inches);
 
 // Inches of an F-I text: the number at the start is feet, the number after the first "-" is
-// inches; a leading "-" negates the whole. Marks and other text after a number are ignored, and
-// a part that does not start with a number counts 0.
+// inches (each read by readDecimal); a leading "-" negates the whole. Marks and other text after
+// a number are ignored, and a part that does not start with a number, or is too large, counts 0.
 double parseFeetDashInches(const CString& text);
 
 // The LISP layer's "rtosRound" (value, mode, precision) through the host; an empty text when the

@@ -323,6 +323,46 @@ TEST_F(CustomizationTest, PlanViewTypesDefaultsAndMaximumKva) {
                                         "NULL,NULL,NULL,0"}));
 }
 
+// The maximum kVA reads the decimal number at the start of its text (0 when there is none); one
+// too large for a number is refused like a repeated one.
+struct KvaCase {
+    const char* name;
+    const char* typed;
+    bool refused;
+    const char* stored;
+};
+
+class MaximumKva : public CustomizationTest, public ::testing::WithParamInterface<KvaCase> {};
+
+TEST_P(MaximumKva, IsADecimalNumber) {
+    const KvaCase& c = GetParam();
+    exec(projectFile,
+         {"insert into tblDwgPanel (sDescription, iSortOrder, dMaxKVA) values ('P1', 1, 75)"});
+    runDialog("qv_elec-customizeDwgPanel", "", [&](User& u, Dialog& d) {
+        EXPECT_TRUE(u.editGridCell("1048", "1", "11", c.typed));
+        if (c.refused)
+            u.cancelOpenEdit();
+        EXPECT_EQ(d.grid.GetItemText(1, 11), c.refused ? "75" : c.typed);
+        u.click("OK");
+    });
+    EXPECT_EQ(qv::ui::messageBoxes().size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+        EXPECT_EQ(qv::ui::messageBoxes()[0].text, "The number is too large.");
+    }
+    EXPECT_EQ(column(projectFile, "select dMaxKVA from tblDwgPanel"),
+              (std::vector<std::string>{c.stored}));
+}
+
+const KvaCase kKvas[] = {
+    {"Exponent", "1e3", false, "1000"},        {"InfinityIsNoNumber", "inf", false, "0"},
+    {"NotANumberIsNoNull", "nan", false, "0"}, {"Hexadecimal", "0x10", false, "0"},
+    {"TooLarge", "1e400", true, "75"},         {"TooLargeNegative", "-1e400", true, "75"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, MaximumKva, ::testing::ValuesIn(kKvas),
+                         [](const ::testing::TestParamInfo<KvaCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // --- the save is one transaction ---------------------------------------------------------------
 
 TEST_F(JboxBlocks, AFailedRowWriteUndoesTheWholeSaveAndKeepsTheDialogOpen) {

@@ -229,6 +229,63 @@ TEST_F(Options, DependentRowsAndKeyedLists) {
               (std::vector<std::string>{"5"}));
 }
 
+// A numeric option reads the decimal number at the start of its text (0 when there is none); a
+// number it cannot hold is refused and the cell keeps its text.
+struct OptionNumberCase {
+    const char* name;
+    const char* key;
+    const char* typed;
+    const char* refusal;  // nullptr when accepted
+    const char* query;
+    const char* stored;
+};
+
+class OptionNumbers : public Options, public ::testing::WithParamInterface<OptionNumberCase> {};
+
+TEST_P(OptionNumbers, HoldOnlyWhatTheirOptionsCan) {
+    const OptionNumberCase& c = GetParam();
+    storeAll();
+    run([&](User& u, COptionsCustomization& d) {
+        const int row = rowOfKey(d, c.key);
+        ASSERT_GT(row, 0);
+        const CString before = d.grid.GetItemText(row, 1);
+        EXPECT_TRUE(u.editGridCell("1048", std::to_string(row), "1", c.typed)) << u.lastError();
+        if (c.refusal) {
+            EXPECT_EQ(d.grid.GetItemText(row, 1), before);
+        }
+        u.click("OK");
+    });
+    std::vector<std::string> shown;
+    for (const auto& box : qv::ui::messageBoxes()) shown.push_back(box.text);
+    EXPECT_EQ(shown, c.refusal ? std::vector<std::string>{c.refusal} : std::vector<std::string>{});
+    EXPECT_EQ(column(projectFile, c.query), (std::vector<std::string>{c.stored}));
+}
+
+constexpr const char* kDecimals =
+    "select ifnull(dNumber, 'NULL') from tblGlobal where sKey = 'PANSCH_DECIMAL_COUNT'";
+constexpr const char* kAmpLimit =
+    "select ifnull(dNumber, 'NULL') from tblGlobal where sKey = 'CIRAMPSLIMIT'";
+constexpr const char* kHotSpacing = "select dExtraSpacing from tblDwgTickMark where sKey = 'HOT'";
+constexpr const char* kWholeMessage = "Enter a whole number from -2147483648 to 2147483647.";
+constexpr const char* kTooLargeMessage = "The number is too large.";
+const OptionNumberCase kOptionNumbers[] = {
+    {"DecimalsBeyondALong", "PANSCH_DECIMAL_COUNT", "99999999999", kWholeMessage, kDecimals, "3"},
+    {"DecimalsWithAFraction", "PANSCH_DECIMAL_COUNT", "2.5", kWholeMessage, kDecimals, "3"},
+    {"NumberTooLarge", "CIRAMPSLIMIT", "1e400", kTooLargeMessage, kAmpLimit, "2.5"},
+    {"NumberNotANumberIsNoNull", "CIRAMPSLIMIT", "nan", nullptr, kAmpLimit, "0"},
+    {"NumberHexadecimal", "CIRAMPSLIMIT", "0x10", nullptr, kAmpLimit, "0"},
+    {"SpacingInfinityIsNoNumber", "tblDwgTickMark-dExtraSpacing:HOT", "inf", nullptr, kHotSpacing,
+     "0"},
+    {"SpacingTooLarge", "tblDwgTickMark-dExtraSpacing:HOT", "1e400", kTooLargeMessage, kHotSpacing,
+     "0.03"},
+    {"FeederLengthFeetNotANumber", "FEEDER_EXTRALENGTH", "nan-6", nullptr,
+     "select dNumber from tblGlobal where sKey = 'FEEDER_EXTRALENGTH'", "6"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, OptionNumbers, ::testing::ValuesIn(kOptionNumbers),
+                         [](const ::testing::TestParamInfo<OptionNumberCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(Options, TheSecondDatabaseFailingClosesTheFirst) {
     auto found = qv::lisp::findExternal("qv_elec-customizeOptions");
     ASSERT_TRUE(found.has_value());

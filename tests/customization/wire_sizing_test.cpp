@@ -576,6 +576,97 @@ INSTANTIATE_TEST_SUITE_P(Cases, AmpsEdits, ::testing::ValuesIn(kAmps),
                              return std::string(info.param.name);
                          });
 
+// A number cell reads the decimal number at the start of its text (0 when there is none); a text
+// the column cannot hold (too large, a fraction or beyond a long in a whole-number column) is
+// refused and the cell keeps its text.
+struct NumberCase {
+    const char* name;
+    const char* grid;
+    const char* row;
+    const char* col;
+    const char* typed;
+    const char* refusal;  // the message, nullptr when accepted
+    const char* query;
+    const char* stored;
+};
+
+class NumberCells : public WireSizing, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(NumberCells, HoldOnlyWhatTheirColumnsCan) {
+    const NumberCase& c = GetParam();
+    run([&](User& u, Dialog& d) {
+        CGridCtrl& grid = std::string(c.grid) == kWires      ? d.wireSizeGrid
+                          : std::string(c.grid) == kRaceways ? d.racewayGrid
+                                                             : d.breakerGrid;
+        const int row = std::atoi(c.row), col = std::atoi(c.col);
+        const CString before = grid.GetItemText(row, col);
+        u.editGridCell(c.grid, c.row, c.col, c.typed);
+        if (c.refusal) {
+            EXPECT_EQ(grid.GetItemText(row, col), before);
+        }
+        u.click("OK");
+        EXPECT_FALSE(d.isRunning());
+    });
+    EXPECT_EQ(texts(), c.refusal ? Strings{c.refusal} : Strings{});
+    EXPECT_EQ(rows(c.query), (Strings{c.stored}));
+}
+
+constexpr const char* kWhole = "Enter a whole number from -2147483648 to 2147483647.";
+constexpr const char* kTooLarge = "The number is too large.";
+constexpr const char* kAmps2 = "select iAmps from tblBreaker where ixBreaker = 2";
+const NumberCase kNumbers[] = {
+    {"AmpsBeyondALong", kBreakers, "2", "1", "99999999999", kWhole, kAmps2, "20"},
+    {"AmpsWithAFraction", kBreakers, "2", "1", "20.7", kWhole, kAmps2, "20"},
+    {"AmpsWithAnExponent", kBreakers, "2", "1", "1e3", nullptr, kAmps2, "1000"},
+    {"AmpsNotANumber", kBreakers, "2", "1", "abc", nullptr, kAmps2, "0"},
+    {"AmpsEmptied", kBreakers, "2", "1", "", nullptr, kAmps2, "0"},
+    {"ParallelRunsBeyondALong", kBreakers, "2", "5", "4294967297", kWhole,
+     "select iParallelRuns from tblBreaker where ixBreaker = 2", "1"},
+    {"XTooLarge", kBreakers, "2", "6", "1e400", kTooLarge,
+     "select dX from tblBreaker where ixBreaker = 2", "0.05"},
+    {"XInfinityIsNoNumber", kBreakers, "2", "6", "inf", nullptr,
+     "select dX from tblBreaker where ixBreaker = 2", "0"},
+    {"RNotANumber", kBreakers, "2", "7", "nan", nullptr,
+     "select dR from tblBreaker where ixBreaker = 2", "0"},
+    {"RHexadecimal", kBreakers, "2", "7", "0x10", nullptr,
+     "select dR from tblBreaker where ixBreaker = 2", "0"},
+    {"WireAreaNotANumber", kWires, "1", "3", "nan", nullptr,
+     "select ifnull(dArea, 'NULL') from tblWireSize where ixWireSize = 1", "0"},
+    {"WireAreaTooLarge", kWires, "1", "3", "1e400", kTooLarge,
+     "select dArea from tblWireSize where ixWireSize = 1", "0.0133"},
+    {"RacewayAreaHexadecimal", kRaceways, "1", "2", "0x10", nullptr,
+     "select dArea from tblConduit where ixConduit = 1", "0"},
+    {"RacewayAreaTooLarge", kRaceways, "1", "2", "-1e400", kTooLarge,
+     "select dArea from tblConduit where ixConduit = 1", "0.3"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, NumberCells, ::testing::ValuesIn(kNumbers),
+                         [](const ::testing::TestParamInfo<NumberCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A breaker another program stored with an amperage beyond a long is reported as the table is
+// read; the grid shows the rows before it, and neither a switch of option nor OK writes anything.
+TEST_F(WireSizing, ABreakerThatCannotBeReadKeepsEverySaveBack) {
+    exec(projectFile, {"update tblBreaker set iAmps = 99999999999 where ixBreaker = 3"});
+    const std::string before = bytesOf(projectFile);
+    const Result result = run([](User& u, Dialog& d) {
+        EXPECT_EQ(gridColumn(d.breakerGrid, 1), (Strings{"15", "20"}));
+        u.editGridCell(kBreakers, "2", "12", "Twenty");
+        u.clickGridCell(kOptions, "2", "2");
+        EXPECT_EQ(d.ixSelectedOption, 1);
+        u.click("OK");
+        EXPECT_TRUE(d.isRunning());
+        u.click("Cancel");
+    });
+    EXPECT_EQ(result, Result::Nil);
+    const std::string printed = qv::cmdline::text();
+    EXPECT_NE(printed.find("Numeric field overflow. (the long field 'iAmps' holds 99999999999)"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("Nothing was saved"), std::string::npos) << printed;
+    EXPECT_TRUE(bytesOf(projectFile) == before) << "the file changed";
+}
+
 TEST_F(WireSizing, BreakerRowsMoveOnlyWithinTheirAmperage) {
     run([](User& u, Dialog& d) {
         u.clickGridCell(kBreakers, "3", "12");

@@ -132,8 +132,37 @@ TEST(FeetInches, DashFormAndItsParser) {
         {"12-6.5", 150.5}, {"-2-6", -30.0}, {"12", 144.0},  {"12'-6.5\"", 150.5}, {"abc", 0.0},
         {"", 0.0},         {"-", 0.0},      {"1-x", 12.0},  {" 3-2", 38.0},       {"0-6", 6.0},
         {"x-6", 6.0},      {"1-1e1", 22.0}, {"2--6", 18.0}, {"--6", 66.0}, {"1---6", 12.0},
+        {"inf", 0.0},      {"nan-2", 2.0},  {"1e400-3", 3.0},
     };
     for (const auto& [text, inches] : parsed) EXPECT_DOUBLE_EQ(parseFeetDashInches(text), inches) << text;
+}
+
+// Decimal numbers only: words, "inf", "nan" and hexadecimal texts are no number (or their "0"),
+// and a number beyond a double is an overflow, never infinity.
+TEST(ReadDecimal, DecimalTextsOnly) {
+    struct Case {
+        const char* text;
+        DecimalText read;
+        double value;
+    };
+    const Case cases[] = {
+        {"12", DecimalText::Number, 12},          {" -3.5e2 A", DecimalText::Number, -350},
+        {"+.5", DecimalText::Number, 0.5},        {"5.", DecimalText::Number, 5},
+        {"1e3", DecimalText::Number, 1000},       {"1e", DecimalText::Number, 1},
+        {"2E+", DecimalText::Number, 2},          {"1,5", DecimalText::Number, 1},
+        {"0x10", DecimalText::Number, 0},         {"1e-400", DecimalText::Number, 0},
+        {"0.000e999", DecimalText::Number, 0},    {"1e400", DecimalText::Overflow, 0},
+        {"-1e400", DecimalText::Overflow, 0},     {"0.001e312", DecimalText::Overflow, 0},
+        {"", DecimalText::NoNumber, 0},           {"abc", DecimalText::NoNumber, 0},
+        {"nan", DecimalText::NoNumber, 0},        {"inf", DecimalText::NoNumber, 0},
+        {"-infinity", DecimalText::NoNumber, 0},  {".", DecimalText::NoNumber, 0},
+        {"+-5", DecimalText::NoNumber, 0},        {"e5", DecimalText::NoNumber, 0},
+    };
+    for (const Case& c : cases) {
+        double value = -1;
+        EXPECT_EQ(readDecimal(c.text, value), c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
 }
 
 TEST(FeetInches, DashFormRoundTripsEverySixteenth) {
