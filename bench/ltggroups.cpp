@@ -1,7 +1,7 @@
 // Lighting groups and raceways over large drawings:
 // - the reload of every lighting group at document creation (the model-space walk of the
-//   document-created reactor) and the save of every group by the alignment reset, for 250 and
-//   1,000 groups of 20 vertices, against plain sqlite3 doing the row reads and writes those
+//   document-created reactor), for 250 and 1,000 groups of 20 vertices, and the save of every
+//   group by the alignment reset, for 100 and 1,000 groups, against plain sqlite3 doing the row reads and writes those
 //   need on the same file (per group: its row by key and its boundary rows in vertex order;
 //   per vertex a seek and an update, per group an update of its row and the delete of surplus
 //   boundary rows, all in one transaction as the reset writes them);
@@ -333,8 +333,8 @@ struct Registration {
 BENCHMARK(BM_ReloadGroupsAtDocumentCreation)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadMovedGroups)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadsOfTheReload)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResetAlignSavesGroups)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainWritesOfTheReset)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResetAlignSavesGroups)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWritesOfTheReset)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotRaceways)->Arg(10000)->Unit(benchmark::kMillisecond);
 // The drawings go before the program's statics: their entities' classes and the application
 // object they reach are gone by then.

@@ -94,6 +94,7 @@ bool CProjectDatabase::Open(const CString& path, bool& inUse) {
     // Recordsets never outlive the connection they were opened on.
     if (database.IsOpen()) {
         CloseAllTables();
+        prepared.clear();
         database.Close();
     }
     inUse = false;
@@ -114,6 +115,7 @@ CString CProjectDatabase::OpenChecked(const CString& path, bool bExclusive, bool
     ClearError();
     if (database.IsOpen()) {
         CloseAllTables();
+        prepared.clear();
         database.Close();
     }
     try {
@@ -141,6 +143,7 @@ bool CProjectDatabase::Close() {
     bool pending = bError;
     CloseAllTables();
     bError = pending;
+    prepared.clear();
     if (database.IsOpen()) {
         try {
             database.Close();

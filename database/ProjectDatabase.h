@@ -14,6 +14,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/dao/dao.h"
@@ -177,11 +179,19 @@ public:
     void RecordDaoError(const CDaoException& e);
 
     // --- queries, row arrays and statements ---
+    // A statement text run again is not compiled again: the object keeps the compiled forms of
+    // the last texts it ran (see kPreparedStatements).
     bool QueryRows(const CString& sql, VARIANT& rows);
     bool RunQueryDef(const CString& name, const VARIANT& parameters, VARIANT& rows);
     bool RecordsetToRows(CDaoRecordset& recordset, VARIANT& rows);
     bool Execute(const CString& sql);
     bool ExecuteCount(const CString& sql, long& count);
+    // Values for the parameters a statement's text names as [name], bound to the compiled
+    // statement and never written into its text.
+    using Parameters = std::vector<std::pair<CString, COleVariant>>;
+    bool QueryRows(const CString& sql, const Parameters& parameters, VARIANT& rows);
+    bool Execute(const CString& sql, const Parameters& parameters);
+    bool ExecuteCount(const CString& sql, const Parameters& parameters, long& count);
     bool SetQueryDefSQL(const CString& name, const CString& sql);
     bool GetBlankRecord(VARIANT& row);
     bool SetFieldValues(const VARIANT& values, CDaoRecordset& recordset);
@@ -276,6 +286,7 @@ private:
     CDaoRecordset* findRecordsetToFront(const CString& table);
     bool makeTableCurrent(const CString& table);
     bool snapshotRows(CDaoQueryDef& query, VARIANT& rows);
+    CDaoQueryDef& preparedQuery(const CString& sql, const Parameters& parameters);
     bool moveToEnd(bool first, VARIANT& row);
     bool seekKeys(COleVariant* keys, int count, VARIANT& row);
     template <typename Attempt>
@@ -284,6 +295,15 @@ private:
 
     CDaoDatabase database;
     std::vector<CDaoRecordset*> openRecordsets;  // the first entry is the current table
+    // The temporary query definitions of the statement texts run last, with the parameter names
+    // they were given, the most recently used last.
+    static constexpr std::size_t kPreparedStatements = 16;
+    struct Prepared {
+        CString sql;
+        std::vector<CString> names;
+        std::unique_ptr<CDaoQueryDef> query;
+    };
+    std::vector<Prepared> prepared;
     long lLastErrorCode = 0;
     CString sLastErrorDescription;
     bool bError = false;

@@ -1,5 +1,7 @@
 // Queries, row arrays, action statements, the blank record and the field writer of the project
 // database object.
+#include <algorithm>
+
 #include "database/ProjectDatabase.h"
 #include "database/ProjectDatabaseRows.h"
 #include "platform/host/cmdline.h"
@@ -54,17 +56,43 @@ bool CProjectDatabase::snapshotRows(CDaoQueryDef& query, VARIANT& rows) {
     recordset.Open(&query, dbOpenSnapshot, 0);
     bool ok = RecordsetToRows(recordset, rows);
     recordset.Close();
-    query.Close();
     return ok;
 }
 
-bool CProjectDatabase::QueryRows(const CString& sql, VARIANT& rows) {
+CDaoQueryDef& CProjectDatabase::preparedQuery(const CString& sql, const Parameters& parameters) {
+    auto sameNames = [&](const Prepared& p) {
+        if (p.names.size() != parameters.size()) return false;
+        for (std::size_t i = 0; i < parameters.size(); ++i)
+            if (p.names[i] != parameters[i].first) return false;
+        return true;
+    };
+    auto at = std::find_if(prepared.begin(), prepared.end(), [&](const Prepared& p) { return p.sql == sql; });
+    if (at != prepared.end()) {
+        std::rotate(at, at + 1, prepared.end());
+    } else {
+        auto query = std::make_unique<CDaoQueryDef>(&database);
+        query->Create(nullptr, sql);
+        if (prepared.size() >= kPreparedStatements) prepared.erase(prepared.begin());
+        prepared.push_back({sql, {}, std::move(query)});
+    }
+    Prepared& p = prepared.back();
+    if (!sameNames(p)) {
+        // Other names than last time: none of the earlier values may stay bound.
+        p.names.clear();
+        p.query->Create(nullptr, sql);
+        for (const auto& [name, value] : parameters) p.names.push_back(name);
+    }
+    for (const auto& [name, value] : parameters) p.query->SetParamValue(name, value);
+    return *p.query;
+}
+
+bool CProjectDatabase::QueryRows(const CString& sql, VARIANT& rows) { return QueryRows(sql, {}, rows); }
+
+bool CProjectDatabase::QueryRows(const CString& sql, const Parameters& parameters, VARIANT& rows) {
     ClearError();
     if (!IsOpen()) return false;
     try {
-        CDaoQueryDef query(&database);
-        query.Create(nullptr, sql);
-        return snapshotRows(query, rows);
+        return snapshotRows(preparedQuery(sql, parameters), rows);
     } catch (const CDaoException& e) {
         RecordDaoError(e);
         return false;
@@ -88,14 +116,18 @@ bool CProjectDatabase::RunQueryDef(const CString& name, const VARIANT& parameter
                 query.SetParamValue(paramName.bstrVal, COleVariant(params.at(i + 1)));
             }
         }
-        return snapshotRows(query, rows);
+        bool ok = snapshotRows(query, rows);
+        query.Close();
+        return ok;
     } catch (const CDaoException& e) {
         RecordDaoError(e);
         return false;
     }
 }
 
-bool CProjectDatabase::ExecuteCount(const CString& sql, long& count) {
+bool CProjectDatabase::ExecuteCount(const CString& sql, long& count) { return ExecuteCount(sql, {}, count); }
+
+bool CProjectDatabase::ExecuteCount(const CString& sql, const Parameters& parameters, long& count) {
     ClearError();
     if (!IsOpen()) {
         count = 0;
@@ -107,11 +139,9 @@ bool CProjectDatabase::ExecuteCount(const CString& sql, long& count) {
         return false;
     }
     try {
-        CDaoQueryDef query(&database);
-        query.Create(nullptr, sql);
+        CDaoQueryDef& query = preparedQuery(sql, parameters);
         query.Execute(dbFailOnError);
         count = query.GetRecordsAffected();
-        query.Close();
         return true;
     } catch (const CDaoException& e) {
         RecordDaoError(e);
@@ -122,6 +152,11 @@ bool CProjectDatabase::ExecuteCount(const CString& sql, long& count) {
 bool CProjectDatabase::Execute(const CString& sql) {
     long count = 0;
     return ExecuteCount(sql, count);
+}
+
+bool CProjectDatabase::Execute(const CString& sql, const Parameters& parameters) {
+    long count = 0;
+    return ExecuteCount(sql, parameters, count);
 }
 
 bool CProjectDatabase::SetQueryDefSQL(const CString& name, const CString& sql) {

@@ -1,7 +1,6 @@
 // The lighting group and the project database: its label from the group's row, the room it
 // lies in, and its outline, area, length, label and leader kept in tblLtgGroup and
 // tblLtgGroupBoundary.
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
@@ -72,13 +71,6 @@ std::map<int, AcDbObjectId> rowHolders(const std::vector<AcDbObjectId>& ids, con
             at->second = id;
     }
     return holders;
-}
-
-// The exact text of a coordinate in a statement: every bit of the double survives.
-CString sqlNumber(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
 }
 
 // The field values of a row array's records, in order: each record is "*NewRecord*" followed
@@ -234,16 +226,18 @@ void ltgGroup::saveToDatabase() const {
     if (!database->InTransaction())
         transaction = std::make_unique<ProjectTransaction>(*database);
 
-    // Vertex i goes to the group's first boundary row numbered i, or to a new row: one
-    // statement updates every row that is there and one adds the missing ones.
-    int n = outline_.length();
-    CString ix = formatInt(index_);
+    // Vertex i goes to the group's first boundary row numbered i, or to a new row. The
+    // statements' texts stay the same from vertex to vertex and group to group (the database
+    // object keeps them compiled); the keys and coordinates are bound, every bit of each double
+    // kept.
+    const int n = outline_.length();
+    const COleVariant group(static_cast<long>(index_));
+    const COleVariant count(static_cast<long>(n));
     VARIANT rows;
-    if (!database->QueryRows(
-            "select ixLtgGroupBoundary, iNumber from tblLtgGroupBoundary where ixLtgGroup = " + ix +
-                " and iNumber >= 0 and iNumber < " + formatInt(n) +
-                " order by iNumber, ixLtgGroupBoundary",
-            rows))
+    if (!database->QueryRows("select ixLtgGroupBoundary, iNumber from tblLtgGroupBoundary "
+                             "where ixLtgGroup = [pGroup] and iNumber >= 0 and iNumber < [pCount] "
+                             "order by iNumber, ixLtgGroupBoundary",
+                             {{"pGroup", group}, {"pCount", count}}, rows))
         return;  // rolled back
     std::vector<long> keys(static_cast<std::size_t>(n), 0);
     std::vector<const VARIANT*> found = recordValues(rows, 2);
@@ -252,29 +246,25 @@ void ltgGroup::saveToDatabase() const {
         if (number >= 0 && number < n && keys[static_cast<std::size_t>(number)] == 0)
             keys[static_cast<std::size_t>(number)] = variantToLong(*found[r]);
     }
-    CString xCases, yCases, keyList, inserts;
     for (int i = 0; i < n; ++i) {
         AcGePoint2d p = drawing->DrawingToProject2d(outline_[i]);
         long key = keys[static_cast<std::size_t>(i)];
-        if (key != 0) {
-            CString k = formatLong(key);
-            xCases += " when " + k + " then " + sqlNumber(p.x);
-            yCases += " when " + k + " then " + sqlNumber(p.y);
-            keyList += CString(keyList.IsEmpty() ? "" : ", ") + k;
-        } else {
-            inserts += CString(inserts.IsEmpty() ? "" : ", ") + "(" + ix + ", " + formatInt(i) +
-                       ", " + sqlNumber(p.x) + ", " + sqlNumber(p.y) + ")";
-        }
+        bool written =
+            key != 0
+                ? database->Execute("update tblLtgGroupBoundary set dX = [pX], dY = [pY] "
+                                    "where ixLtgGroupBoundary = [pKey]",
+                                    {{"pX", COleVariant(p.x)},
+                                     {"pY", COleVariant(p.y)},
+                                     {"pKey", COleVariant(key)}})
+                : database->Execute("insert into tblLtgGroupBoundary (ixLtgGroup, iNumber, dX, dY) "
+                                    "values ([pGroup], [pNumber], [pX], [pY])",
+                                    {{"pGroup", group},
+                                     {"pNumber", COleVariant(static_cast<long>(i))},
+                                     {"pX", COleVariant(p.x)},
+                                     {"pY", COleVariant(p.y)}});
+        if (!written)
+            return;
     }
-    if (!keyList.IsEmpty() &&
-        !database->Execute("update tblLtgGroupBoundary set dX = case ixLtgGroupBoundary" + xCases +
-                           " end, dY = case ixLtgGroupBoundary" + yCases +
-                           " end where ixLtgGroupBoundary in (" + keyList + ")"))
-        return;
-    if (!inserts.IsEmpty() &&
-        !database->Execute("insert into tblLtgGroupBoundary (ixLtgGroup, iNumber, dX, dY) values " +
-                           inserts))
-        return;
 
     // The group's row is the table object's current row since hasGroupRow.
     if (!groups->Edit())
@@ -309,9 +299,9 @@ void ltgGroup::saveToDatabase() const {
     if (!groups->Update())
         return;
 
-    CString sql = CString("delete from tblLtgGroupBoundary where ixLtgGroup = ") +
-                  formatInt(index_) + " and iNumber >= " + formatInt(n);
-    if (!database->Execute(sql)) {
+    if (!database->Execute(
+            "delete from tblLtgGroupBoundary where ixLtgGroup = [pGroup] and iNumber >= [pCount]",
+            {{"pGroup", group}, {"pCount", count}})) {
         recordDatabaseError(database);
         return;
     }

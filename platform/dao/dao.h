@@ -230,7 +230,8 @@ struct CDaoQueryDefInfo {
 // --- database ----------------------------------------------------------------------------------
 
 namespace qv::dao {
-struct Connection;  // the SQLite connection behind a CDaoDatabase (dao_internal.h)
+struct Connection;     // the SQLite connection behind a CDaoDatabase (dao_internal.h)
+struct CompiledQuery;  // the compiled statement of a query definition (dao_internal.h)
 }
 
 class CDaoWorkspace;
@@ -340,7 +341,10 @@ public:
     COleVariant GetParamValue(LPCTSTR name) const;
 
     // Runs an action statement in its own transaction; with dbFailOnError a failure changes
-    // nothing (all the statement's changes are rolled back).
+    // nothing (all the statement's changes are rolled back). The statement is compiled on the
+    // first run (or recordset opened on the definition) and kept for the next ones while the SQL,
+    // the names of the parameters set and the database stay the same; only the values are bound
+    // again.
     virtual void Execute(int options = dbFailOnError);
     long GetRecordsAffected() const { return recordsAffected_; }
 
@@ -355,6 +359,7 @@ private:
     CString sql_;
     std::vector<std::pair<CString, COleVariant>> params_;
     long recordsAffected_ = 0;
+    std::shared_ptr<qv::dao::CompiledQuery> compiled_;
 };
 
 // --- table definition --------------------------------------------------------------------------

@@ -54,6 +54,9 @@ struct Connection {
     sqlite3_stmt* prepare(const std::string& sql, Op op);
     // Runs a statement without results (or ignoring them).
     void exec(const std::string& sql, Op op);
+    // The same through a cached prepared statement (for the short statements run again and
+    // again, such as the savepoints of the writes).
+    void run(const std::string& sql, Op op);
 };
 
 // A count of the write transactions of this process that have ended (committed or rolled back,
@@ -165,9 +168,36 @@ void readValueInto(VARIANT& value, short type, sqlite3_stmt* s, int column);
 VARIANT readUntyped(sqlite3_stmt* s, int column);
 void readUntypedInto(VARIANT& value, sqlite3_stmt* s, int column);
 
-// Prepares Jet SQL with its parameters bound (not cached; the caller finalizes).
+// Prepares Jet SQL with its parameters bound (not cached; the caller finalizes). order, when
+// given, receives the parameter (by its place in params) of each bound position.
 sqlite3_stmt* prepareQuery(Connection& c, const std::string& jetSql,
-                           const std::vector<std::pair<CString, COleVariant>>& params, Op op);
+                           const std::vector<std::pair<CString, COleVariant>>& params, Op op,
+                           std::vector<int>* order = nullptr);
+
+// The statement of a query definition, kept from run to run (CDaoQueryDef::compiled_).
+struct CompiledQuery {
+    std::shared_ptr<Connection> conn;  // the connection it was compiled on
+    std::vector<std::string> names;    // the parameters set then, in order
+    std::vector<int> order;            // the parameter bound at each position
+    sqlite3_stmt* stmt = nullptr;
+    CompiledQuery() = default;
+    CompiledQuery(const CompiledQuery&) = delete;
+    CompiledQuery& operator=(const CompiledQuery&) = delete;
+    ~CompiledQuery() { sqlite3_finalize(stmt); }
+};
+// The compiled statement in slot, compiled again when the connection, the SQL's parameter names
+// or nothing yet is there; bound with the current values. The caller resets it after the run.
+sqlite3_stmt* compiledQuery(std::shared_ptr<CompiledQuery>& slot, const std::shared_ptr<Connection>& c,
+                            const std::string& jetSql,
+                            const std::vector<std::pair<CString, COleVariant>>& params, Op op);
+// Resets a statement and clears its bindings when it goes out of scope.
+struct ResetOnExit {
+    sqlite3_stmt* stmt;
+    ~ResetOnExit() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
 
 // Jet SQL -> SQLite SQL: "text" literals become 'text', & concatenates, True/False are -1/0,
 // LIKE patterns use * and ?, DISTINCTROW, SELECT TOP n, a PARAMETERS clause, and [name] of a

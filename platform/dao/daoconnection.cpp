@@ -210,6 +210,12 @@ void Connection::exec(const std::string& sql, Op op) {
     if (rc != SQLITE_OK) fail(rc, op);
 }
 
+void Connection::run(const std::string& sql, Op op) {
+    StmtGuard q(*this, sql, op);
+    while (q.step()) {
+    }
+}
+
 bool StmtGuard::step() {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
@@ -226,7 +232,7 @@ void StmtGuard::bindInt(int i, sqlite3_int64 v) { sqlite3_bind_int64(stmt_, i, v
 WriteTransaction::WriteTransaction(Connection& c) : conn_(c) {
     if (c.readOnly) raise(daoerrors::kReadOnly);
     if (c.outerTransaction) {
-        c.exec("SAVEPOINT qv_write", Op::Write);
+        c.run("SAVEPOINT qv_write", Op::Write);
         savepoint_ = true;
     } else {
         c.exec("BEGIN IMMEDIATE", Op::BeginWrite);
@@ -250,7 +256,7 @@ WriteTransaction::~WriteTransaction() {
 void WriteTransaction::commit() {
     if (savepoint_) {
         open_ = false;
-        conn_.exec("RELEASE qv_write", Op::Write);
+        conn_.run("RELEASE qv_write", Op::Write);
         return;
     }
     conn_.waitOp = Op::Commit;

@@ -510,6 +510,7 @@ void CDaoQueryDef::Create(LPCTSTR name, LPCTSTR sql) {
     stored_ = !name_.IsEmpty();
     appended_ = false;
     params_.clear();
+    compiled_.reset();
     open_ = true;
 }
 
@@ -522,6 +523,7 @@ void CDaoQueryDef::Open(LPCTSTR name) {
     sql_ = sql;
     stored_ = appended_ = true;
     params_.clear();
+    compiled_.reset();
     open_ = true;
 }
 
@@ -541,6 +543,7 @@ void CDaoQueryDef::Append() {
 void CDaoQueryDef::Close() {
     open_ = false;
     params_.clear();
+    compiled_.reset();
 }
 
 void CDaoQueryDef::SetSQL(LPCTSTR sql) {
@@ -555,6 +558,7 @@ void CDaoQueryDef::SetSQL(LPCTSTR sql) {
         tx.commit();
     }
     sql_ = text(sql);
+    compiled_.reset();
 }
 
 void CDaoQueryDef::SetParamValue(LPCTSTR name, const COleVariant& value) {
@@ -579,7 +583,8 @@ COleVariant CDaoQueryDef::GetParamValue(LPCTSTR name) const {
 namespace qv::dao {
 // Prepares the SQL of a query definition with its parameters bound; the caller finalizes.
 sqlite3_stmt* prepareQuery(Connection& c, const std::string& jetSql,
-                           const std::vector<std::pair<CString, COleVariant>>& params, Op op) {
+                           const std::vector<std::pair<CString, COleVariant>>& params, Op op,
+                           std::vector<int>* bound) {
     std::vector<std::string> names;
     for (auto& p : params) names.push_back(p.first.str());
     std::vector<int> order;
@@ -600,7 +605,33 @@ sqlite3_stmt* prepareQuery(Connection& c, const std::string& jetSql,
     }
     for (std::size_t i = 0; i < order.size(); ++i)
         bindValue(c, stmt, static_cast<int>(i + 1), params[static_cast<std::size_t>(order[i])].second);
+    if (bound) *bound = std::move(order);
     return stmt;
+}
+
+sqlite3_stmt* compiledQuery(std::shared_ptr<CompiledQuery>& slot, const std::shared_ptr<Connection>& c,
+                            const std::string& jetSql,
+                            const std::vector<std::pair<CString, COleVariant>>& params, Op op) {
+    Connection& cn = live(c);
+    bool same = slot && slot->conn == c && slot->names.size() == params.size();
+    for (std::size_t i = 0; same && i < params.size(); ++i) same = slot->names[i] == params[i].first.str();
+    if (same) {
+        sqlite3_stmt* stmt = slot->stmt;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        for (std::size_t i = 0; i < slot->order.size(); ++i)
+            bindValue(cn, stmt, static_cast<int>(i + 1),
+                      params[static_cast<std::size_t>(slot->order[i])].second);
+        cn.waitOp = op;
+        return stmt;
+    }
+    slot.reset();
+    auto compiled = std::make_shared<CompiledQuery>();
+    compiled->stmt = prepareQuery(cn, jetSql, params, op, &compiled->order);
+    compiled->conn = c;
+    for (auto& p : params) compiled->names.push_back(p.first.str());
+    slot = std::move(compiled);
+    return slot->stmt;
 }
 }  // namespace qv::dao
 
@@ -610,11 +641,8 @@ void CDaoQueryDef::Execute(int) {
     if (c.readOnly) raise(daoerrors::kReadOnly);
     // One statement, one transaction: it changes every record it matches or none.
     WriteTransaction tx(c);
-    sqlite3_stmt* stmt = prepareQuery(c, sql_.str(), params_, Op::Write);
-    struct Finalize {
-        sqlite3_stmt* s;
-        ~Finalize() { sqlite3_finalize(s); }
-    } finalize{stmt};
+    sqlite3_stmt* stmt = compiledQuery(compiled_, m_pDatabase->conn_, sql_.str(), params_, Op::Write);
+    ResetOnExit reset{stmt};
     if (sqlite3_stmt_readonly(stmt)) raise(3065, "Cannot execute a select query.");
     c.waitOp = Op::Write;
     int rc = sqlite3_step(stmt);

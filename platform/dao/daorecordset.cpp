@@ -193,13 +193,7 @@ struct CDaoRecordset::Impl {
                 cn.fail(rc, Op::Read);
             }
         }
-        struct Reset {
-            sqlite3_stmt* s;
-            ~Reset() {
-                sqlite3_reset(s);
-                sqlite3_clear_bindings(s);
-            }
-        } reset{stmt};
+        ResetOnExit reset{stmt};
         for (std::size_t i = 0; i < binds.size(); ++i)
             bindValue(cn, stmt, static_cast<int>(i + 1), binds[i]);
         sqlite3_bind_int64(stmt, static_cast<int>(binds.size() + 1), static_cast<sqlite3_int64>(limit));
@@ -424,11 +418,21 @@ struct CDaoRecordset::Impl {
         cells.push_back(cell);
     }
 
-    void loadSnapshot(sqlite3_stmt* stmt) {
-        struct Finalize {
+    // Reads every row of stmt; a statement the snapshot owns is finalized, one kept by a query
+    // definition is reset for its next run.
+    void loadSnapshot(sqlite3_stmt* stmt, bool owned) {
+        struct Release {
             sqlite3_stmt* s;
-            ~Finalize() { sqlite3_finalize(s); }
-        } finalize{stmt};
+            bool owned;
+            ~Release() {
+                if (owned) {
+                    sqlite3_finalize(s);
+                } else {
+                    sqlite3_reset(s);
+                    sqlite3_clear_bindings(s);
+                }
+            }
+        } release{stmt, owned};
         Connection& cn = *conn;
         int n = sqlite3_column_count(stmt);
         cols.assign(static_cast<std::size_t>(n), CDaoFieldInfo());
@@ -516,7 +520,7 @@ void CDaoRecordset::Open(int openType, LPCTSTR sql, int options) {
     m.sql = source;
     m.open = true;
     try {
-        m.loadSnapshot(prepareQuery(*m.conn, source, {}, Op::Read));
+        m.loadSnapshot(prepareQuery(*m.conn, source, {}, Op::Read), true);
     } catch (...) {
         Close();
         throw;
@@ -536,7 +540,7 @@ void CDaoRecordset::Open(CDaoQueryDef* queryDef, int, int) {
     m.sql = queryDef->sql_.str();
     m.open = true;
     try {
-        m.loadSnapshot(prepareQuery(*m.conn, m.sql, queryDef->params_, Op::Read));
+        m.loadSnapshot(compiledQuery(queryDef->compiled_, m.conn, m.sql, queryDef->params_, Op::Read), false);
     } catch (...) {
         Close();
         throw;

@@ -69,6 +69,50 @@ TEST(ProjectDatabaseQueries, StatementsAndCounts) {
     EXPECT_EQ(longOf(elements(rows)[0]), 0);
 }
 
+// A statement text run again keeps its compiled form; only the bound values change.
+TEST(ProjectDatabaseQueries, BoundStatementsRunAgainWithTheirNewValues) {
+    Filled f;
+    const CString rename = "UPDATE tblThing SET sName = [pName] WHERE ixThing = [pKey]";
+    const CString byGroup = "SELECT sName FROM tblThing WHERE iGroup = [pGroup] ORDER BY ixThing";
+    long count = -1;
+    // A value is never part of the text: a quote and a parameter's name stay what they are.
+    ASSERT_TRUE(f.db.ExecuteCount(rename, {{"pName", T("it's [pKey]")}, {"pKey", L(1)}}, count));
+    EXPECT_EQ(count, 1);
+    ASSERT_TRUE(f.db.Execute(rename, {{"pName", T("zwei")}, {"pKey", L(2)}}));
+    VARIANT rows;
+    ASSERT_TRUE(f.db.QueryRows(byGroup, {{"pGroup", L(1)}}, rows));
+    auto one = elements(rows);
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_EQ(textOf(one[0]), "it's [pKey]");
+    EXPECT_EQ(textOf(one[1]), "zwei");
+    ASSERT_TRUE(f.db.QueryRows(byGroup, {{"pGroup", L(2)}}, rows));
+    auto two = elements(rows);
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_EQ(textOf(two[0]), "three");
+    // Run without its values, the text fails: no value of the last run stays bound.
+    EXPECT_FALSE(f.db.QueryRows(byGroup, rows));
+    EXPECT_EQ(lastErrorCode(f.db), daoerrors::kTooFewParameters);
+    // More texts than the object keeps, then the first again.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(f.db.QueryRows(CString("SELECT ") + std::to_string(i).c_str() + " FROM tblThing", rows));
+    ASSERT_TRUE(f.db.Execute(rename, {{"pName", T("uno")}, {"pKey", L(1)}}));
+    // Another file opened on the same object: the text runs there, never on the closed one.
+    Filled other;
+    f.db.Close();
+    bool inUse = false;
+    ASSERT_TRUE(f.db.Open(other.path.c_str(), inUse));
+    ASSERT_TRUE(f.db.Execute(rename, {{"pName", T("elsewhere")}, {"pKey", L(3)}}));
+    ASSERT_TRUE(other.db.QueryRows("SELECT sName FROM tblThing WHERE ixThing = 3", rows));
+    EXPECT_EQ(textOf(elements(rows)[0]), "elsewhere");
+    f.db.Close();
+    ASSERT_TRUE(f.db.Open(f.path.c_str(), inUse));
+    ASSERT_TRUE(f.db.QueryRows("SELECT sName FROM tblThing ORDER BY ixThing", rows));
+    auto mine = elements(rows);
+    ASSERT_EQ(mine.size(), 3u);
+    EXPECT_EQ(textOf(mine[0]), "uno");
+    EXPECT_EQ(textOf(mine[2]), "three");
+}
+
 TEST(ProjectDatabaseQueries, StoredQueries) {
     Filled f;
     ASSERT_TRUE(f.db.SetQueryDefSQL("qByGroup", "SELECT sName FROM tblThing WHERE iGroup = [pGroup] ORDER BY ixThing"));
