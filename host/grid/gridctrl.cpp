@@ -351,10 +351,8 @@ void CGridCtrl::SwapRows(int row1, int row2) {
               rows[static_cast<std::size_t>(row2)].cells);
     for (int r : {row1, row2}) {
         auto& cells = rows[static_cast<std::size_t>(r)].cells;
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            cells[c]->SetCoords(r, static_cast<int>(c));
+        for (std::size_t c = 0; c < cells.size(); ++c)
             cells[c]->SetState(cells[c]->GetState() & ~(GVIS_SELECTED | GVIS_FOCUSED));
-        }
     }
     CCellID focus = GetFocusCell();
     if (focus.row == row1)

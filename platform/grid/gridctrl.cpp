@@ -390,7 +390,6 @@ CGridCellBase* CGridCtrl::createCellOf(const CRuntimeClass* cls, int row, int co
     if (!cell)
         cell = new CGridCell();
     cell->SetGrid(this);
-    cell->SetCoords(row, col);
     UINT state = 0;
     if (row < fixedRows_)
         state |= GVIS_FIXED | GVIS_FIXEDROW;
@@ -407,13 +406,6 @@ CGridCtrl::Row CGridCtrl::makeRow(int row) {
     r.cells.reserve(static_cast<std::size_t>(columns_));
     for (int c = 0; c < columns_; ++c) r.cells.emplace_back(CreateCell(row, c));
     return r;
-}
-
-void CGridCtrl::renumber(std::size_t first) {
-    for (std::size_t r = first; r < rows_.size(); ++r) {
-        for (std::size_t c = 0; c < rows_[r].cells.size(); ++c)
-            rows_[r].cells[c]->SetCoords(static_cast<int>(r), static_cast<int>(c));
-    }
 }
 
 void CGridCtrl::applyFixedStates(std::size_t first, std::size_t end) {
@@ -505,9 +497,7 @@ int CGridCtrl::InsertRow(LPCTSTR heading, int row) {
         closeEditor();
     int at = row == -1 ? GetRowCount() : row;
     rows_.insert(rows_.begin() + at, makeRow(at));
-    // Only the rows after the new one move; of them only the row pushed out of the fixed rows
-    // changes its fixed state.
-    renumber(static_cast<std::size_t>(at) + 1);
+    // Of the rows after the new one only the row pushed out of the fixed rows changes its state.
     if (at < fixedRows_)
         applyFixedStates(static_cast<std::size_t>(fixedRows_),
                          static_cast<std::size_t>(fixedRows_) + 1);
@@ -545,7 +535,6 @@ void CGridCtrl::eraseRows(int first, int count) {
     if (CGridCellBase* focused = GetCell(focus_.row, focus_.col))
         focused->SetState(focused->GetState() & ~(GVIS_SELECTED | GVIS_FOCUSED));
     rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
-    renumber(static_cast<std::size_t>(first));
     fixedRows_ -= std::max(0, std::min(fixedRows_, last + 1) - first);
     if (focus_.row >= first && focus_.row <= last)
         focus_ = CCellID();
@@ -636,7 +625,6 @@ BOOL CGridCtrl::SetCellType(int row, int col, const CRuntimeClass* cellClass) {
         closeEditor();
     cell->copyFrom(*old);
     cell->SetGrid(this);
-    cell->SetCoords(row, col);
     rows_[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(col)].reset(cell);
     return TRUE;
 }
@@ -810,7 +798,6 @@ BOOL CGridCtrl::SortTextItems(int col, BOOL ascending, LPARAM) {
                               b.cells[static_cast<std::size_t>(col)]->GetText().GetString());
         return ascending ? cmp < 0 : cmp > 0;
     });
-    renumber();
     focus_ = CCellID();
     ResetSelectedRange();
     return TRUE;
@@ -826,7 +813,6 @@ BOOL CGridCtrl::SortItems(CompareFunction compare, int col, BOOL ascending, LPAR
                     reinterpret_cast<LPARAM>(b.cells[static_cast<std::size_t>(col)].get()), data);
         return ascending ? cmp < 0 : cmp > 0;
     });
-    renumber();
     return TRUE;
 }
 

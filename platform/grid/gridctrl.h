@@ -135,10 +135,6 @@ class CGridCellBase : public CObject {
     LPARAM GetData() const { return data_; }
     void SetGrid(CGridCtrl* grid) { grid_ = grid; }
     CGridCtrl* GetGrid() const { return grid_; }
-    void SetCoords(int row, int col) {
-        row_ = row;
-        col_ = col;
-    }
     bool IsFixed() const { return (state_ & GVIS_FIXED) != 0; }
     bool IsReadOnly() const { return (state_ & GVIS_READONLY) != 0; }
     bool IsFocused() const { return (state_ & GVIS_FOCUSED) != 0; }
@@ -170,8 +166,6 @@ class CGridCellBase : public CObject {
     std::unique_ptr<LOGFONT> font_;
     LPARAM data_ = 0;
     CGridCtrl* grid_ = nullptr;
-    int row_ = -1;
-    int col_ = -1;
 };
 
 class CGridCell : public CGridCellBase {
@@ -534,8 +528,6 @@ class CGridCtrl : public CWnd {
     // A cell of a given class with the set-up CreateCell gives every cell.
     CGridCellBase* createCellOf(const CRuntimeClass* cellClass, int row, int col);
     Row makeRow(int row);
-    // Gives the cells of the rows from first on their coordinates.
-    void renumber(std::size_t first = 0);
 
   private:
     friend class CTreeColumn;

@@ -199,9 +199,9 @@ TEST_P(ExplorerChildlessHeader, EveryOtherHeaderStaysWithItsMessage) {
     write("plan.lsp", script);
     Outcome r = run("plan.lsp");
     ASSERT_EQ(r.status, 0) << r.out;
-    const char* headers[] = {"Light Fixtures", "Receptacles",         "Equipment",
-                             "Junction Boxes", "Switches",            "Low Voltage Devices",
-                             "Conduits",       "Cable Trays",         "One-Line Devices"};
+    const char* headers[] = {"Light Fixtures", "Receptacles", "Equipment",
+                             "Junction Boxes", "Switches",    "Low Voltage Devices",
+                             "Conduits",       "Cable Trays", "One-Line Devices"};
     std::string expected;
     int row = 1;
     for (int i = 0; i < 9; ++i) {

@@ -104,9 +104,9 @@ struct Deletion {
     bool branch;
     int row;
     int focus;
-    int focusAfter;       // -1: no focus
-    const char* text4;    // the text of row 4 after, "" when the grid is shorter
-    int mergedBAfter;     // the row of B's merged range after
+    int focusAfter;     // -1: no focus
+    const char* text4;  // the text of row 4 after, "" when the grid is shorter
+    int mergedBAfter;   // the row of B's merged range after
     bool mergedA1aKept;
 };
 
