@@ -119,10 +119,11 @@ public:
         w_.item(0, "SECTION");
         w_.item(2, "OBJECTS");
         w_.item(0, "DICTIONARY");
-        w_.handle(5, next_++);
+        const std::uint64_t root = next_++;
+        w_.handle(5, root);
         w_.item(330, "0");
         w_.item(100, "AcDbDictionary");
-        keptObjects();
+        keptObjects(root);
         w_.item(0, "ENDSEC");
         w_.item(0, "EOF");
         std::string text = w_.text();
@@ -138,12 +139,12 @@ public:
     }
 
 private:
-    void keptObjects() {
+    void keptObjects(std::uint64_t root) {
         for (const AcDbObjectId& id : db_.qvObjects()) {
             auto* o = id.isErased() ? nullptr : objectAs<AcDbKeptObject>(id);
             if (!o) continue;
             o->qvBeginRead();
-            qv::dxf::writeKept(o->qvRecord(), id.handle(), nullptr, nullptr, db_, out_);
+            qv::dxf::writeKept(o->qvRecord(), id.handle(), nullptr, nullptr, db_, out_, root);
             o->qvEndRead();
         }
     }
@@ -495,8 +496,8 @@ bool isRealCode(int code) {
            (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059);
 }
 
-// *Model_Space, *Paper_Space, *Paper_Space0 ...: the anonymous blocks of dimensions, groups of
-// hatches and the like (*D1, *U2, *X3) are blocks as any other.
+// *Model_Space, *Paper_Space, *Paper_Space0 ... ($MODEL_SPACE in old files): the anonymous
+// blocks of dimensions, groups of hatches and the like (*D1, *U2, *X3) are blocks as any other.
 bool isLayoutBlock(const std::string& name) {
     auto starts = [&](const char* prefix) {
         std::size_t n = std::strlen(prefix);
@@ -507,7 +508,7 @@ bool isLayoutBlock(const std::string& name) {
         }
         return true;
     };
-    return starts("*Model_Space") || starts("*Paper_Space");
+    return starts("*Model_Space") || starts("*Paper_Space") || starts("$Model_Space") || starts("$Paper_Space");
 }
 
 std::string trim(std::string s) {

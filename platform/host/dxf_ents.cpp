@@ -453,7 +453,7 @@ qv::db::KeptRecord keptRecord(const std::string& type, const std::vector<Pair>& 
 }
 
 void writeKept(const qv::db::KeptRecord& r, std::uint64_t handle, const std::uint64_t* owner, const AcDbEntity* entity,
-               const AcDbDatabase& database, Out& out) {
+               const AcDbDatabase& database, Out& out, std::uint64_t root) {
     out.item(0, r.type);
     out.handle(5, handle);
     std::size_t i = 0;
@@ -468,11 +468,16 @@ void writeKept(const qv::db::KeptRecord& r, std::uint64_t handle, const std::uin
         out.handle(330, *owner);
     }
     bool colourWritten = false;
+    int depth = 0;  // inside a 102 section
+    bool ownerSeen = owner != nullptr;
     for (; i < r.groups.size(); ++i) {
         const auto& g = r.groups[i];
+        if (g.code == 102) depth = !g.value.empty() && g.value[0] == '{' ? depth + 1 : std::max(0, depth - 1);
         if (qv::db::isReferenceCode(g.code)) {
             const bool live = g.ref.isValid() && g.ref.database() == &database && !g.ref.isErased();
-            out.handle(g.code, live ? g.ref.handle() : 0);
+            const bool isOwner = g.code == 330 && depth == 0 && !ownerSeen;
+            ownerSeen = ownerSeen || isOwner;
+            out.handle(g.code, live ? g.ref.handle() : isOwner ? root : 0);
         } else if (entity && g.code == 8) {
             out.item(8, entity->layer());
             if (entity->colorIndex() != 256 && !colourWritten) {

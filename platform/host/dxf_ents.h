@@ -43,8 +43,9 @@ void writeEntity(const AcDbEntity& entity, Out& out);
 qv::db::KeptRecord keptRecord(const std::string& type, const std::vector<Pair>& groups, bool forEntity);
 // Writes a kept record with the given handle; owner is the entity's (nullptr for an object).
 // Layer and colour come from entity when it is given; a reference to an object that is gone
-// (or never came) is written as 0.
+// (or never came) is written as 0, but an object whose owner was not kept is given root (the
+// root dictionary) for its owner.
 void writeKept(const qv::db::KeptRecord& record, std::uint64_t handle, const std::uint64_t* owner,
-               const AcDbEntity* entity, const AcDbDatabase& database, Out& out);
+               const AcDbEntity* entity, const AcDbDatabase& database, Out& out, std::uint64_t root = 0);
 
 }  // namespace qv::dxf

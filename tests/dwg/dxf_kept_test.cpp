@@ -78,7 +78,9 @@ TEST_F(DxfKept, RoundTripKeepsEveryEntityOfEverySpace) {
                                        "print('hatch', h[0].dxf.solid_fill, len(h[0].paths), h[1].dxf.pattern_name, len(h[1].paths[0].edges))\n"
                                        "s = m.query('SPLINE')\n"
                                        "print('spline', len(s[0].control_points), len(s[1].fit_points))\n"
-                                       "print('ray', tuple(m.query('RAY')[0].dxf.unit_vector))\n";
+                                       "print('ray', tuple(m.query('RAY')[0].dxf.unit_vector))\n"
+                                       "a = doc.audit()\n"
+                                       "print('audit', len(a.errors), len(a.fixes))\n";
     const std::string out = run(python() + " " + path("check.py") + " 2>&1");
     EXPECT_NE(out.find("image plan.png"), std::string::npos) << out;
     EXPECT_NE(out.find("arc A-DOOR 3 3.0 10.0 100.0"), std::string::npos) << out;
@@ -86,6 +88,7 @@ TEST_F(DxfKept, RoundTripKeepsEveryEntityOfEverySpace) {
     EXPECT_NE(out.find("hatch 1 2 ANSI31 4"), std::string::npos) << out;
     EXPECT_NE(out.find("spline 4 4"), std::string::npos) << out;
     EXPECT_NE(out.find("ray (0.7071"), std::string::npos) << out;
+    EXPECT_NE(out.find("audit 0 0"), std::string::npos) << out;  // the kept objects' owners hold
 }
 
 }  // namespace
