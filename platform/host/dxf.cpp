@@ -780,7 +780,8 @@ private:
         } else if (auto it = classes_.find(r.type); it != classes_.end()) {
             // An entity of a class of the module: read when the class is there, skipped otherwise.
             const AcRxClass* cls = acrxClassDictionary->classAt(it->second);
-            AcRxObject* made = cls && std::string(cls->dxfName()) == r.type ? cls->create() : nullptr;
+            AcRxObject* made =
+                cls && *cls->appName() != '\0' && std::string(cls->dxfName()) == r.type ? cls->create() : nullptr;
             e = AcDbEntity::cast(made);
             if (e == nullptr) delete made;
             else pendingRecords_.emplace_back(e, i);

@@ -17,6 +17,7 @@
 #include "platform/host/dbsymtb.h"
 #include "platform/host/gi.h"
 #include "project_fixture.h"
+#include "tests/dwg/ezdxf.h"
 
 namespace {
 
@@ -179,6 +180,14 @@ TEST_F(Demo, DrawingSavedAsDxfOpensAsTheDrawingItSaved) {
         EXPECT_NE(all.find(std::string(" ") + kind + " on "), std::string::npos) << kind;
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(got[i], expected[i]);
+
+    if (!qv::ezdxf::available()) GTEST_SKIP() << "python3-ezdxf is not installed (scripts/setup.sh)";
+    const std::string check = qv::ezdxf::run(qv::ezdxf::python() + " -c \"import ezdxf; doc = ezdxf.readfile('" +
+                                             path("demo-saved.dxf") + "'); print(len([e for e in doc.modelspace() "
+                                             "if e.dxftype() == 'QV_ELECROOM']))\" 2>&1");
+    const auto rooms = std::count_if(expected.begin(), expected.end(),
+                                     [](const std::string& e) { return e.find(" elecRoom on ") != std::string::npos; });
+    EXPECT_EQ(check, std::to_string(rooms) + "\n");
 }
 
 }  // namespace
