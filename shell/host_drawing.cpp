@@ -2,7 +2,8 @@
 //
 //   (qv:save)               writes the drawing under its name
 //   (qv:save-as "FILE")     writes it as FILE (.qvd added when there is no extension), which
-//                           becomes the drawing's name
+//                           becomes the drawing's name; a .dxf name saves it as DXF with the
+//                           module's entities as their own records, which open again as they were
 //   (qv:export-dxf "FILE")  writes it as DXF (.dxf added when there is no extension); the
 //                           drawing keeps its name
 //
@@ -40,8 +41,10 @@ bool hasExtension(const fs::path& path, const char* extension) {
 }
 
 // The full name of argument i, with the extension added when it has none; any other extension
-// is refused (a drawing written under a foreign extension would not open again as what it is).
-fs::path targetName(const Args& a, std::size_t i, const char* extension, const char* what) {
+// than that one or the other allowed one is refused (a drawing written under a foreign
+// extension would not open again as what it is).
+fs::path targetName(const Args& a, std::size_t i, const char* extension, const char* what,
+                    const char* alternative = nullptr) {
     const std::string& text = a.string(i);
     if (text.empty()) throw Error("bad argument value: empty file name");
     std::error_code ec;  // the current folder gone: the name is kept as given
@@ -50,9 +53,9 @@ fs::path targetName(const Args& a, std::size_t i, const char* extension, const c
     if (!path.has_filename()) throw Error("bad argument value: no file name in \"" + text + "\"");
     if (!path.has_extension()) {
         path += extension;
-    } else if (!hasExtension(path, extension)) {
+    } else if (!hasExtension(path, extension) && !(alternative && hasExtension(path, alternative))) {
         throw Error(std::string("bad argument value: ") + what + " file names end in " + extension +
-                    ": \"" + text + "\"");
+                    (alternative ? std::string(" or ") + alternative : std::string()) + ": \"" + text + "\"");
     }
     return path;
 }
@@ -83,7 +86,9 @@ void write(AcDbDatabase* database, const fs::path& path, const char* doing, Writ
 qv::lisp::Value saveDrawing(const fs::path& path) {
     AcApDocument* document = currentDocument();
     AcDbDatabase* database = document->database();
-    write(database, path, "save the drawing as", [&] { return database->saveAs(path.c_str()); });
+    write(database, path, "save the drawing as", [&] {
+        return hasExtension(path, ".dxf") ? database->qvDxfSaveAs(path.c_str()) : database->saveAs(path.c_str());
+    });
     document->setFileName(path.string());
     moveSupportDrawingFolder(path.parent_path().string());
     if (auto* editor = AcEditor::cast(acrxSysRegistry()->at("AcEditor")))
@@ -104,7 +109,7 @@ qv::lisp::HostFunctionRegistrar save("qv:save", [](const Args& a) {
 
 qv::lisp::HostFunctionRegistrar saveAs("qv:save-as", [](const Args& a) {
     a.expectCount(1);
-    return saveDrawing(targetName(a, 0, ".qvd", "drawing"));
+    return saveDrawing(targetName(a, 0, ".qvd", "drawing", ".dxf"));
 });
 
 qv::lisp::HostFunctionRegistrar exportDxf("qv:export-dxf", [](const Args& a) {

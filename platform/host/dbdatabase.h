@@ -102,6 +102,11 @@ public:
     // DXF export of the whole drawing (standard entities as they are, custom entities as the
     // geometry they draw), written through a temporary file too.
     Acad::ErrorStatus dxfOut(const char* fileName, int precision = 16);
+    // Saves the drawing as DXF, as the host's save does: like dxfOut, but the module's entities
+    // are written as their own records (their classes in the CLASSES section, their DXF fields
+    // and their drawing-file record), so that dxfIn with the module loaded gives them back. The
+    // drawing takes the name.
+    Acad::ErrorStatus qvDxfSaveAs(const char* fileName, int precision = 16);
     // Reads a DXF file's tables, blocks and entities into this database (empty, no default
     // drawing), as readDwgFile does for .dxf names.
     Acad::ErrorStatus dxfIn(const char* fileName);

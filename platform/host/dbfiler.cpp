@@ -377,8 +377,11 @@ Acad::ErrorStatus AcDbDxfFiler::writeInt32(int code, Adesk::Int32 value) {
     return append(acutBuildList(code, static_cast<long>(value), 0));
 }
 
+// A bool goes under a 16-bit or a 32-bit group as that group's integer, 0 or 1.
 Acad::ErrorStatus AcDbDxfFiler::writeBool(int code, bool value) {
-    if (rbValueKind(code) != RbValueKind::Short) return status_ = Acad::eInvalidDxfCode;
+    const RbValueKind kind = rbValueKind(code);
+    if (kind == RbValueKind::Long) return writeInt32(code, value ? 1 : 0);
+    if (kind != RbValueKind::Short) return status_ = Acad::eInvalidDxfCode;
     return append(acutBuildList(code, value ? 1 : 0, 0));
 }
 

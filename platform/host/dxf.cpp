@@ -4,13 +4,17 @@
 // applications, block records), the blocks and the model-space entities, and the root
 // dictionary. The host's own entities are written as themselves; any other entity (custom
 // entities, proxies) is written as the geometry its world draw produces: lines, lightweight
-// polylines, circles and texts on the entity's layer.
+// polylines, circles and texts on the entity's layer. Saving as DXF (qvDxfSaveAs) writes the
+// module's entities as their own records instead, with their classes in a CLASSES section
+// (dxf_classes.cpp). Every text goes out encoded: control characters in caret form ("^J"), a
+// caret as "^ ", and line breaks of MTEXT contents as \P.
 //
 // Import reads the tables' layers and text styles, the block definitions and the entities above
 // (LINE, CIRCLE, LWPOLYLINE, POLYLINE with VERTEX, TEXT, MTEXT, INSERT with ATTRIB, ATTDEF,
-// LEADER, and those of dxf_ents.h) into an empty database; any other entity is kept whole, with
-// the objects of the OBJECTS section it points to (dbkept.h), and written back as it came. A
-// file that is not DXF, or is cut short, leaves the database empty.
+// LEADER, those of dxf_ents.h, and the records of classes named in CLASSES that are registered)
+// into an empty database; any other entity (a module's entity whose class is not registered
+// too) is kept whole, with the objects of the OBJECTS section it points to (dbkept.h), and
+// written back as it came. A file that is not DXF, or is cut short, leaves the database empty.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -29,6 +33,7 @@
 #include "platform/host/dbinternal.h"
 #include "platform/host/dbsymtb.h"
 #include "platform/host/dxf_ents.h"
+#include "platform/host/dxf_records.h"
 #include "platform/win/files.h"
 
 namespace {
@@ -48,7 +53,8 @@ const char* nameOf(AcDbObjectId id) {
 class Writer {
 public:
     explicit Writer(int precision) : precision_(precision) {}
-    void item(int code, const std::string& value) { out_ << code << "\n" << value << "\n"; }
+    // Texts go out encoded (control characters in caret form), so that a value stays one line.
+    void item(int code, const std::string& value) { out_ << code << "\n" << qv::dxf::encodeText(value) << "\n"; }
     void item(int code, const char* value) { item(code, std::string(value)); }
     void item(int code, int value) { item(code, std::to_string(value)); }
     // A number that is not finite is not written, only counted (nonFinite).
@@ -95,7 +101,12 @@ private:
 
 class Exporter {
 public:
-    Exporter(AcDbDatabase& db, int precision) : db_(db), w_(precision), out_(w_), next_(db.handseed() + 16) {}
+    // asRecords: the module's entities as their own records (a drawing saved as DXF) instead of
+    // the geometry they draw.
+    Exporter(AcDbDatabase& db, int precision, bool asRecords = false)
+        : db_(db), w_(precision), out_(w_), next_(db.handseed() + 16), asRecords_(asRecords) {}
+    // Why the drawing could not be written; empty when it was.
+    const std::string& error() const { return error_; }
 
     std::string run() {
         w_.item(0, "SECTION");
@@ -110,6 +121,7 @@ public:
         seedAt_ = w_.text().size();
         w_.item(5, "FFFFFFFF");
         w_.item(0, "ENDSEC");
+        if (asRecords_) classes();
         tables();
         blocks();
         w_.item(0, "SECTION");
@@ -359,7 +371,7 @@ private:
             w_.real(41, m->width());
             w_.item(71, static_cast<int>(m->attachment()));
             w_.item(72, 1);
-            std::string contents = m->contents();
+            std::string contents = qv::dxf::mtextLineBreaks(m->contents());
             while (contents.size() > 250) {
                 w_.item(3, contents.substr(0, 250));
                 contents.erase(0, 250);
@@ -398,10 +410,15 @@ private:
         } else if (auto* kept = AcDbKeptEntity::cast(&e)) {
             const std::uint64_t ownerHandle = owner.handle();
             qv::dxf::writeKept(kept->qvRecord(), handle, &ownerHandle, &e, db_, out_);
+        } else if (asRecords_ && qv::dxf::savedAsRecord(e)) {
+            record(e, handle, owner);
         } else {
             drawn(e, owner);
         }
     }
+
+    void classes();
+    void record(const AcDbEntity& e, std::uint64_t handle, AcDbObjectId owner);
 
     // Custom entities and proxies: what they draw.
     void drawn(const AcDbEntity& e, AcDbObjectId owner) {
@@ -459,20 +476,54 @@ private:
     WriterOut out_;
     std::uint64_t next_;
     std::size_t seedAt_ = 0;
+    bool asRecords_;
+    std::string error_;
 };
+
+// The classes of the entities written as their own records, each once.
+void Exporter::classes() {
+    std::vector<const AcRxClass*> found;
+    for (const auto& blockId : live(db_.blockTableId())) {
+        auto* rec = objectAs<AcDbBlockTableRecord>(blockId);
+        for (const auto& id : rec->qvEntities()) {
+            auto* e = id.isErased() ? nullptr : objectAs<AcDbEntity>(id);
+            if (e && qv::dxf::savedAsRecord(*e) && std::find(found.begin(), found.end(), e->isA()) == found.end())
+                found.push_back(e->isA());
+        }
+    }
+    w_.item(0, "SECTION");
+    w_.item(2, "CLASSES");
+    for (const AcRxClass* cls : found) {
+        w_.item(0, "CLASS");
+        w_.item(1, cls->dxfName());
+        w_.item(2, cls->name());
+        w_.item(3, cls->appName());
+        w_.item(90, cls->proxyFlags());
+        w_.item(280, 0);
+        w_.item(281, 1);
+    }
+    w_.item(0, "ENDSEC");
+}
+
+void Exporter::record(const AcDbEntity& e, std::uint64_t handle, AcDbObjectId owner) {
+    std::vector<qv::dxf::OutGroup> groups;
+    std::string why;
+    if (!qv::dxf::recordGroups(e, groups, why)) {
+        if (error_.empty()) error_ = why;
+        return;
+    }
+    w_.item(0, e.isA()->dxfName());
+    w_.handle(5, handle);
+    w_.handle(330, owner.handle());
+    for (const auto& g : groups) {
+        if (g.isReal) w_.real(g.code, g.real);
+        else w_.item(g.code, g.text);
+    }
+}
 
 // --- import ------------------------------------------------------------------------------------------
 
-struct Group {
-    int code;
-    std::string value;
-    double real() const { return std::strtod(value.c_str(), nullptr); }
-    // Kept within +-INT_MAX, so a damaged number neither wraps nor breaks abs().
-    int integer() const {
-        const long v = std::strtol(value.c_str(), nullptr, 10);
-        return static_cast<int>(std::clamp<long>(v, -std::numeric_limits<int>::max(), std::numeric_limits<int>::max()));
-    }
-};
+using qv::dxf::Group;
 
 // An entity's groups from its 0 group up to the next.
 struct Record {
@@ -518,6 +569,14 @@ std::string trim(std::string s) {
     return s.substr(i);
 }
 
+// A value line as its group holds it: a text keeps its spaces and is decoded; other values are
+// trimmed.
+std::string textValue(int code, std::string line) {
+    if (code == 0 || !qv::dxf::isTextCode(code)) return trim(std::move(line));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return qv::dxf::decodeText(line);
+}
+
 class Importer {
 public:
     explicit Importer(AcDbDatabase& db) : db_(db) {}
@@ -538,7 +597,7 @@ public:
                 error = "not a DXF file (bad group code \"" + qv::files::excerpt(c) + "\")";
                 return false;
             }
-            Group g{static_cast<int>(code), trim(valueLine)};
+            Group g{static_cast<int>(code), textValue(static_cast<int>(code), valueLine)};
             if (isRealCode(g.code) && !std::isfinite(g.real())) {
                 error = "a number that is not finite (\"" + qv::files::excerpt(g.value) + "\", group code " +
                         std::to_string(g.code) + ")";
@@ -568,7 +627,9 @@ public:
                 section.clear();
                 continue;
             }
-            if (section == "TABLES") {
+            if (section == "CLASSES") {
+                if (r.type == "CLASS") classes_[r.text(1)] = r.text(2);
+            } else if (section == "TABLES") {
                 if (r.type == "LAYER") layer(r);
                 else if (r.type == "STYLE") style(r);
             } else if (section == "BLOCKS") {
@@ -587,7 +648,17 @@ public:
             objectAs<AcDbBlockTable>(db_.blockTableId())->getAt(name.c_str(), id);
             if (!id.isNull()) ref->setBlockTableRecord(id);
         }
-        const std::string fault = qv::db::blockNestingFault(db_);
+        // The module's entities read their fields once every object they may name exists.
+        std::string fault;
+        auto toId = [this](std::uint64_t h) {
+            auto it = handles_.find(h);
+            return it == handles_.end() ? AcDbObjectId::kNull : it->second;
+        };
+        for (auto& [e, at] : pendingRecords_) {
+            if (fault.empty() && !qv::dxf::readRecord(*e, records[at].groups, toId, fault) && fault.empty())
+                fault = "an entity could not be read";
+        }
+        if (fault.empty()) fault = qv::db::blockNestingFault(db_);
         for (AcDbEntity* e : made_) e->close();
         if (!fault.empty()) {
             error = fault;
@@ -609,6 +680,12 @@ private:
         table->qvLink(id);
         return id;
     }
+    // Remembers which object a handle of the file became.
+    void mapHandle(const std::string& handle, AcDbObjectId id) {
+        if (handle.empty() || id.isNull()) return;
+        byHandle_.emplace(handleKey(handle), id);
+        if (std::uint64_t h = qv::dxf::parseHandle(handle); h != 0) handles_[h] = id;
+    }
     void layer(const Record& r) {
         auto* rec = new AcDbLayerTableRecord();
         int color = r.integer(62, 7);
@@ -625,11 +702,17 @@ private:
         rec->setFileName(r.text(3).c_str());
         rec->setTextSize(std::max(0.0, r.real(40)));
         AcDbObjectId id = record(db_.textStyleTableId(), rec, r.text(2));
+        mapHandle(r.text(5), id);
         if (auto* o = objectAs<AcDbObject>(id)) o->close();
     }
     AcDbObjectId beginBlock(const Record& r) {
         std::string name = r.text(2);
-        if (name.empty() || isLayoutBlock(name)) return AcDbObjectId::kNull;  // layouts have no contents here
+        if (name.empty() || isLayoutBlock(name)) {  // layouts have no contents here
+            AcDbObjectId layout;
+            if (!name.empty()) objectAs<AcDbBlockTable>(db_.blockTableId())->getAt(name.c_str(), layout);
+            mapHandle(r.text(330), layout);
+            return AcDbObjectId::kNull;
+        }
         auto* rec = new AcDbBlockTableRecord();
         rec->setOrigin(r.point(10));
         AcDbObjectId id = record(db_.blockTableId(), rec, name);
@@ -766,6 +849,14 @@ private:
             if (k < records.size() && records[k].type == "SEQEND" && k > i + 1) i = k;
             pendingInserts_.emplace_back(ref, r.text(2));
             e = ref;
+        } else if (auto it = classes_.find(r.type); it != classes_.end()) {
+            // An entity of a class of the module: read when the class is there, skipped otherwise.
+            const AcRxClass* cls = acrxClassDictionary->classAt(it->second);
+            AcRxObject* made =
+                cls && *cls->appName() != '\0' && std::string(cls->dxfName()) == r.type ? cls->create() : nullptr;
+            e = AcDbEntity::cast(made);
+            if (e == nullptr) delete made;
+            else pendingRecords_.emplace_back(e, i);
         }
         if (!e) e = other(r);
         if (e) {
@@ -787,9 +878,6 @@ private:
         for (auto& c : h) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         h.erase(0, std::min(h.find_first_not_of('0'), h.size()));
         return h;
-    }
-    void mapHandle(const std::string& handle, AcDbObjectId id) {
-        if (!handle.empty() && !id.isNull()) byHandle_.emplace(handleKey(handle), id);
     }
     // A record of another type: its host entity, or the record kept whole. The followers of an
     // entity that came without it are left out.
@@ -862,24 +950,49 @@ private:
     std::vector<AcDbKeptEntity*> kept_;
     std::vector<AcDbKeptObject*> keptObjects_;
     std::map<std::string, std::size_t> keptTypes_;
+    std::map<std::string, std::string> classes_;  // DXF name -> class name, from CLASSES
+    std::map<std::uint64_t, AcDbObjectId> handles_;  // what the file's handles became
+    std::vector<std::pair<AcDbEntity*, std::size_t>> pendingRecords_;  // entity, its record
 };
 
 }  // namespace
 
-Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int precision) {
+namespace {
+
+Acad::ErrorStatus writeDxf(AcDbDatabase& db, const char* fileName, int precision, bool asRecords, std::string& error) {
     if (fileName == nullptr || *fileName == '\0') return Acad::eInvalidInput;
-    Exporter exporter(*this, std::clamp(precision, 1, 17));
-    std::string error;
+    Exporter exporter(db, std::clamp(precision, 1, 17), asRecords);
     std::string text = exporter.run();
     if (std::string holder = exporter.nonFinite(); !holder.empty()) {
-        lastFileError_ = std::string(fileName) + ": " + holder + " holds a number that is not finite";
+        error = std::string(fileName) + ": " + holder + " holds a number that is not finite";
         return Acad::eInvalidInput;
     }
-    if (!qv::db::writeFileAtomically(fileName, {text}, error)) {
-        lastFileError_ = error;
-        return Acad::eFileAccessErr;
+    if (!exporter.error().empty()) {
+        error = exporter.error();
+        return Acad::eFilerError;
     }
+    if (!qv::db::writeFileAtomically(fileName, {text}, error)) return Acad::eFileAccessErr;
     return Acad::eOk;
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int precision) {
+    std::string error;
+    Acad::ErrorStatus es = writeDxf(*this, fileName, precision, false, error);
+    if (es != Acad::eOk && !error.empty()) lastFileError_ = error;
+    return es;
+}
+
+Acad::ErrorStatus AcDbDatabase::qvDxfSaveAs(const char* fileName, int precision) {
+    std::string error;
+    Acad::ErrorStatus es = writeDxf(*this, fileName, precision, true, error);
+    if (es != Acad::eOk) {
+        if (!error.empty()) lastFileError_ = error;
+        return es;
+    }
+    fileName_ = fileName;
+    return es;
 }
 
 Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName) {

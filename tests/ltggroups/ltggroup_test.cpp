@@ -359,6 +359,29 @@ TEST_F(LtgGroup, RecordsKeepTheClosedFlagAndShortRecordsStop) {
     EXPECT_TRUE(filer.reader()->position() == 0);
 }
 
+// The exchange record's closed flag is a bool under a 32-bit group: it is written as that
+// group's integer and reads back as one.
+TEST_F(LtgGroup, ExchangeRecordWritesTheClosedFlagAsAnInteger) {
+    for (bool closed : {true, false}) {
+        ltgGroup group;
+        group.setIndex(7);
+        group.setClosed(closed);
+        AcDbDxfFiler out;
+        ASSERT_EQ(group.dxfOutFields(&out), Acad::eOk);
+        AcDbDxfFiler in(out.items());
+        std::vector<std::pair<int, long>> integers;
+        resbuf rb;
+        while (in.readItem(&rb) == Acad::eOk) {
+            if (rb.restype == 90 || rb.restype == 91) integers.emplace_back(rb.restype, rb.resval.rlong);
+            if (rbValueKind(rb.restype) == RbValueKind::String) std::free(rb.resval.rstring);
+        }
+        EXPECT_EQ(integers, (std::vector<std::pair<int, long>>{{90, 7}, {91, closed ? 1 : 0}}));
+        ltgGroup back;
+        AcDbDxfFiler again(out.items());
+        EXPECT_EQ(back.dxfInFields(&again), Acad::eOk);
+    }
+}
+
 TEST_F(LtgGroup, GroupWhoseRowIsGoneWritesTheShortRecordButADatabaseErrorDoesNot) {
     ltgGroup gone;
     gone.setIndex(99);

@@ -119,7 +119,7 @@ TEST_F(HostDrawing, BadNamesAndUnwritablePlacesAreScriptErrors) {
         {"(qv:save-as)", "too few arguments"},
         {"(qv:save-as 3)", "bad argument type: stringp: 3"},
         {"(qv:save-as \"\")", "bad argument value: empty file name"},
-        {"(qv:save-as \"plan.dwg\")", "bad argument value: drawing file names end in .qvd: \"plan.dwg\""},
+        {"(qv:save-as \"plan.dwg\")", "bad argument value: drawing file names end in .qvd or .dxf: \"plan.dwg\""},
         {"(qv:export-dxf \"plan.qvd\")", "bad argument value: DXF file names end in .dxf: \"plan.qvd\""},
         {"(qv:save-as \"missing/plan\")",
          "cannot save the drawing as " + (dir / "missing" / "plan.qvd").string() + ": the folder " +
