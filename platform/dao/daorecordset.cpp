@@ -208,8 +208,15 @@ struct CDaoRecordset::Impl {
             if (ids.size() <= n) ids.push_back(0);
             ids[n] = sqlite3_column_int64(stmt, 0);
             std::vector<VARIANT>& values = slots[n];
-            for (std::size_t i = 0; i < fields; ++i)
-                readValueInto(values[i], t->fields[i].m_nType, stmt, static_cast<int>(i + 1));
+            try {
+                for (std::size_t i = 0; i < fields; ++i)
+                    readValueInto(values[i], t->fields[i].m_nType, stmt, static_cast<int>(i + 1));
+            } catch (...) {
+                // A row that cannot be read ends the page before it: the rows ahead of it are
+                // served, and the step that reaches it reads it alone and reports the error.
+                if (n == 0) throw;
+                break;
+            }
         }
         if (n == 0) return false;
         len = n;
