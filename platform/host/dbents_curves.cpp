@@ -29,7 +29,11 @@ double sweep(double start, double end) {
     return s;
 }
 
-int stepsFor(double angle) { return std::max(2, static_cast<int>(std::ceil(angle / kTwoPi * kArcSteps))); }
+// Points for an arc of the angle: up to a whole turn's (a number that is not finite gets two).
+int stepsFor(double angle) {
+    if (!std::isfinite(angle)) return 2;
+    return static_cast<int>(std::clamp(std::ceil(angle / kTwoPi * kArcSteps), 2.0, double(kArcSteps)));
+}
 
 // The angle of a direction in the plane of normal.
 double angleIn(const AcGeVector3d& dir, const AcGeVector3d& normal) {
