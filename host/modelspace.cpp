@@ -290,6 +290,15 @@ bool hasFiniteExtents(const AcDbEntity& entity) {
     return true;
 }
 
+bool blockScaleFits(AcDbObjectId blockId, double scale) {
+    if (blockId.isNull())
+        return true;
+    AcDbBlockReference reference;
+    reference.setBlockTableRecord(blockId);
+    reference.setScaleFactors(AcGeScale3d(scale));
+    return hasFiniteExtents(reference);
+}
+
 bool blockScaleFits(const AcDbEntity& entity, double scale) {
     AcDbVoidPtrArray parts;
     const bool exploded = entity.explode(parts) == Acad::eOk;

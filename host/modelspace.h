@@ -35,6 +35,8 @@ bool hasFiniteExtents(const AcDbEntity& entity);
 // True when every block reference the entity explodes into keeps finite extents at the scale:
 // the scale times the size of each of its blocks fits in a double. The entity is not changed.
 bool blockScaleFits(const AcDbEntity& entity, double scale);
+// Whether a reference to the block blockId at scale has finite extents (true for no block).
+bool blockScaleFits(AcDbObjectId blockId, double scale);
 
 // True with the block's record id when the current document database has the block, or it
 // could be inserted from the drawing file name + ".dwg" on the support path. A name that is not

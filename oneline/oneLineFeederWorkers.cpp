@@ -155,6 +155,9 @@ int lispOneLineDiagramConnect() {
         return kLispWrongArgumentType;
     if (!getLispReal(args.cursor, height) || !getLispReal(args.cursor, scale))
         return kLispWrongArgumentType;
+    // The OCP symbol drawn at that scale must stay finite (1e308 times its size does not).
+    if (!blockScaleFits(ocpId, scale))
+        return kLispWrongArgumentType;
 
     auto* feeder = new oneLineConnection();
     feeder->setIxCircuit(ixCircuit);

@@ -62,7 +62,9 @@ class ModuleNumbers : public ::testing::Test {
               "    (if (= type (cdr (assoc 0 (entget e)))) (setq found e) (setq e (entnext e))))\n"
               "  found)\n"
               "(setq blk (first-of \"QV_ELECONELINEBLOCK\") rm (first-of \"QV_ELECROOM\")\n"
-              "      tl (qv_elec-getLayer \"ONE LINE TEXT\" nil))\n");
+              "      blk2 (car (ssgetx-oneLineDevice))\n"
+              "      tl (qv_elec-getLayer \"ONE LINE TEXT\" nil))\n"
+              "(if (equal blk2 blk) (setq blk2 (cadr (ssgetx-oneLineDevice))))\n");
     }
     static void TearDownTestSuite() { fs::remove_all(folder_); }
 
@@ -128,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
              R"((qv_elec-oneLineDiagram-insertBlock "Panel" 1 "OL-UTILITY" (list 1e999 860 0) "Standard" 12.0 tl 2.0))"},
         Call{"InsertBlockScaleOverflows",
              R"((qv_elec-oneLineDiagram-insertBlock "Panel" 1 "OL-UTILITY" (list 60 860 0) "Standard" 12.0 tl 1e308))"},
+        Call{"FeederOcpScaleOverflows",
+             R"((qv_elec-oneLineDiagram-connect 9 blk blk2 1 "OL-MCB" "Standard" 12.0 1e308))"},
         Call{"SetBlockScaleInfinite", "(qv_elec-oneLineDiagram-setBlockScale blk 1e999)"},
         Call{"SetBlockScaleOverflows", "(qv_elec-oneLineDiagram-setBlockScale blk -1e308)"},
         Call{"CableTrayStart", "(qv_elec-insertCableTray 1 (list 1e999 336 108) '(1788 336 108))"},
