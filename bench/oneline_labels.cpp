@@ -7,9 +7,13 @@
 // N breakers.
 //
 // - BM_RefreshLabels: updateTextFieldValues of every symbol;
-// - BM_PlainReads: the row reads that refresh needs and nothing else, in the same run: one
-//   tblPanel::FindByIx per symbol and one tblBreaker::FindByIx per looked-up breaker;
-//   "refresh / reads" is the ratio of the two (the goal is 2 or less);
+// - BM_PlainReads: the row reads that refresh needs and nothing else, in the same run, through
+//   plain sqlite3 on the same file: per symbol one prepared statement reads the panel's row by
+//   key and one the row of its main breaker, every column of each table into values of their
+//   types (the columns the row classes read); "refresh_vs_reads" is the refresh's time over
+//   theirs (the goal is 2 or less);
+// - BM_RowClassReads: the same reads through the row classes (tblPanel::FindByIx and
+//   tblBreaker::FindByIx), for comparison;
 // - BM_SaveDiagram / BM_LoadDiagram: saveAs and readDwgFile of the drawing of N symbols,
 //   "per_entity" per symbol and "per_object" per symbol or label (a label is an MText inside it).
 #include <benchmark/benchmark.h>
@@ -20,7 +24,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/plain_rows.h"
 #include "database/ProjectDatabase.h"
 #include "database/tables/project_schema.h"
 #include "database/tables/tblBreaker.h"
@@ -53,14 +59,15 @@ class Diagram {
         char pattern[] = "/tmp/qv_bench_oneline_XXXXXX";
         folder_ = mkdtemp(pattern);
         ::setenv("QV_CONFIG_DIR", folder_.c_str(), 1);
-        fs::path file = folder_ / qv::schema::projectDatabaseFileName("Bench").GetString();
+        file_ = folder_ / qv::schema::projectDatabaseFileName("Bench").GetString();
+        const fs::path& file = file_;
         CString error;
         qv::schema::createProjectDatabase(file.c_str(), error);
         {
             CProjectDatabase db;
             bool inUse = false;
             db.Open(file.c_str(), inUse);
-            db.Execute("BEGIN");
+            db.BeginTransaction();
             for (int i = 1; i <= count; ++i) {
                 std::string n = std::to_string(i);
                 db.Execute(("insert into tblBreaker (ixBreaker, iAmps) values (" + n + ", " +
@@ -71,7 +78,7 @@ class Diagram {
                             n + ", 'P" + n + "', '480Y/277V', 225, " + n + ")")
                                .c_str());
             }
-            db.Execute("COMMIT");
+            db.CommitTransaction();
             db.Close();
         }
         lisp_.run(
@@ -116,7 +123,58 @@ class Diagram {
             device->close();
         }
     }
-    void plainReads() {
+    // Plain sqlite3 on its own connection: the panel's row by key, then its main breaker's.
+    class PlainReader {
+      public:
+        explicit PlainReader(const fs::path& file)
+            : panelFields_(fieldsOf("tblPanel")), breakerFields_(fieldsOf("tblBreaker")) {
+            sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+            prepare(bench::selectStatement("tblPanel", panelFields_) + " where ixPanel = ?", panel_);
+            prepare(bench::selectStatement("tblBreaker", breakerFields_) + " where ixBreaker = ?",
+                    breaker_);
+            for (std::size_t i = 0; i < panelFields_.size(); ++i)
+                if (std::string(panelFields_[i].name) == "ixBreakerMain")
+                    mainBreaker_ = static_cast<int>(i);
+        }
+        ~PlainReader() {
+            sqlite3_finalize(panel_);
+            sqlite3_finalize(breaker_);
+            sqlite3_close(db_);
+        }
+        PlainReader(const PlainReader&) = delete;
+        PlainReader& operator=(const PlainReader&) = delete;
+        void read(int count) {
+            for (int i = 1; i <= count; ++i) {
+                sqlite3_bind_int(panel_, 1, i);
+                if (sqlite3_step(panel_) == SQLITE_ROW) {
+                    bench::readColumns(panel_, panelFields_, panelRow_);
+                    sqlite3_bind_int64(breaker_, 1, panelRow_.longs[static_cast<std::size_t>(mainBreaker_)]);
+                    if (sqlite3_step(breaker_) == SQLITE_ROW)
+                        bench::readColumns(breaker_, breakerFields_, breakerRow_);
+                    sqlite3_reset(breaker_);
+                }
+                sqlite3_reset(panel_);
+            }
+            benchmark::DoNotOptimize(breakerRow_.longs.data());
+        }
+
+      private:
+        static std::vector<qv::schema::Field> fieldsOf(const char* table) {
+            const qv::schema::Table* t = qv::schema::findTable(table);
+            return {t->fields.begin(), t->fields.end()};
+        }
+        void prepare(const std::string& sql, sqlite3_stmt*& statement) {
+            sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        }
+        std::vector<qv::schema::Field> panelFields_, breakerFields_;
+        sqlite3* db_ = nullptr;
+        sqlite3_stmt* panel_ = nullptr;
+        sqlite3_stmt* breaker_ = nullptr;
+        int mainBreaker_ = 0;
+        bench::PlainRow panelRow_, breakerRow_;
+    };
+    const fs::path& file() const { return file_; }
+    void rowClassReads() {
         tblPanel* panels = getApplication()->GetTblPanel();
         tblBreaker* breakers = getApplication()->GetTblBreaker();
         for (int i = 1; i <= count_; ++i) {
@@ -141,6 +199,7 @@ class Diagram {
   private:
     int count_;
     fs::path folder_;
+    fs::path file_;
     qv::lisp::Interpreter lisp_;
     AcApDocument* document_ = nullptr;
     std::vector<AcDbObjectId> ids_;
@@ -187,10 +246,20 @@ void BM_RefreshLabels(benchmark::State& state) {
 
 void BM_PlainReads(benchmark::State& state) {
     Diagram diagram(static_cast<int>(state.range(0)));
-    diagram.plainReads();
-    double seconds = timed(state, [&] { diagram.plainReads(); });
+    Diagram::PlainReader reader(diagram.file());
+    reader.read(diagram.count());
+    double seconds = timed(state, [&] { reader.read(diagram.count()); });
     perSymbol(state, seconds, diagram.count());
     g_readSeconds[slot(diagram.count())] = seconds;
+}
+
+void BM_RowClassReads(benchmark::State& state) {
+    Diagram diagram(static_cast<int>(state.range(0)));
+    diagram.rowClassReads();
+    double seconds = timed(state, [&] { diagram.rowClassReads(); });
+    perSymbol(state, seconds, diagram.count());
+    if (g_readSeconds[slot(diagram.count())] > 0)
+        state.counters["vs_plain_reads"] = seconds / g_readSeconds[slot(diagram.count())];
 }
 
 void perObject(benchmark::State& state, double seconds, int count) {
@@ -225,6 +294,7 @@ void BM_LoadDiagram(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlainReads)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowClassReads)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshLabels)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDiagram)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDiagram)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);

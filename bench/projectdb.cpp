@@ -2,8 +2,10 @@
 // the same file: a table of 100,000 rows with three indexes (the counter key, a unique text key
 // and a group number).
 // - Seek by the text key, returning the row;
-// - a walk in index order, one row per step (the plain side steps with a keyset statement, as a
-//   caller that keeps no statement open between rows must), at three lengths to show it is linear;
+// - a walk in index order, one row per step, at three lengths to show it is linear, against
+//   plain sqlite3 stepping one statement over the same rows, and against a plain keyset walk
+//   (one statement per row, as a caller that keeps no statement open between rows and reads no
+//   rows ahead must make it);
 // - an edit-update of one row and an add, each its own transaction;
 // - QueryRows of 10,000 rows of four columns.
 #include <benchmark/benchmark.h>
@@ -216,6 +218,21 @@ void BM_Walk_PlainSqlite(benchmark::State& state) {
     countSteps(state);
 }
 BENCHMARK(BM_Walk_PlainSqlite)->Apply(walkLengths);
+
+void BM_Walk_PlainSqliteOneStatement(benchmark::State& state) {
+    Plain p;
+    sqlite3_stmt* all = p.prepare((std::string(kColumns) + "ORDER BY iGroup, rowid LIMIT ?").c_str());
+    PlainRow r;
+    for (auto _ : state) {
+        sqlite3_bind_int64(all, 1, state.range(0));
+        while (sqlite3_step(all) == SQLITE_ROW) readRow(all, r);
+        sqlite3_reset(all);
+        benchmark::DoNotOptimize(r);
+    }
+    sqlite3_finalize(all);
+    countSteps(state);
+}
+BENCHMARK(BM_Walk_PlainSqliteOneStatement)->Apply(walkLengths);
 
 // --- edit and add -------------------------------------------------------------------------------
 

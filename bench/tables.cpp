@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/plain_rows.h"
 #include "database/ProjectDatabase.h"
 #include "database/tables/project_schema.h"
 #include "database/tables/tblCircuit.h"
@@ -60,42 +61,9 @@ std::string insertStatement(const char* table, const std::vector<qv::schema::Fie
     return std::string("insert into ") + table + " (" + names + ") values (" + values + ")";
 }
 
-std::string selectStatement(const char* table, const std::vector<qv::schema::Field>& fields) {
-    std::string names;
-    for (const qv::schema::Field& f : fields) names += (names.empty() ? "" : ", ") + std::string(f.name);
-    return "select " + names + " from " + table;
-}
-
-// What the plain reader does with a row: every column into a value of its type.
-struct PlainRow {
-    std::vector<long> longs;
-    std::vector<double> doubles;
-    std::vector<std::string> texts;
-};
-
-void readColumns(sqlite3_stmt* statement, const std::vector<qv::schema::Field>& fields,
-                 PlainRow& row) {
-    row.longs.resize(fields.size());
-    row.doubles.resize(fields.size());
-    row.texts.resize(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const int c = static_cast<int>(i);
-        switch (fields[i].type) {
-            case dbText: {
-                const auto* text = sqlite3_column_text(statement, c);
-                row.texts[i].assign(text ? reinterpret_cast<const char*>(text) : "");
-                while (!row.texts[i].empty() && row.texts[i].back() == ' ') row.texts[i].pop_back();
-                break;
-            }
-            case dbDouble:
-                row.doubles[i] = sqlite3_column_double(statement, c);
-                break;
-            default:
-                row.longs[i] = sqlite3_column_int(statement, c);
-                break;
-        }
-    }
-}
+using bench::PlainRow;
+using bench::readColumns;
+using bench::selectStatement;
 
 class Project {
 public:

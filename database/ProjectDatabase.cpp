@@ -322,9 +322,13 @@ bool CProjectDatabase::GetCurrentRecord(VARIANT& row) {
             rs->GetFieldValues(&row.parray->data[1], 2);
             return true;
         }
+        // Each name is written into its element in place (no VARIANT made and moved per field).
         std::vector<VARIANT> elements(static_cast<std::size_t>(n) * 2);
-        for (short i = 0; i < n; ++i)
-            elements[static_cast<std::size_t>(i) * 2] = qv::projectdb::textVariant(rs->GetFieldName(i));
+        for (short i = 0; i < n; ++i) {
+            VARIANT& name = elements[static_cast<std::size_t>(i) * 2];
+            name.vt = VT_BSTR;
+            name.bstrVal = rs->GetFieldName(i);
+        }
         if (n > 0) rs->GetFieldValues(&elements[1], 2);
         row = qv::projectdb::makeArray(std::move(elements));
         return true;
