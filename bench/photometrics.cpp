@@ -216,12 +216,13 @@ void runNumpyReference() {
             "/bench/photometrics_numpy.py' 50 " +
             std::to_string(rows);
         FILE* pipe = popen(command.c_str(), "r");
-        double ms = 0, sum = 0;
-        if (!pipe || std::fscanf(pipe, "%lf %lf", &ms, &sum) != 2) {
+        double ms = 0, sum = 0, cpu = 0;
+        if (!pipe || std::fscanf(pipe, "%lf %lf %lf", &ms, &sum, &cpu) != 3) {
             std::printf("NumPy reference: not run (needs python3-numpy)\n");
         } else {
-            std::printf("NumPy reference, %d points, no obstruction: %.3f ms per call (sum %.6f)\n",
-                        rows * 100, ms, sum);
+            std::printf("NumPy reference, %d points, no obstruction: %.3f ms per call, %.3f ms of "
+                        "processor time (sum %.6f)\n",
+                        rows * 100, ms, cpu, sum);
         }
         if (pipe)
             pclose(pipe);

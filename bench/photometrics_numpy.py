@@ -2,8 +2,9 @@
 reference of bench_photometrics: the same inputs, the same formula (a full type C table of 73 x 37 angles,
 tilts as rotations, bilinear interpolation, E = I cos^3(theta) / h^2 in feet).
 
-Arguments: the number of runs, then ROWS. Prints the median time of one call in milliseconds
-and the sum of the values."""
+Arguments: the number of runs, then ROWS. Prints the median wall time of one call in
+milliseconds, the sum of the values and the median processor time in milliseconds (on a loaded
+machine the two differ)."""
 import sys
 import time
 
@@ -60,13 +61,15 @@ def main():
     args = inputs(int(sys.argv[2]) if len(sys.argv) > 2 else 100)
     F, rotation, tilt1, tilt2 = (600.0, 600.0, 120.0), 0.3, 10.0, 5.0
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 50
-    times = []
+    times, cpu = [], []
     for _ in range(runs):
-        start = time.perf_counter()
+        start, start_cpu = time.perf_counter(), time.process_time()
         E = illuminance(*args, F, rotation, tilt1, tilt2)
         times.append(time.perf_counter() - start)
+        cpu.append(time.process_time() - start_cpu)
     times.sort()
-    print("%.4f %.6f" % (times[len(times) // 2] * 1000.0, float(E.sum())))
+    cpu.sort()
+    print("%.4f %.6f %.4f" % (times[len(times) // 2] * 1000.0, float(E.sum()), cpu[len(cpu) // 2] * 1000.0))
 
 
 if __name__ == "__main__":

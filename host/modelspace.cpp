@@ -130,7 +130,7 @@ void appendBlockAttributes(AcDbBlockReference* reference) {
     record->close();
 }
 
-AcGePoint3d getAttributePosition(const AcDbBlockReference* reference, CString tag) {
+AcGePoint3d getAttributePosition(const AcDbBlockReference* reference, const CString& tag) {
     AcGePoint3d position = reference->position();
     AcDbObjectIterator* it = reference->attributeIterator();
     for (; !it->done(); it->step()) {

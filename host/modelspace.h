@@ -50,7 +50,7 @@ void copyBlockPlacement(const AcDbBlockReference* source, AcDbBlockReference* ta
 void appendBlockAttributes(AcDbBlockReference* reference);
 // The alignment point of the reference's attribute with this tag (exact, case-sensitive); the
 // reference's position when there is none.
-AcGePoint3d getAttributePosition(const AcDbBlockReference* reference, CString tag);
+AcGePoint3d getAttributePosition(const AcDbBlockReference* reference, const CString& tag);
 // Draws what the reference's block holds, placed by the reference's block transform. Contents
 // on layer "0" are drawn on layerId (when given) through the sub-entity traits; the block
 // definition is not changed. Attribute definitions are not drawn.

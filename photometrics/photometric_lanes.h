@@ -421,7 +421,6 @@ struct TableConstants {
     typename L::I nextRow, nextColumn;  // 0 for a single angle
     bool pairs;                         // two angles or more on both axes
     int row;                            // the row length
-    int fold;
     bool mirrorVertical;
 };
 
@@ -437,17 +436,16 @@ __attribute__((always_inline)) inline TableConstants<L> tableConstants(const Can
     c.nextColumn = L::setIndex(data.verticalCount > 1 ? 1 : 0);
     c.pairs = data.horizontalCount > 1 && data.verticalCount > 1;
     c.row = data.verticalCount;
-    c.fold = lookup.fold();
     c.mirrorVertical = lookup.mirrorVertical();
     return c;
 }
 
 // The candela values of the lanes' directions (degrees).
-template <class L>
+template <class L, int Fold>
 __attribute__((always_inline)) inline typename L::V lookupLanes(const TableConstants<L>& c, typename L::V V, typename L::V H) {
     using Vd = typename L::V;
     using I = typename L::I;
-    const Vd g = foldLanes<L>(c.fold, H, V);
+    const Vd g = foldLanes<L>(Fold, H, V);  // a constant: the switch folds away
     if (c.mirrorVertical)
         V = L::abs(V);
     const AxisLanes<L> across = axisLanes<L>(c.horizontal, g);
@@ -474,7 +472,7 @@ __attribute__((always_inline)) inline typename L::V lookupLanes(const TableConst
 
 // The whole calculation of the lanes' points, from the points' records to the totals (before
 // any obstruction test): total = I factor scale where it exceeds 0.0001, else 0.
-template <class L, int System>
+template <class L, int System, int Fold>
 __attribute__((always_inline)) inline std::size_t directLanes(const CandelaLookup& lookup, const double* frame, double scale,
                                 const PhotometricPoint* points, std::size_t count,
                                 double* totals) {
@@ -488,10 +486,25 @@ __attribute__((always_inline)) inline std::size_t directLanes(const CandelaLooku
         Vd x, y, z, V, H, factor;
         L::loadPoints(&points[k].x, x, y, z);
         geometryLanes<L, System>(f, x, y, z, V, H, factor);
-        const Vd E = L::mul(L::mul(lookupLanes<L>(c, V, H), factor), total);
+        const Vd E = L::mul(L::mul(lookupLanes<L, Fold>(c, V, H), factor), total);
         L::store(totals + k, L::keep(L::gt(E, threshold), E));
     }
     return k;
+}
+
+// directLanes for the table's fold, each its own loop.
+template <class L, int System>
+std::size_t directForFold(const CandelaLookup& lookup, const double* frame, double scale,
+                          const PhotometricPoint* points, std::size_t count, double* totals) {
+    switch (lookup.fold()) {
+#define QV_FOLD(n) \
+    case n:        \
+        return directLanes<L, System, n>(lookup, frame, scale, points, count, totals);
+        QV_FOLD(0) QV_FOLD(1) QV_FOLD(2) QV_FOLD(3) QV_FOLD(4) QV_FOLD(5) QV_FOLD(6) QV_FOLD(7)
+#undef QV_FOLD
+        default:
+            return directLanes<L, System, 8>(lookup, frame, scale, points, count, totals);
+    }
 }
 
 // directLanes for the angle system (1 type C, 2 type B, 3 type A).
@@ -500,10 +513,10 @@ std::size_t directForSystem(int system, const CandelaLookup& lookup, const doubl
                             double scale, const PhotometricPoint* points, std::size_t count,
                             double* totals) {
     if (system == 2)
-        return directLanes<L, 2>(lookup, frame, scale, points, count, totals);
+        return directForFold<L, 2>(lookup, frame, scale, points, count, totals);
     if (system == 3)
-        return directLanes<L, 3>(lookup, frame, scale, points, count, totals);
-    return directLanes<L, 1>(lookup, frame, scale, points, count, totals);
+        return directForFold<L, 3>(lookup, frame, scale, points, count, totals);
+    return directForFold<L, 1>(lookup, frame, scale, points, count, totals);
 }
 
 }  // namespace

@@ -88,8 +88,11 @@ class FrontVector {
 
   private:
     void makeRoomInFront(std::size_t room) {
-        if (buffer_.capacity() - buffer_.size() >= room) {
-            // Room reserved behind the items: they move back within the same buffer.
+        // Room reserved behind the items (a quarter of their number at least, so that each
+        // move is paid by as many inserts): they move back within the same buffer.
+        const std::size_t spare = buffer_.capacity() - buffer_.size();
+        if (spare >= room || (spare > 0 && spare * 4 >= size())) {
+            room = std::min(room, spare);
             const std::size_t end = buffer_.size();
             buffer_.resize(end + room);
             std::move_backward(buffer_.begin() + static_cast<std::ptrdiff_t>(head_),
