@@ -158,7 +158,7 @@ private:
             if (!o) continue;
             o->qvBeginRead();
             // The class records of kept entities go to the CLASSES section (classes).
-            if (o->qvRecord().type != "CLASS")
+            if (qv::db::classRecordName(o->qvRecord()).empty())
                 qv::dxf::writeKept(o->qvRecord(), id.handle(), nullptr, nullptr, db_, out_, root);
             o->qvEndRead();
         }
@@ -509,13 +509,11 @@ void Exporter::classes() {
         auto* o = id.isErased() ? nullptr : objectAs<AcDbKeptObject>(id);
         if (!o) continue;
         o->qvBeginRead();
-        const qv::db::KeptRecord& r = o->qvRecord();
-        auto name = std::find_if(r.groups.begin(), r.groups.end(), [](const auto& g) { return g.code == 1; });
-        if (r.type == "CLASS" && name != r.groups.end() &&
-            std::find(keptTypes.begin(), keptTypes.end(), name->value) != keptTypes.end() &&
-            std::find(names.begin(), names.end(), name->value) == names.end()) {
-            names.push_back(name->value);
-            keptClasses.push_back(r.groups);
+        const std::string name = qv::db::classRecordName(o->qvRecord());
+        if (!name.empty() && std::find(keptTypes.begin(), keptTypes.end(), name) != keptTypes.end() &&
+            std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+            keptClasses.push_back(o->qvRecord().groups);
         }
         o->qvEndRead();
     }
@@ -691,6 +689,12 @@ public:
         for (auto& [e, at] : pendingRecords_) {
             if (fault.empty() && !qv::dxf::readRecord(*e, records[at].groups, toId, fault) && fault.empty())
                 fault = "an entity could not be read";
+            // The layer and colour of the groups hold: one kept whole meanwhile and given others
+            // wrote them there only.
+            if (fault.empty()) {
+                common(e, records[at]);
+                if (!records[at].find(62)) e->setColorIndex(256, false);
+            }
         }
         if (fault.empty()) fault = qv::db::blockNestingFault(db_);
         for (AcDbEntity* e : made_) e->close();

@@ -268,11 +268,24 @@ TEST_F(DxfRecords, ReadWithoutTheirClassTheyAreKeptAndWrittenBackWhole) {
         ASSERT_EQ(blocks->getAt("TAGS", def, AcDb::kForRead), Acad::eOk);
         blocks->close();
         ASSERT_EQ(def->qvEntities().size(), 1u);
-        EXPECT_TRUE(AcDbKeptEntity::cast(def->qvEntities()[0].slot()->object));
+        const AcDbObjectId inBlock = def->qvEntities()[0];
         def->close();
+        {
+            // Given a layer and a colour here, it keeps them.
+            AcDbObjectPointer<AcDbKeptEntity> e(inBlock, AcDb::kForWrite);
+            ASSERT_EQ(e.openStatus(), Acad::eOk);
+            EXPECT_STREQ(e->layer(), "0");
+            ASSERT_EQ(e->setLayer("E-POWER"), Acad::eOk);
+            ASSERT_EQ(e->setColorIndex(3), Acad::eOk);
+        }
         ASSERT_EQ(kept.qvDxfSaveAs(path("again.dxf").c_str()), Acad::eOk) << kept.lastFileError();
         ASSERT_EQ(kept.dxfOut(path("export.dxf").c_str()), Acad::eOk) << kept.lastFileError();
         ASSERT_EQ(kept.saveAs(path("kept.qvd").c_str()), Acad::eOk) << kept.lastFileError();
+        // Inserted into another drawing as a block, they name the copies.
+        AcDbDatabase other(true, true);
+        AcDbObjectId block;
+        ASSERT_EQ(other.insert(block, "SAVED", &kept, true), Acad::eOk);
+        ASSERT_EQ(other.qvDxfSaveAs(path("inserted.dxf").c_str()), Acad::eOk) << other.lastFileError();
     }
     {
         AcDbDatabase reopened(false, true);
@@ -306,7 +319,25 @@ TEST_F(DxfRecords, ReadWithoutTheirClassTheyAreKeptAndWrittenBackWhole) {
         ASSERT_EQ(inBlock.openStatus(), Acad::eOk) << name;
         EXPECT_EQ(inBlock->note, "in block") << name;
         EXPECT_EQ(inBlock->target, ids[0]) << name;
+        EXPECT_STREQ(inBlock->layer(), "E-POWER") << name;
+        EXPECT_EQ(inBlock->colorIndex(), 3) << name;
     }
+    AcDbDatabase inserted(false, true);
+    ASSERT_EQ(inserted.readDwgFile(path("inserted.dxf").c_str()), Acad::eOk) << inserted.lastFileError();
+    AcDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(inserted.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecord* def = nullptr;
+    ASSERT_EQ(blocks->getAt("SAVED", def, AcDb::kForRead), Acad::eOk);
+    blocks->close();
+    const std::vector<AcDbObjectId> ids = def->qvEntities();
+    def->close();
+    ASSERT_EQ(ids.size(), 3u);
+    AcDbObjectPointer<Tagged> first(ids[1], AcDb::kForRead), second(ids[2], AcDb::kForRead);
+    ASSERT_EQ(first.openStatus(), Acad::eOk);
+    ASSERT_EQ(second.openStatus(), Acad::eOk);
+    EXPECT_EQ(first->target, ids[0]);
+    EXPECT_EQ(second->target, ids[1]);
+    EXPECT_STREQ(first->layer(), "E-POWER");
 }
 
 TEST_F(DxfRecords, ARefusedEntityFailsTheSaveAndADamagedRecordTheRead) {
