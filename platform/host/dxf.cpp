@@ -24,6 +24,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <unistd.h>
@@ -484,7 +485,7 @@ private:
 };
 
 // The classes of the entities written as their own records, each once, and those of the
-// entities kept whole, as the file they came from listed them. Saving as DXF always writes the
+// entities and objects kept whole, as the file they came from listed them. Saving as DXF always writes the
 // section; an export, only when it has a class.
 void Exporter::classes() {
     std::vector<const AcRxClass*> found;
@@ -504,25 +505,29 @@ void Exporter::classes() {
             }
         }
     }
-    std::vector<std::vector<qv::db::KeptGroup>> keptClasses;
+    std::map<std::string, std::vector<qv::db::KeptGroup>> classRecords;  // by DXF name
     for (const AcDbObjectId& id : db_.qvObjects()) {
         auto* o = id.isErased() ? nullptr : objectAs<AcDbKeptObject>(id);
         if (!o) continue;
         o->qvBeginRead();
-        const std::string name = qv::db::classRecordName(o->qvRecord());
-        if (!name.empty() && std::find(keptTypes.begin(), keptTypes.end(), name) != keptTypes.end() &&
-            std::find(names.begin(), names.end(), name) == names.end()) {
-            names.push_back(name);
-            keptClasses.push_back(o->qvRecord().groups);
-        }
+        const qv::db::KeptRecord& r = o->qvRecord();
+        if (std::string name = qv::db::classRecordName(r); !name.empty()) classRecords.emplace(name, r.groups);
+        else if (std::find(keptTypes.begin(), keptTypes.end(), r.type) == keptTypes.end()) keptTypes.push_back(r.type);
         o->qvEndRead();
+    }
+    std::vector<const std::vector<qv::db::KeptGroup>*> keptClasses;
+    for (const auto& type : keptTypes) {
+        auto it = classRecords.find(type);
+        if (it == classRecords.end() || std::find(names.begin(), names.end(), type) != names.end()) continue;
+        names.push_back(type);
+        keptClasses.push_back(&it->second);
     }
     if (!asRecords_ && names.empty()) return;
     w_.item(0, "SECTION");
     w_.item(2, "CLASSES");
-    for (const auto& groups : keptClasses) {
+    for (const auto* groups : keptClasses) {
         w_.item(0, "CLASS");
-        for (const auto& g : groups) w_.item(g.code, g.value);
+        for (const auto& g : *groups) w_.item(g.code, g.value);
     }
     for (const AcRxClass* cls : found) {
         w_.item(0, "CLASS");
@@ -950,6 +955,7 @@ private:
                 auto* o = new AcDbKeptObject(qv::dxf::keptRecord(r.type, pairs(r), false));
                 byHandle_.emplace(at->first, db_.qvAdd(o, AcDbObjectId::kNull));
                 keptObjects_.push_back(o);
+                keptObjectTypes_.insert(r.type);
                 todo.push_back(&o->qvMutableRecord());
                 all.push_back(todo.back());
             }
@@ -975,10 +981,9 @@ private:
                 return it == byHandle_.end() ? 0 : it->second.handle();
             });
         }
-        for (const auto& entry : keptTypes_) {
-            auto it = classes_.find(entry.first);
-            if (it == classes_.end()) continue;
-            auto* o = new AcDbKeptObject(qv::dxf::keptRecord("CLASS", pairs(records[it->second]), false));
+        for (const auto& [name, at] : classes_) {
+            if (!keptTypes_.count(name) && !keptObjectTypes_.count(name)) continue;
+            auto* o = new AcDbKeptObject(qv::dxf::keptRecord("CLASS", pairs(records[at]), false));
             db_.qvAdd(o, AcDbObjectId::kNull);
             o->close();
         }
@@ -1008,6 +1013,7 @@ private:
     std::vector<AcDbKeptEntity*> kept_;
     std::vector<AcDbKeptObject*> keptObjects_;
     std::map<std::string, std::size_t> keptTypes_;
+    std::set<std::string> keptObjectTypes_;
     std::map<std::string, std::size_t> classes_;  // DXF name -> its CLASS record
     std::map<std::uint64_t, AcDbObjectId> handles_;  // what the file's handles became
     std::vector<std::pair<AcDbEntity*, std::size_t>> pendingRecords_;  // entity, its record
