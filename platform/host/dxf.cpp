@@ -158,7 +158,7 @@ private:
             auto* o = id.isErased() ? nullptr : objectAs<AcDbKeptObject>(id);
             if (!o) continue;
             o->qvBeginRead();
-            // The class records of kept entities go to the CLASSES section (classes).
+            // The class records of kept records go to the CLASSES section (classes).
             if (qv::db::classRecordName(o->qvRecord()).empty())
                 qv::dxf::writeKept(o->qvRecord(), id.handle(), nullptr, nullptr, db_, out_, root);
             o->qvEndRead();
@@ -485,8 +485,8 @@ private:
 };
 
 // The classes of the entities written as their own records, each once, and those of the
-// entities and objects kept whole, as the file they came from listed them. Saving as DXF always writes the
-// section; an export, only when it has a class.
+// entities and objects kept whole, as the file they came from listed them. Saving as DXF always
+// writes the section; an export, only when it has a class.
 void Exporter::classes() {
     std::vector<const AcRxClass*> found;
     std::vector<std::string> names;  // DXF names written or to write
