@@ -12,6 +12,7 @@
 #include "platform/host/dbfiler.h"
 #include "platform/host/dbinternal.h"
 #include "platform/host/dbsymtb.h"
+#include "platform/host/dxf_records.h"
 
 namespace qv::db {
 
@@ -315,7 +316,39 @@ Acad::ErrorStatus copyFields(const AcDbObject* source, AcDbObject* target,
     const_cast<AcDbObject*>(source)->qvEndRead();
     if (es != Acad::eOk) return es;
     qv::db::BinaryDwgFiler in(AcDb::kDeepCloneFiler, targetDb, ids, out.takeBytes());
-    return target->dwgInFields(&in);
+    es = target->dwgInFields(&in);
+    // A module's entity kept whole names objects by handle in its drawing-file record too.
+    if (auto* kept = AcDbKeptEntity::cast(target); kept && es == Acad::eOk) {
+        qv::dxf::remapKeptRecord(kept->qvMutableRecord(), [&map](std::uint64_t h) -> std::uint64_t {
+            auto it = map.find(h);
+            return it == map.end() ? 0 : it->second.handle();
+        });
+    }
+    return es;
+}
+
+// The CLASS records of the source's entities kept whole that the target has none for, so that
+// the copies are written back with their classes.
+void copyKeptClasses(const AcDbDatabase& source, AcDbDatabase& target) {
+    auto classes = [](const AcDbDatabase& db) {
+        std::map<std::string, const qv::db::KeptRecord*> out;
+        for (const AcDbObjectId& id : db.qvObjects()) {
+            auto* o = id.isErased() ? nullptr : objectAs<AcDbKeptObject>(id);
+            if (!o) continue;
+            o->qvBeginRead();
+            const qv::db::KeptRecord& r = o->qvRecord();
+            if (std::string name = qv::db::classRecordName(r); !name.empty()) out.emplace(name, &r);
+            o->qvEndRead();
+        }
+        return out;
+    };
+    const auto have = classes(target);
+    for (const auto& [name, record] : classes(source)) {
+        if (have.count(name)) continue;
+        auto* o = new AcDbKeptObject(*record);
+        target.qvAdd(o, AcDbObjectId::kNull);
+        o->close();
+    }
 }
 
 }  // namespace
@@ -418,6 +451,7 @@ Acad::ErrorStatus AcDbDatabase::insert(AcDbObjectId& blockId, const char* name, 
     }
     blocks->qvLink(newBlock);
     block->close();
+    copyKeptClasses(*source, *this);
     blockId = newBlock;
     return Acad::eOk;
 }

@@ -44,6 +44,14 @@ void KeptRecord::dwgOut(AcDbDwgFiler* f) const {
     }
 }
 
+std::string classRecordName(const KeptRecord& r) {
+    if (r.type != "CLASS") return "";
+    for (const auto& g : r.groups) {
+        if (g.code == 1) return g.value;
+    }
+    return "";
+}
+
 }  // namespace qv::db
 
 const qv::db::KeptRecord& AcDbKeptEntity::qvRecord() const { assertReadEnabled(); return record_; }

@@ -32,6 +32,10 @@ struct KeptRecord {
     void dwgOut(AcDbDwgFiler* filer) const;
 };
 
+// The DXF name a kept CLASS record is for (the class of the kept entities of that type, as the
+// file they came from listed it); empty for any other record.
+std::string classRecordName(const KeptRecord& record);
+
 }  // namespace qv::db
 
 // An entity kept whole. It draws nothing and refuses to be transformed (its geometry is not

@@ -14,7 +14,8 @@
 // LEADER, those of dxf_ents.h, and the records of classes named in CLASSES that are registered)
 // into an empty database; any other entity (a module's entity whose class is not registered
 // too) is kept whole, with the objects of the OBJECTS section it points to (dbkept.h), and
-// written back as it came. A file that is not DXF, or is cut short, leaves the database empty.
+// written back as it came, with its CLASS record when the file listed its type. A file that is
+// not DXF, or is cut short, leaves the database empty.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <unistd.h>
@@ -121,7 +123,7 @@ public:
         seedAt_ = w_.text().size();
         w_.item(5, "FFFFFFFF");
         w_.item(0, "ENDSEC");
-        if (asRecords_) classes();
+        classes();
         tables();
         blocks();
         w_.item(0, "SECTION");
@@ -156,7 +158,9 @@ private:
             auto* o = id.isErased() ? nullptr : objectAs<AcDbKeptObject>(id);
             if (!o) continue;
             o->qvBeginRead();
-            qv::dxf::writeKept(o->qvRecord(), id.handle(), nullptr, nullptr, db_, out_, root);
+            // The class records of kept records go to the CLASSES section (classes).
+            if (qv::db::classRecordName(o->qvRecord()).empty())
+                qv::dxf::writeKept(o->qvRecord(), id.handle(), nullptr, nullptr, db_, out_, root);
             o->qvEndRead();
         }
     }
@@ -480,19 +484,51 @@ private:
     std::string error_;
 };
 
-// The classes of the entities written as their own records, each once.
+// The classes of the entities written as their own records, each once, and those of the
+// entities and objects kept whole, as the file they came from listed them. Saving as DXF always
+// writes the section; an export, only when it has a class.
 void Exporter::classes() {
     std::vector<const AcRxClass*> found;
+    std::vector<std::string> names;  // DXF names written or to write
+    std::vector<std::string> keptTypes;
     for (const auto& blockId : live(db_.blockTableId())) {
         auto* rec = objectAs<AcDbBlockTableRecord>(blockId);
         for (const auto& id : rec->qvEntities()) {
             auto* e = id.isErased() ? nullptr : objectAs<AcDbEntity>(id);
-            if (e && qv::dxf::savedAsRecord(*e) && std::find(found.begin(), found.end(), e->isA()) == found.end())
+            if (auto* kept = AcDbKeptEntity::cast(e)) {
+                if (std::find(keptTypes.begin(), keptTypes.end(), kept->qvType()) == keptTypes.end())
+                    keptTypes.push_back(kept->qvType());
+            } else if (e && asRecords_ && qv::dxf::savedAsRecord(*e) &&
+                       std::find(found.begin(), found.end(), e->isA()) == found.end()) {
                 found.push_back(e->isA());
+                names.push_back(e->isA()->dxfName());
+            }
         }
     }
+    std::map<std::string, std::vector<qv::db::KeptGroup>> classRecords;  // by DXF name
+    for (const AcDbObjectId& id : db_.qvObjects()) {
+        auto* o = id.isErased() ? nullptr : objectAs<AcDbKeptObject>(id);
+        if (!o) continue;
+        o->qvBeginRead();
+        const qv::db::KeptRecord& r = o->qvRecord();
+        if (std::string name = qv::db::classRecordName(r); !name.empty()) classRecords.emplace(name, r.groups);
+        else if (std::find(keptTypes.begin(), keptTypes.end(), r.type) == keptTypes.end()) keptTypes.push_back(r.type);
+        o->qvEndRead();
+    }
+    std::vector<const std::vector<qv::db::KeptGroup>*> keptClasses;
+    for (const auto& type : keptTypes) {
+        auto it = classRecords.find(type);
+        if (it == classRecords.end() || std::find(names.begin(), names.end(), type) != names.end()) continue;
+        names.push_back(type);
+        keptClasses.push_back(&it->second);
+    }
+    if (!asRecords_ && names.empty()) return;
     w_.item(0, "SECTION");
     w_.item(2, "CLASSES");
+    for (const auto* groups : keptClasses) {
+        w_.item(0, "CLASS");
+        for (const auto& g : *groups) w_.item(g.code, g.value);
+    }
     for (const AcRxClass* cls : found) {
         w_.item(0, "CLASS");
         w_.item(1, cls->dxfName());
@@ -628,7 +664,7 @@ public:
                 continue;
             }
             if (section == "CLASSES") {
-                if (r.type == "CLASS") classes_[r.text(1)] = r.text(2);
+                if (r.type == "CLASS") classes_[r.text(1)] = i;
             } else if (section == "TABLES") {
                 if (r.type == "LAYER") layer(r);
                 else if (r.type == "STYLE") style(r);
@@ -643,6 +679,7 @@ public:
             }
         }
         keepObjects(records);
+        keepClasses(records);
         for (auto& [ref, name] : pendingInserts_) {
             AcDbObjectId id;
             objectAs<AcDbBlockTable>(db_.blockTableId())->getAt(name.c_str(), id);
@@ -657,6 +694,12 @@ public:
         for (auto& [e, at] : pendingRecords_) {
             if (fault.empty() && !qv::dxf::readRecord(*e, records[at].groups, toId, fault) && fault.empty())
                 fault = "an entity could not be read";
+            // The layer and colour of the groups hold: one kept whole meanwhile and given others
+            // wrote them there only.
+            if (fault.empty()) {
+                common(e, records[at]);
+                if (!records[at].find(62)) e->setColorIndex(256, false);
+            }
         }
         if (fault.empty()) fault = qv::db::blockNestingFault(db_);
         for (AcDbEntity* e : made_) e->close();
@@ -850,8 +893,8 @@ private:
             pendingInserts_.emplace_back(ref, r.text(2));
             e = ref;
         } else if (auto it = classes_.find(r.type); it != classes_.end()) {
-            // An entity of a class of the module: read when the class is there, skipped otherwise.
-            const AcRxClass* cls = acrxClassDictionary->classAt(it->second);
+            // An entity of a class of the module: read when the class is there, kept whole otherwise.
+            const AcRxClass* cls = acrxClassDictionary->classAt(records[it->second].text(2));
             AcRxObject* made =
                 cls && *cls->appName() != '\0' && std::string(cls->dxfName()) == r.type ? cls->create() : nullptr;
             e = AcDbEntity::cast(made);
@@ -912,6 +955,7 @@ private:
                 auto* o = new AcDbKeptObject(qv::dxf::keptRecord(r.type, pairs(r), false));
                 byHandle_.emplace(at->first, db_.qvAdd(o, AcDbObjectId::kNull));
                 keptObjects_.push_back(o);
+                keptObjectTypes_.insert(r.type);
                 todo.push_back(&o->qvMutableRecord());
                 all.push_back(todo.back());
             }
@@ -924,6 +968,25 @@ private:
             }
         }
         for (auto* o : keptObjects_) o->close();
+    }
+
+    // A module's entity kept whole (its class is not registered) names objects in its
+    // drawing-file record by the file's handles: from now on by their handles here, which the
+    // writers give them. Its CLASS record is kept too, to be written back with it.
+    void keepClasses(const std::vector<Record>& records) {
+        for (auto* e : kept_) {
+            if (!classes_.count(e->qvType())) continue;
+            qv::dxf::remapKeptRecord(e->qvMutableRecord(), [this](std::uint64_t h) -> std::uint64_t {
+                auto it = byHandle_.find(qv::dxf::handleText(h));
+                return it == byHandle_.end() ? 0 : it->second.handle();
+            });
+        }
+        for (const auto& [name, at] : classes_) {
+            if (!keptTypes_.count(name) && !keptObjectTypes_.count(name)) continue;
+            auto* o = new AcDbKeptObject(qv::dxf::keptRecord("CLASS", pairs(records[at]), false));
+            db_.qvAdd(o, AcDbObjectId::kNull);
+            o->close();
+        }
     }
 
 public:
@@ -950,7 +1013,8 @@ private:
     std::vector<AcDbKeptEntity*> kept_;
     std::vector<AcDbKeptObject*> keptObjects_;
     std::map<std::string, std::size_t> keptTypes_;
-    std::map<std::string, std::string> classes_;  // DXF name -> class name, from CLASSES
+    std::set<std::string> keptObjectTypes_;
+    std::map<std::string, std::size_t> classes_;  // DXF name -> its CLASS record
     std::map<std::uint64_t, AcDbObjectId> handles_;  // what the file's handles became
     std::vector<std::pair<AcDbEntity*, std::size_t>> pendingRecords_;  // entity, its record
 };

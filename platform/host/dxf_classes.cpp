@@ -39,6 +39,28 @@ int hexDigit(char c) {
     return -1;
 }
 
+// One 310 chunk's bytes appended to out; false when it is not hexadecimal.
+bool decodeHex(const std::string& hex, std::vector<std::uint8_t>& out) {
+    if (hex.size() % 2 != 0) return false;
+    for (std::size_t k = 0; k < hex.size(); k += 2) {
+        const int hi = hexDigit(hex[k]), lo = hexDigit(hex[k + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+    }
+    return true;
+}
+
+std::string encodeHex(const std::uint8_t* bytes, std::size_t n) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        hex += digits[bytes[i] >> 4];
+        hex += digits[bytes[i] & 15];
+    }
+    return hex;
+}
+
 void append(resbuf*& head, resbuf*& tail, resbuf* item) {
     if (item == nullptr) return;
     if (head == nullptr) head = item;
@@ -90,15 +112,8 @@ bool recordGroups(const AcDbEntity& entity, std::vector<OutGroup>& out, std::str
     const auto& bytes = record.bytes();
     out.push_back({100, kRecordMarker});
     out.push_back({90, std::to_string(bytes.size())});
-    static const char* digits = "0123456789ABCDEF";
-    for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
-        std::string hex;
-        for (std::size_t i = at; i < std::min(bytes.size(), at + kChunk); ++i) {
-            hex += digits[bytes[i] >> 4];
-            hex += digits[bytes[i] & 15];
-        }
-        out.push_back({310, std::move(hex)});
-    }
+    for (std::size_t at = 0; at < bytes.size(); at += kChunk)
+        out.push_back({310, encodeHex(bytes.data() + at, std::min(kChunk, bytes.size() - at))});
     return true;
 }
 
@@ -155,12 +170,7 @@ bool readRecord(AcDbEntity& entity, const std::vector<Group>& groups,
         if (g.code == 90 && length < 0) {
             length = std::strtoll(g.value.c_str(), nullptr, 10);
         } else if (g.code == 310) {
-            damaged = g.value.size() % 2 != 0;
-            for (std::size_t k = 0; k + 1 < g.value.size() && !damaged; k += 2) {
-                const int hi = hexDigit(g.value[k]), lo = hexDigit(g.value[k + 1]);
-                damaged = hi < 0 || lo < 0;
-                bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-            }
+            damaged = !decodeHex(g.value, bytes);
         }
     }
     if (damaged || length < 0 || static_cast<std::size_t>(length) != bytes.size()) {
@@ -176,6 +186,30 @@ bool readRecord(AcDbEntity& entity, const std::vector<Group>& groups,
                                       : "error status " + std::to_string(static_cast<int>(es))) +
             ")";
     return false;
+}
+
+bool remapKeptRecord(qv::db::KeptRecord& record, const std::function<std::uint64_t(std::uint64_t)>& map) {
+    auto& groups = record.groups;
+    std::size_t marker = groups.size();
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (groups[i].code == 100 && groups[i].value == kRecordMarker) marker = i;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::size_t> chunks;
+    for (std::size_t i = marker; i < groups.size(); ++i) {
+        if (groups[i].code != 310) continue;
+        if (!decodeHex(groups[i].value, bytes)) return false;
+        chunks.push_back(i);
+    }
+    if (chunks.empty() || !qv::db::BinaryDwgFiler::remapHandles(bytes, map)) return false;
+    // A handle is eight bytes either way: each chunk keeps its length.
+    std::size_t at = 0;
+    for (std::size_t i : chunks) {
+        const std::size_t n = groups[i].value.size() / 2;
+        groups[i].value = encodeHex(bytes.data() + at, n);
+        at += n;
+    }
+    return true;
 }
 
 }  // namespace qv::dxf

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/dbid.h"
+#include "platform/host/dbkept.h"
 
 class AcDbEntity;
 class AcRxClass;
@@ -63,5 +64,13 @@ inline constexpr const char* kRecordMarker = "QvDrawingRecord";
 // the entity refuses them.
 bool readRecord(AcDbEntity& entity, const std::vector<Group>& groups,
                 const std::function<AcDbObjectId(std::uint64_t)>& toId, std::string& error);
+
+// Such a record kept whole (its class not registered when the file was read): the ids of its
+// drawing-file record, handles of the file it came from, rewritten through map (0 for none) to
+// the handles of the database it was read into, which the writers give the objects, so that the
+// record names the same objects when it is written back. The record's DXF reference groups are
+// translated as any kept record's. False, the record unchanged, when it has no drawing-file
+// record or that record is damaged.
+bool remapKeptRecord(qv::db::KeptRecord& record, const std::function<std::uint64_t(std::uint64_t)>& map);
 
 }  // namespace qv::dxf

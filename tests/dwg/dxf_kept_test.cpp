@@ -79,6 +79,7 @@ TEST_F(DxfKept, RoundTripKeepsEveryEntityOfEverySpace) {
                                        "s = m.query('SPLINE')\n"
                                        "print('spline', len(s[0].control_points), len(s[1].fit_points))\n"
                                        "print('ray', tuple(m.query('RAY')[0].dxf.unit_vector))\n"
+                                       "print('classes', sorted(c.dxf.name for c in doc.classes if c.dxf.name in ('IMAGE', 'IMAGEDEF')))\n"
                                        "a = doc.audit()\n"
                                        "print('audit', len(a.errors), len(a.fixes))\n";
     const std::string out = run(python() + " " + path("check.py") + " 2>&1");
@@ -88,6 +89,7 @@ TEST_F(DxfKept, RoundTripKeepsEveryEntityOfEverySpace) {
     EXPECT_NE(out.find("hatch 1 2 ANSI31 4"), std::string::npos) << out;
     EXPECT_NE(out.find("spline 4 4"), std::string::npos) << out;
     EXPECT_NE(out.find("ray (0.7071"), std::string::npos) << out;
+    EXPECT_NE(out.find("classes ['IMAGE', 'IMAGEDEF']"), std::string::npos) << out;
     EXPECT_NE(out.find("audit 0 0"), std::string::npos) << out;  // the kept objects' owners hold
 }
 

@@ -6,7 +6,9 @@
 
 #include "ezdxf.h"
 #include "fixture.h"
+#include "platform/host/cmdline.h"
 #include "platform/host/dbfiler.h"
+#include "platform/host/dbkept.h"
 #include "platform/host/dxf_records.h"
 #include "platform/host/gi.h"
 
@@ -216,6 +218,126 @@ TEST_F(DxfRecords, ReadWithoutTheirClassTheOtherEntitiesAreRead) {
     AcDbObjectPointer<AcDbLine> line(ids[0], AcDb::kForRead);
     ASSERT_EQ(line.openStatus(), Acad::eOk);
     EXPECT_EQ(line->endPoint(), AcGePoint3d(30, 40, 0));
+}
+
+// Read without their class they are kept whole, in their space or block; written back from there
+// (saved as DXF or exported, straight or through a drawing file), the file opens with the class
+// as the same entities naming the same objects, though every handle has changed on the way.
+TEST_F(DxfRecords, ReadWithoutTheirClassTheyAreKeptAndWrittenBackWhole) {
+    {
+        auto* def = new AcDbBlockTableRecord();
+        def->setName("TAGS");
+        AcDbBlockTable* blocks = nullptr;
+        ASSERT_EQ(db_->getBlockTable(blocks, AcDb::kForWrite), Acad::eOk);
+        AcDbObjectId defId;
+        ASSERT_EQ(blocks->add(defId, def), Acad::eOk);
+        blocks->close();
+        auto* inBlock = new Tagged();
+        inBlock->note = "in block";
+        inBlock->target = line_;
+        AcDbObjectId id;
+        ASSERT_EQ(def->appendAcDbEntity(id, inBlock), Acad::eOk);
+        inBlock->close();
+        def->close();
+    }
+    // Erased here, so that the file's handles and the kept drawing's differ.
+    AcDbObjectId spare = add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+    {
+        AcDbObjectPointer<AcDbLine> l(spare, AcDb::kForWrite);
+        ASSERT_EQ(l->erase(), Acad::eOk);
+    }
+    ASSERT_EQ(db_->qvDxfSaveAs(path("saved.dxf").c_str()), Acad::eOk) << db_->lastFileError();
+    Tagged::rxUninit();
+    qv::cmdline::take();
+    {
+        AcDbDatabase kept(false, true);
+        ASSERT_EQ(kept.readDwgFile(path("saved.dxf").c_str()), Acad::eOk) << kept.lastFileError();
+        const std::string said = qv::cmdline::take();
+        EXPECT_NE(said.find("3 entities kept but not drawn (3 QV_TEST_TAGGED)"), std::string::npos) << said;
+        EXPECT_EQ(said.find("kept"), said.rfind("kept")) << said;
+        std::vector<AcDbObjectId> ids = modelEntities(kept);
+        ASSERT_EQ(ids.size(), 3u);
+        for (std::size_t i : {1u, 2u}) {
+            AcDbObjectPointer<AcDbKeptEntity> e(ids[i], AcDb::kForRead);
+            ASSERT_EQ(e.openStatus(), Acad::eOk) << i;
+            EXPECT_STREQ(e->qvType(), "QV_TEST_TAGGED");
+        }
+        AcDbBlockTable* blocks = nullptr;
+        ASSERT_EQ(kept.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+        AcDbBlockTableRecord* def = nullptr;
+        ASSERT_EQ(blocks->getAt("TAGS", def, AcDb::kForRead), Acad::eOk);
+        blocks->close();
+        ASSERT_EQ(def->qvEntities().size(), 1u);
+        const AcDbObjectId inBlock = def->qvEntities()[0];
+        def->close();
+        {
+            // Given a layer and a colour here, it keeps them.
+            AcDbObjectPointer<AcDbKeptEntity> e(inBlock, AcDb::kForWrite);
+            ASSERT_EQ(e.openStatus(), Acad::eOk);
+            EXPECT_STREQ(e->layer(), "0");
+            ASSERT_EQ(e->setLayer("E-POWER"), Acad::eOk);
+            ASSERT_EQ(e->setColorIndex(3), Acad::eOk);
+        }
+        ASSERT_EQ(kept.qvDxfSaveAs(path("again.dxf").c_str()), Acad::eOk) << kept.lastFileError();
+        ASSERT_EQ(kept.dxfOut(path("export.dxf").c_str()), Acad::eOk) << kept.lastFileError();
+        ASSERT_EQ(kept.saveAs(path("kept.qvd").c_str()), Acad::eOk) << kept.lastFileError();
+        // Inserted into another drawing as a block, they name the copies.
+        AcDbDatabase other(true, true);
+        AcDbObjectId block;
+        ASSERT_EQ(other.insert(block, "SAVED", &kept, true), Acad::eOk);
+        ASSERT_EQ(other.qvDxfSaveAs(path("inserted.dxf").c_str()), Acad::eOk) << other.lastFileError();
+    }
+    {
+        AcDbDatabase reopened(false, true);
+        ASSERT_EQ(reopened.readDwgFile(path("kept.qvd").c_str()), Acad::eOk) << reopened.lastFileError();
+        ASSERT_EQ(reopened.qvDxfSaveAs(path("from-qvd.dxf").c_str()), Acad::eOk) << reopened.lastFileError();
+    }
+    Tagged::rxInit();
+    for (const char* name : {"again.dxf", "export.dxf", "from-qvd.dxf"}) {
+        AcDbDatabase back(false, true);
+        ASSERT_EQ(back.readDwgFile(path(name).c_str()), Acad::eOk) << name << ": " << back.lastFileError();
+        std::vector<AcDbObjectId> ids = modelEntities(back);
+        ASSERT_EQ(ids.size(), 3u) << name;
+        AcDbObjectPointer<Tagged> first(ids[1], AcDb::kForRead), second(ids[2], AcDb::kForRead);
+        ASSERT_EQ(first.openStatus(), Acad::eOk) << name;
+        ASSERT_EQ(second.openStatus(), Acad::eOk) << name;
+        EXPECT_EQ(first->note, everyControlCharacter()) << name;
+        EXPECT_EQ(first->at, AcGePoint3d(0.1, 1e-9, -3)) << name;
+        EXPECT_STREQ(first->layer(), "E-POWER") << name;
+        EXPECT_EQ(first->target, ids[0]) << name;
+        EXPECT_EQ(second->note, "second") << name;
+        EXPECT_EQ(second->target, ids[1]) << name;
+        AcDbBlockTable* blocks = nullptr;
+        ASSERT_EQ(back.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+        AcDbBlockTableRecord* def = nullptr;
+        ASSERT_EQ(blocks->getAt("TAGS", def, AcDb::kForRead), Acad::eOk) << name;
+        blocks->close();
+        const std::vector<AcDbObjectId> inside = def->qvEntities();
+        def->close();
+        ASSERT_EQ(inside.size(), 1u) << name;
+        AcDbObjectPointer<Tagged> inBlock(inside[0], AcDb::kForRead);
+        ASSERT_EQ(inBlock.openStatus(), Acad::eOk) << name;
+        EXPECT_EQ(inBlock->note, "in block") << name;
+        EXPECT_EQ(inBlock->target, ids[0]) << name;
+        EXPECT_STREQ(inBlock->layer(), "E-POWER") << name;
+        EXPECT_EQ(inBlock->colorIndex(), 3) << name;
+    }
+    AcDbDatabase inserted(false, true);
+    ASSERT_EQ(inserted.readDwgFile(path("inserted.dxf").c_str()), Acad::eOk) << inserted.lastFileError();
+    AcDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(inserted.getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecord* def = nullptr;
+    ASSERT_EQ(blocks->getAt("SAVED", def, AcDb::kForRead), Acad::eOk);
+    blocks->close();
+    const std::vector<AcDbObjectId> ids = def->qvEntities();
+    def->close();
+    ASSERT_EQ(ids.size(), 3u);
+    AcDbObjectPointer<Tagged> first(ids[1], AcDb::kForRead), second(ids[2], AcDb::kForRead);
+    ASSERT_EQ(first.openStatus(), Acad::eOk);
+    ASSERT_EQ(second.openStatus(), Acad::eOk);
+    EXPECT_EQ(first->target, ids[0]);
+    EXPECT_EQ(second->target, ids[1]);
+    EXPECT_STREQ(first->layer(), "E-POWER");
 }
 
 TEST_F(DxfRecords, ARefusedEntityFailsTheSaveAndADamagedRecordTheRead) {
