@@ -220,6 +220,9 @@ def header(t):
         out.append("\n")
         out.extend(setters)
     out.append("\nprivate:\n    CProjectDatabase* pDatabase;\n")
+    out.append("    // The row transfer of the last find, move or Update: the next one refills its values\n"
+               "    // in place (the names stay), so a find builds no transfer of its own.\n"
+               "    VARIANT rowTransfer;\n")
     for c in t.columns:
         out.append("    %s %s;\n" % (c.cpp, c.name))
         if c.nullable:
@@ -277,26 +280,27 @@ def source(t):
     out.append("        }\n    });\n    ClearDirty();\n}\n\n")
 
     # finders
-    out.append("bool %s::FindByIx(long key) {\n    VARIANT row;\n" % t.name)
-    out.append("    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row)) "
-               "return false;\n    LoadRow(row);\n    return true;\n}\n\n")
+    out.append("bool %s::FindByIx(long key) {\n" % t.name)
+    out.append("    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer)) "
+               "return false;\n    LoadRow(rowTransfer);\n    return true;\n}\n\n")
     for f in t.finders:
         if f["hand"]:
             continue
         keys = ", ".join(("textKey(%s)" if c.type == "text" else "longKey(%s)") % c.name
                          for c in f["columns"])
-        out.append("bool %s::%s(%s) {\n    VARIANT row;\n" % (t.name, f["name"], finder_params(f)))
-        out.append('    if (!findRow(pDatabase, kTable, "%s", %s, row)) return false;\n'
+        out.append("bool %s::%s(%s) {\n" % (t.name, f["name"], finder_params(f)))
+        out.append('    if (!findRow(pDatabase, kTable, "%s", %s, rowTransfer)) return false;\n'
                    % (f["index"], keys))
-        out.append("    LoadRow(row);\n    return true;\n}\n\n")
+        out.append("    LoadRow(rowTransfer);\n    return true;\n}\n\n")
 
     if t.has("SetCurrentIndex"):
         out.append("void %s::SetCurrentIndex(CString index) { setIndex(pDatabase, kTable, index); }"
                    "\n\n" % t.name)
     for op, move in (("MoveFirst", "First"), ("MoveNext", "Next"), ("MoveLast", "Last")):
         if t.has(op):
-            out.append("void %s::%s() {\n    VARIANT row;\n"
-                       "    if (moveRow(pDatabase, kTable, Move::%s, row)) LoadRow(row);\n}\n\n"
+            out.append("void %s::%s() {\n"
+                       "    if (moveRow(pDatabase, kTable, Move::%s, rowTransfer)) "
+                       "LoadRow(rowTransfer);\n}\n\n"
                        % (t.name, op, move))
     if t.has("IsEOF"):
         out.append("bool %s::IsEOF() { return atEOF(pDatabase, kTable); }\n\n" % t.name)
@@ -325,11 +329,11 @@ def source(t):
             out.append("    if (!bMasterDb) {\n")
             out.extend("    " + m for m in master)
             out.append("    }\n")
-        out.append("    if (values.empty()) return true;\n    VARIANT stored;\n"
+        out.append("    if (values.empty()) return true;\n"
                    "    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, "
-                   "values, stored);\n"
+                   "values, rowTransfer);\n"
                    "    bAddNew = false;\n    bEdit = false;\n    ClearDirty();\n"
-                   "    if (written) LoadRow(stored);\n    return written;\n}\n\n")
+                   "    if (written) LoadRow(rowTransfer);\n    return written;\n}\n\n")
     if t.has("Delete"):
         out.append("bool %s::Delete() {\n    if (!deleteRow(pDatabase, kTable, %s)) return false;\n"
                    "    bLoaded = false;\n    return true;\n}\n\n" % (t.name, t.key.name))

@@ -129,10 +129,9 @@ void tblBreaker::LoadRow(const VARIANT& row) {
 }
 
 bool tblBreaker::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 
@@ -141,21 +140,18 @@ void tblBreaker::SetCurrentIndex(CString index) {
 }
 
 void tblBreaker::MoveFirst() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::First, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::First, rowTransfer))
+        LoadRow(rowTransfer);
 }
 
 void tblBreaker::MoveNext() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Next, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Next, rowTransfer))
+        LoadRow(rowTransfer);
 }
 
 void tblBreaker::MoveLast() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Last, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Last, rowTransfer))
+        LoadRow(rowTransfer);
 }
 
 bool tblBreaker::IsEOF() {
@@ -212,13 +208,12 @@ bool tblBreaker::Update() {
     }
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }
 

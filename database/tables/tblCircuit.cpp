@@ -805,10 +805,9 @@ void tblCircuit::LoadRow(const VARIANT& row) {
 }
 
 bool tblCircuit::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 

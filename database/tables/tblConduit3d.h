@@ -54,6 +54,9 @@ class tblConduit3d {
 
   private:
     CProjectDatabase* pDatabase;
+    // The row transfer of the last find, move or Update: the next one refills its values
+    // in place (the names stay), so a find builds no transfer of its own.
+    VARIANT rowTransfer;
     long ixConduit3d;
     long ixConduit3dGroup;
     long ixLayerSystem;

@@ -45,6 +45,9 @@ class tblConduit3dGroup {
 
   private:
     CProjectDatabase* pDatabase;
+    // The row transfer of the last find, move or Update: the next one refills its values
+    // in place (the names stay), so a find builds no transfer of its own.
+    VARIANT rowTransfer;
     long ixConduit3dGroup;
     CString sName;
     long iSortOrder;

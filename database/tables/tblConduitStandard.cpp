@@ -71,19 +71,17 @@ void tblConduitStandard::LoadRow(const VARIANT& row) {
 }
 
 bool tblConduitStandard::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 
 bool tblConduitStandard::FindByIxConduit_Option(long ixConduit, long ixWireSizingOption) {
-    VARIANT row;
     if (!findRow(pDatabase, kTable, "ixConduit_Option", longKey(ixConduit),
-                 longKey(ixWireSizingOption), row))
+                 longKey(ixWireSizingOption), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 
@@ -121,12 +119,11 @@ bool tblConduitStandard::Update() {
         values.addYesNo("bStandardFeeder", bStandardFeeder);
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

@@ -121,6 +121,9 @@ class tblDwgEqu {
 
   private:
     CProjectDatabase* pDatabase;
+    // The row transfer of the last find, move or Update: the next one refills its values
+    // in place (the names stay), so a find builds no transfer of its own.
+    VARIANT rowTransfer;
     long ixDwgEqu;
     long iSortOrder;
     CString sDescription;

@@ -99,10 +99,9 @@ void tblDwgJbox::LoadRow(const VARIANT& row) {
 }
 
 bool tblDwgJbox::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 
@@ -111,15 +110,13 @@ void tblDwgJbox::SetCurrentIndex(CString index) {
 }
 
 void tblDwgJbox::MoveFirst() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::First, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::First, rowTransfer))
+        LoadRow(rowTransfer);
 }
 
 void tblDwgJbox::MoveNext() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Next, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Next, rowTransfer))
+        LoadRow(rowTransfer);
 }
 
 bool tblDwgJbox::IsEOF() {
@@ -174,12 +171,11 @@ bool tblDwgJbox::Update() {
     }
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

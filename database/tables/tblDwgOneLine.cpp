@@ -143,18 +143,16 @@ void tblDwgOneLine::LoadRow(const VARIANT& row) {
 }
 
 bool tblDwgOneLine::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 
 bool tblDwgOneLine::FindBySDescription(CString sDescription) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, "sDescription", textKey(sDescription), row))
+    if (!findRow(pDatabase, kTable, "sDescription", textKey(sDescription), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 
@@ -163,15 +161,13 @@ void tblDwgOneLine::SetCurrentIndex(CString index) {
 }
 
 void tblDwgOneLine::MoveFirst() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::First, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::First, rowTransfer))
+        LoadRow(rowTransfer);
 }
 
 void tblDwgOneLine::MoveNext() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Next, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Next, rowTransfer))
+        LoadRow(rowTransfer);
 }
 
 bool tblDwgOneLine::IsEOF() {
@@ -237,12 +233,11 @@ bool tblDwgOneLine::Update() {
     }
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

@@ -72,18 +72,16 @@ void tblGlobal::LoadRow(const VARIANT& row) {
 }
 
 bool tblGlobal::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 
 bool tblGlobal::FindBySKey(CString sKey) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, "sKey", textKey(sKey), row))
+    if (!findRow(pDatabase, kTable, "sKey", textKey(sKey), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 
@@ -121,12 +119,11 @@ bool tblGlobal::Update() {
         values.addDouble("dNumber", dNumber, bNullDNumber);
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

@@ -92,9 +92,8 @@ void tblLayerSystem::LoadRow(const VARIANT& row) {
 }
 
 bool tblLayerSystem::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }

@@ -70,26 +70,23 @@ void tblLtgGroupBoundary::LoadRow(const VARIANT& row) {
 }
 
 bool tblLtgGroupBoundary::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 
 bool tblLtgGroupBoundary::FindByIxLtgGroupBoundaryOrder(long ixLtgGroup, long iNumber) {
-    VARIANT row;
     if (!findRow(pDatabase, kTable, "ixLtgGroupBoundaryOrder", longKey(ixLtgGroup),
-                 longKey(iNumber), row))
+                 longKey(iNumber), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 
 void tblLtgGroupBoundary::MoveNext() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Next, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Next, rowTransfer))
+        LoadRow(rowTransfer);
 }
 
 bool tblLtgGroupBoundary::IsEOF() {
@@ -130,12 +127,11 @@ bool tblLtgGroupBoundary::Update() {
         values.addDouble("dY", dY);
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

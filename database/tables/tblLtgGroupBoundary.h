@@ -53,6 +53,9 @@ class tblLtgGroupBoundary {
 
   private:
     CProjectDatabase* pDatabase;
+    // The row transfer of the last find, move or Update: the next one refills its values
+    // in place (the names stay), so a find builds no transfer of its own.
+    VARIANT rowTransfer;
     long ixLtgGroupBoundary;
     long ixLtgGroup;
     long iNumber;

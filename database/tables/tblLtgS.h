@@ -131,6 +131,9 @@ class tblLtgS {
 
   private:
     CProjectDatabase* pDatabase;
+    // The row transfer of the last find, move or Update: the next one refills its values
+    // in place (the names stay), so a find builds no transfer of its own.
+    VARIANT rowTransfer;
     long ixLtgS;
     long ixDwgLtg;
     CString LF_KEY;

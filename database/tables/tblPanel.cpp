@@ -1054,10 +1054,9 @@ void tblPanel::LoadRow(const VARIANT& row) {
 }
 
 bool tblPanel::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 

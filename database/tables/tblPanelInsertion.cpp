@@ -67,9 +67,8 @@ void tblPanelInsertion::LoadRow(const VARIANT& row) {
 }
 
 bool tblPanelInsertion::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }

@@ -112,6 +112,9 @@ class tblRecS {
 
   private:
     CProjectDatabase* pDatabase;
+    // The row transfer of the last find, move or Update: the next one refills its values
+    // in place (the names stay), so a find builds no transfer of its own.
+    VARIANT rowTransfer;
     long ixRecS;
     long ixDwgRec;
     CString REC_KEY;

@@ -217,9 +217,8 @@ void tblRoomL::LoadRow(const VARIANT& row) {
 }
 
 bool tblRoomL::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }

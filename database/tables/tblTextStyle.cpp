@@ -89,17 +89,15 @@ void tblTextStyle::LoadRow(const VARIANT& row) {
 }
 
 bool tblTextStyle::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 
 bool tblTextStyle::FindBySKey(CString sKey) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, "sKey", textKey(sKey), row))
+    if (!findRow(pDatabase, kTable, "sKey", textKey(sKey), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }

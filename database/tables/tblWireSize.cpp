@@ -80,10 +80,9 @@ void tblWireSize::LoadRow(const VARIANT& row) {
 }
 
 bool tblWireSize::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 
@@ -92,21 +91,18 @@ void tblWireSize::SetCurrentIndex(CString index) {
 }
 
 void tblWireSize::MoveFirst() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::First, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::First, rowTransfer))
+        LoadRow(rowTransfer);
 }
 
 void tblWireSize::MoveNext() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Next, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Next, rowTransfer))
+        LoadRow(rowTransfer);
 }
 
 void tblWireSize::MoveLast() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Last, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Last, rowTransfer))
+        LoadRow(rowTransfer);
 }
 
 bool tblWireSize::IsEOF() {
@@ -151,13 +147,12 @@ bool tblWireSize::Update() {
     }
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }
 

@@ -59,6 +59,9 @@ class tblWireSize {
 
   private:
     CProjectDatabase* pDatabase;
+    // The row transfer of the last find, move or Update: the next one refills its values
+    // in place (the names stay), so a find builds no transfer of its own.
+    VARIANT rowTransfer;
     long ixWireSize;
     double dArea;
     long ixMasterDatabase;

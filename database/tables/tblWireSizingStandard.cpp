@@ -83,19 +83,17 @@ void tblWireSizingStandard::LoadRow(const VARIANT& row) {
 }
 
 bool tblWireSizingStandard::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 
 bool tblWireSizingStandard::FindByIxBreaker_Option(long ixBreaker, long ixWireSizingOption) {
-    VARIANT row;
     if (!findRow(pDatabase, kTable, "ixBreaker_Option", longKey(ixBreaker),
-                 longKey(ixWireSizingOption), row))
+                 longKey(ixWireSizingOption), rowTransfer))
         return false;
-    LoadRow(row);
+    LoadRow(rowTransfer);
     return true;
 }
 
@@ -137,12 +135,11 @@ bool tblWireSizingStandard::Update() {
         values.addYesNo("bIncludeConduit", bIncludeConduit);
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }
