@@ -83,55 +83,64 @@ void tblBreaker::ClearDirty() {
     bDirtyIxWireEquipmentGround = false;
 }
 
+void tblBreaker::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixBreaker, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(iAmps, value);
+            break;
+        case 2:
+            loadText(sDescription, bNullSDescription, value);
+            break;
+        case 3:
+            loadLong(ixWireSize, value);
+            break;
+        case 4:
+            loadLong(iParallelRuns, value);
+            break;
+        case 5:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 6:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 7:
+            loadDouble(dX, value);
+            break;
+        case 8:
+            loadDouble(dR, value);
+            break;
+        case 9:
+            loadLong(iSortOrder, value);
+            break;
+        case 10:
+            loadLong(ixWireServiceGround, bNullIxWireServiceGround, value);
+            break;
+        case 11:
+            loadLong(ixWireEquipmentGround, bNullIxWireEquipmentGround, value);
+            break;
+    }
+}
+
+RowLoader tblBreaker::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblBreaker*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblBreaker::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixBreaker, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(iAmps, value);
-                break;
-            case 2:
-                loadText(sDescription, bNullSDescription, value);
-                break;
-            case 3:
-                loadLong(ixWireSize, value);
-                break;
-            case 4:
-                loadLong(iParallelRuns, value);
-                break;
-            case 5:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 6:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 7:
-                loadDouble(dX, value);
-                break;
-            case 8:
-                loadDouble(dR, value);
-                break;
-            case 9:
-                loadLong(iSortOrder, value);
-                break;
-            case 10:
-                loadLong(ixWireServiceGround, bNullIxWireServiceGround, value);
-                break;
-            case 11:
-                loadLong(ixWireEquipmentGround, bNullIxWireEquipmentGround, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblBreaker::FindByIx(long key) {
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 
@@ -140,18 +149,18 @@ void tblBreaker::SetCurrentIndex(CString index) {
 }
 
 void tblBreaker::MoveFirst() {
-    if (moveRow(pDatabase, kTable, Move::First, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblBreaker::MoveNext() {
-    if (moveRow(pDatabase, kTable, Move::Next, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 void tblBreaker::MoveLast() {
-    if (moveRow(pDatabase, kTable, Move::Last, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::Last, loader()))
+        ClearDirty();
 }
 
 bool tblBreaker::IsEOF() {

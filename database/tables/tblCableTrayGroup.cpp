@@ -42,28 +42,37 @@ void tblCableTrayGroup::ClearDirty() {
     bDirtyISortOrder = false;
 }
 
+void tblCableTrayGroup::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixCableTrayGroup, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sName, value);
+            break;
+        case 2:
+            loadLong(iSortOrder, value);
+            break;
+    }
+}
+
+RowLoader tblCableTrayGroup::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblCableTrayGroup*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblCableTrayGroup::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixCableTrayGroup, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sName, value);
-                break;
-            case 2:
-                loadLong(iSortOrder, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblCableTrayGroup::FindByIx(long key) {
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 
@@ -72,13 +81,13 @@ void tblCableTrayGroup::SetCurrentIndex(CString index) {
 }
 
 void tblCableTrayGroup::MoveFirst() {
-    if (moveRow(pDatabase, kTable, Move::First, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblCableTrayGroup::MoveNext() {
-    if (moveRow(pDatabase, kTable, Move::Next, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 bool tblCableTrayGroup::IsEOF() {

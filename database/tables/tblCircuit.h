@@ -10,6 +10,10 @@ class CProjectDatabase;
 class tblBreaker;
 class tblPanel;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblCircuit {
   public:
     explicit tblCircuit(CProjectDatabase* pDatabase);
@@ -233,10 +237,12 @@ class tblCircuit {
     }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
-    // The row transfer of the last find, move or Update: the next one refills its values
-    // in place (the names stay), so a find builds no transfer of its own.
-    VARIANT rowTransfer;
     long ixCircuit;
     long ixPanel;
     bool bBreakerFixed;

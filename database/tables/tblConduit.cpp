@@ -48,34 +48,43 @@ void tblConduit::ClearDirty() {
     bDirtySDescription = false;
 }
 
+void tblConduit::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixConduit, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadDouble(dArea, value);
+            break;
+        case 2:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 3:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 4:
+            loadText(sDescription, value);
+            break;
+    }
+}
+
+RowLoader tblConduit::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblConduit*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblConduit::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixConduit, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadDouble(dArea, value);
-                break;
-            case 2:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 3:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 4:
-                loadText(sDescription, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblConduit::FindByIx(long key) {
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 
@@ -84,18 +93,18 @@ void tblConduit::SetCurrentIndex(CString index) {
 }
 
 void tblConduit::MoveFirst() {
-    if (moveRow(pDatabase, kTable, Move::First, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblConduit::MoveNext() {
-    if (moveRow(pDatabase, kTable, Move::Next, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 void tblConduit::MoveLast() {
-    if (moveRow(pDatabase, kTable, Move::Last, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::Last, loader()))
+        ClearDirty();
 }
 
 bool tblConduit::IsEOF() {

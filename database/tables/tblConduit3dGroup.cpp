@@ -42,28 +42,37 @@ void tblConduit3dGroup::ClearDirty() {
     bDirtyISortOrder = false;
 }
 
+void tblConduit3dGroup::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixConduit3dGroup, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sName, value);
+            break;
+        case 2:
+            loadLong(iSortOrder, value);
+            break;
+    }
+}
+
+RowLoader tblConduit3dGroup::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblConduit3dGroup*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblConduit3dGroup::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixConduit3dGroup, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sName, value);
-                break;
-            case 2:
-                loadLong(iSortOrder, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblConduit3dGroup::FindByIx(long key) {
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 
@@ -72,13 +81,13 @@ void tblConduit3dGroup::SetCurrentIndex(CString index) {
 }
 
 void tblConduit3dGroup::MoveFirst() {
-    if (moveRow(pDatabase, kTable, Move::First, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblConduit3dGroup::MoveNext() {
-    if (moveRow(pDatabase, kTable, Move::Next, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 bool tblConduit3dGroup::IsEOF() {

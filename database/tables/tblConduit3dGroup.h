@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblConduit3dGroup {
   public:
     tblConduit3dGroup(bool bMasterDb, CProjectDatabase* pDatabase);
@@ -44,9 +48,13 @@ class tblConduit3dGroup {
     }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
-    // The row transfer of the last find, move or Update: the next one refills its values
-    // in place (the names stay), so a find builds no transfer of its own.
+    // The row transfer an Update reads the stored row back into, refilled by the next.
     VARIANT rowTransfer;
     long ixConduit3dGroup;
     CString sName;

@@ -46,42 +46,51 @@ void tblConduitStandard::ClearDirty() {
     bDirtyBStandardFeeder = false;
 }
 
+void tblConduitStandard::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixConduitStandard, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixConduit, value);
+            break;
+        case 2:
+            loadLong(ixWireSizingOption, value);
+            break;
+        case 3:
+            loadYesNo(bStandardBranch, value);
+            break;
+        case 4:
+            loadYesNo(bStandardFeeder, value);
+            break;
+    }
+}
+
+RowLoader tblConduitStandard::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblConduitStandard*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblConduitStandard::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixConduitStandard, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixConduit, value);
-                break;
-            case 2:
-                loadLong(ixWireSizingOption, value);
-                break;
-            case 3:
-                loadYesNo(bStandardBranch, value);
-                break;
-            case 4:
-                loadYesNo(bStandardFeeder, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblConduitStandard::FindByIx(long key) {
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 
 bool tblConduitStandard::FindByIxConduit_Option(long ixConduit, long ixWireSizingOption) {
     if (!findRow(pDatabase, kTable, "ixConduit_Option", longKey(ixConduit),
-                 longKey(ixWireSizingOption), rowTransfer))
+                 longKey(ixWireSizingOption), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 

@@ -62,46 +62,55 @@ void tblDwgJbox::ClearDirty() {
     bDirtySBlockName3d = false;
 }
 
+void tblDwgJbox::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixDwgJbox, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(iSortOrder, value);
+            break;
+        case 2:
+            loadText(sDescription, value);
+            break;
+        case 3:
+            loadText(sBlockName, value);
+            break;
+        case 4:
+            loadYesNo(bToScale, value);
+            break;
+        case 5:
+            loadYesNo(bRotate, value);
+            break;
+        case 6:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 7:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 8:
+            loadText(sBlockName3d, bNullSBlockName3d, value);
+            break;
+    }
+}
+
+RowLoader tblDwgJbox::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblDwgJbox*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblDwgJbox::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixDwgJbox, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(iSortOrder, value);
-                break;
-            case 2:
-                loadText(sDescription, value);
-                break;
-            case 3:
-                loadText(sBlockName, value);
-                break;
-            case 4:
-                loadYesNo(bToScale, value);
-                break;
-            case 5:
-                loadYesNo(bRotate, value);
-                break;
-            case 6:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 7:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 8:
-                loadText(sBlockName3d, bNullSBlockName3d, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblDwgJbox::FindByIx(long key) {
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 
@@ -110,13 +119,13 @@ void tblDwgJbox::SetCurrentIndex(CString index) {
 }
 
 void tblDwgJbox::MoveFirst() {
-    if (moveRow(pDatabase, kTable, Move::First, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblDwgJbox::MoveNext() {
-    if (moveRow(pDatabase, kTable, Move::Next, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 bool tblDwgJbox::IsEOF() {

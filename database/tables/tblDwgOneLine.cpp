@@ -91,68 +91,77 @@ void tblDwgOneLine::ClearDirty() {
     bDirtyBWireBlock = false;
 }
 
+void tblDwgOneLine::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixDwgOneLine, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sDescription, value);
+            break;
+        case 2:
+            loadText(sBlockName, bNullSBlockName, value);
+            break;
+        case 3:
+            loadText(sImageName, value);
+            break;
+        case 4:
+            loadYesNo(bCanDelete, value);
+            break;
+        case 5:
+            loadLong(iOneLineDeviceDefault, bNullIOneLineDeviceDefault, value);
+            break;
+        case 6:
+            loadText(sBranchCircuitDeviceDefault, bNullSBranchCircuitDeviceDefault, value);
+            break;
+        case 7:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 8:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 9:
+            loadYesNo(bCanRotate, value);
+            break;
+        case 10:
+            loadLong(iSortOrder, value);
+            break;
+        case 11:
+            loadYesNo(bOneLineDevice, value);
+            break;
+        case 12:
+            loadYesNo(bBranchCircuitDevice, value);
+            break;
+        case 13:
+            loadYesNo(bWireBlock, value);
+            break;
+    }
+}
+
+RowLoader tblDwgOneLine::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblDwgOneLine*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblDwgOneLine::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixDwgOneLine, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sDescription, value);
-                break;
-            case 2:
-                loadText(sBlockName, bNullSBlockName, value);
-                break;
-            case 3:
-                loadText(sImageName, value);
-                break;
-            case 4:
-                loadYesNo(bCanDelete, value);
-                break;
-            case 5:
-                loadLong(iOneLineDeviceDefault, bNullIOneLineDeviceDefault, value);
-                break;
-            case 6:
-                loadText(sBranchCircuitDeviceDefault, bNullSBranchCircuitDeviceDefault, value);
-                break;
-            case 7:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 8:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 9:
-                loadYesNo(bCanRotate, value);
-                break;
-            case 10:
-                loadLong(iSortOrder, value);
-                break;
-            case 11:
-                loadYesNo(bOneLineDevice, value);
-                break;
-            case 12:
-                loadYesNo(bBranchCircuitDevice, value);
-                break;
-            case 13:
-                loadYesNo(bWireBlock, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblDwgOneLine::FindByIx(long key) {
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 
 bool tblDwgOneLine::FindBySDescription(CString sDescription) {
-    if (!findRow(pDatabase, kTable, "sDescription", textKey(sDescription), rowTransfer))
+    if (!findRow(pDatabase, kTable, "sDescription", textKey(sDescription), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 
@@ -161,13 +170,13 @@ void tblDwgOneLine::SetCurrentIndex(CString index) {
 }
 
 void tblDwgOneLine::MoveFirst() {
-    if (moveRow(pDatabase, kTable, Move::First, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblDwgOneLine::MoveNext() {
-    if (moveRow(pDatabase, kTable, Move::Next, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 bool tblDwgOneLine::IsEOF() {

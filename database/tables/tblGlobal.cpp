@@ -47,41 +47,50 @@ void tblGlobal::ClearDirty() {
     bDirtyDNumber = false;
 }
 
+void tblGlobal::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixGlobal, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sKey, value);
+            break;
+        case 2:
+            loadYesNo(bNumeric, value);
+            break;
+        case 3:
+            loadText(sText, bNullSText, value);
+            break;
+        case 4:
+            loadDouble(dNumber, bNullDNumber, value);
+            break;
+    }
+}
+
+RowLoader tblGlobal::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblGlobal*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblGlobal::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixGlobal, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sKey, value);
-                break;
-            case 2:
-                loadYesNo(bNumeric, value);
-                break;
-            case 3:
-                loadText(sText, bNullSText, value);
-                break;
-            case 4:
-                loadDouble(dNumber, bNullDNumber, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblGlobal::FindByIx(long key) {
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 
 bool tblGlobal::FindBySKey(CString sKey) {
-    if (!findRow(pDatabase, kTable, "sKey", textKey(sKey), rowTransfer))
+    if (!findRow(pDatabase, kTable, "sKey", textKey(sKey), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 

@@ -9,9 +9,9 @@ bool tblLayerKey::FindByIsxLayerSystemKey(long ixLayerSystem, CString sKey) {
     const VARIANT system =
         ixLayerSystem == 0 ? VARIANT(makeEmptyVariant()) : qv::rows::longKey(ixLayerSystem);
     if (!qv::rows::findRow(pDatabase, table, "isxLayerSystemKey", system, qv::rows::textKey(sKey),
-                           rowTransfer)) {
+                           loader())) {
         return false;
     }
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }

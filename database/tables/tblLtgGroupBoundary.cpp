@@ -45,48 +45,57 @@ void tblLtgGroupBoundary::ClearDirty() {
     bDirtyDY = false;
 }
 
+void tblLtgGroupBoundary::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixLtgGroupBoundary, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixLtgGroup, value);
+            break;
+        case 2:
+            loadLong(iNumber, value);
+            break;
+        case 3:
+            loadDouble(dX, value);
+            break;
+        case 4:
+            loadDouble(dY, value);
+            break;
+    }
+}
+
+RowLoader tblLtgGroupBoundary::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblLtgGroupBoundary*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblLtgGroupBoundary::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixLtgGroupBoundary, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixLtgGroup, value);
-                break;
-            case 2:
-                loadLong(iNumber, value);
-                break;
-            case 3:
-                loadDouble(dX, value);
-                break;
-            case 4:
-                loadDouble(dY, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblLtgGroupBoundary::FindByIx(long key) {
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 
 bool tblLtgGroupBoundary::FindByIxLtgGroupBoundaryOrder(long ixLtgGroup, long iNumber) {
     if (!findRow(pDatabase, kTable, "ixLtgGroupBoundaryOrder", longKey(ixLtgGroup),
-                 longKey(iNumber), rowTransfer))
+                 longKey(iNumber), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 
 void tblLtgGroupBoundary::MoveNext() {
-    if (moveRow(pDatabase, kTable, Move::Next, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 bool tblLtgGroupBoundary::IsEOF() {

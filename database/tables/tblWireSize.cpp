@@ -52,37 +52,46 @@ void tblWireSize::ClearDirty() {
     bDirtySDescription = false;
 }
 
+void tblWireSize::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixWireSize, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadDouble(dArea, value);
+            break;
+        case 2:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 3:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 4:
+            loadText(sScheduleDescription, value);
+            break;
+        case 5:
+            loadText(sDescription, value);
+            break;
+    }
+}
+
+RowLoader tblWireSize::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblWireSize*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblWireSize::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixWireSize, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadDouble(dArea, value);
-                break;
-            case 2:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 3:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 4:
-                loadText(sScheduleDescription, value);
-                break;
-            case 5:
-                loadText(sDescription, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblWireSize::FindByIx(long key) {
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 
@@ -91,18 +100,18 @@ void tblWireSize::SetCurrentIndex(CString index) {
 }
 
 void tblWireSize::MoveFirst() {
-    if (moveRow(pDatabase, kTable, Move::First, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblWireSize::MoveNext() {
-    if (moveRow(pDatabase, kTable, Move::Next, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 void tblWireSize::MoveLast() {
-    if (moveRow(pDatabase, kTable, Move::Last, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::Last, loader()))
+        ClearDirty();
 }
 
 bool tblWireSize::IsEOF() {

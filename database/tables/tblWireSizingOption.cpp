@@ -49,34 +49,43 @@ void tblWireSizingOption::ClearDirty() {
     bDirtyIMasterDatabaseIndex = false;
 }
 
+void tblWireSizingOption::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixWireSizingOption, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sDescription, value);
+            break;
+        case 2:
+            loadLong(iSortOrder, value);
+            break;
+        case 3:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 4:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+    }
+}
+
+RowLoader tblWireSizingOption::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblWireSizingOption*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblWireSizingOption::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixWireSizingOption, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sDescription, value);
-                break;
-            case 2:
-                loadLong(iSortOrder, value);
-                break;
-            case 3:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 4:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblWireSizingOption::FindByIx(long key) {
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 
@@ -85,13 +94,13 @@ void tblWireSizingOption::SetCurrentIndex(CString index) {
 }
 
 void tblWireSizingOption::MoveFirst() {
-    if (moveRow(pDatabase, kTable, Move::First, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblWireSizingOption::MoveNext() {
-    if (moveRow(pDatabase, kTable, Move::Next, rowTransfer))
-        LoadRow(rowTransfer);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 bool tblWireSizingOption::IsEOF() {

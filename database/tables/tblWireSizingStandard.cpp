@@ -52,48 +52,57 @@ void tblWireSizingStandard::ClearDirty() {
     bDirtyBIncludeConduit = false;
 }
 
+void tblWireSizingStandard::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixWireSizingStandard, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixBreaker, value);
+            break;
+        case 2:
+            loadLong(ixWireSizingOption, value);
+            break;
+        case 3:
+            loadYesNo(bStandardBranch, value);
+            break;
+        case 4:
+            loadYesNo(bEquipmentBranch, value);
+            break;
+        case 5:
+            loadYesNo(bStandardFeeder, value);
+            break;
+        case 6:
+            loadYesNo(bIncludeConduit, value);
+            break;
+    }
+}
+
+RowLoader tblWireSizingStandard::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblWireSizingStandard*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblWireSizingStandard::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixWireSizingStandard, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixBreaker, value);
-                break;
-            case 2:
-                loadLong(ixWireSizingOption, value);
-                break;
-            case 3:
-                loadYesNo(bStandardBranch, value);
-                break;
-            case 4:
-                loadYesNo(bEquipmentBranch, value);
-                break;
-            case 5:
-                loadYesNo(bStandardFeeder, value);
-                break;
-            case 6:
-                loadYesNo(bIncludeConduit, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblWireSizingStandard::FindByIx(long key) {
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), rowTransfer))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 
 bool tblWireSizingStandard::FindByIxBreaker_Option(long ixBreaker, long ixWireSizingOption) {
     if (!findRow(pDatabase, kTable, "ixBreaker_Option", longKey(ixBreaker),
-                 longKey(ixWireSizingOption), rowTransfer))
+                 longKey(ixWireSizingOption), loader()))
         return false;
-    LoadRow(rowTransfer);
+    ClearDirty();
     return true;
 }
 

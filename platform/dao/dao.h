@@ -476,6 +476,12 @@ public:
     // values[2 * stride] ... (stride 2 fills the value places of a row transfer), each reusing
     // its text buffer. Nothing is written when the record cannot be read.
     void GetFieldValues(VARIANT* values, std::size_t stride);
+    // Every field of the current record in order, handed to visit with its name and its value
+    // where the recordset keeps it (no copy; valid only during the call). Nothing is visited
+    // when the record cannot be read.
+    using FieldVisitor = void (*)(void* context, int index, const CString& name,
+                                  const VARIANT& value);
+    void VisitFieldValues(FieldVisitor visit, void* context);
     // Only in AddNew or Edit mode (3020 otherwise). The value is converted to the field's type
     // (3421 when it cannot be); a text longer than a text field's size throws 3163.
     void SetFieldValue(LPCTSTR name, const COleVariant& value);

@@ -821,6 +821,24 @@ void CDaoRecordset::GetFieldValues(VARIANT* values, std::size_t stride) {
     for (int i = 0; i < n; ++i) m.currentValue(i, values[static_cast<std::size_t>(i) * stride]);
 }
 
+void CDaoRecordset::VisitFieldValues(FieldVisitor visit, void* context) {
+    const Impl& m = *impl_;
+    m.c();
+    const int n = static_cast<int>(m.fieldCount());
+    if (m.table() && m.editMode == dbEditNone) {
+        if (m.pos == Pos::Deleted) raise(daoerrors::kRecordDeleted);
+        if (m.pos != Pos::Row) raise(daoerrors::kNoCurrentRecord);
+        const std::vector<VARIANT>& row = m.currentRow();
+        for (int i = 0; i < n; ++i)
+            visit(context, i, m.t->fields[static_cast<std::size_t>(i)].m_strName,
+                  row[static_cast<std::size_t>(i)]);
+        return;
+    }
+    std::vector<VARIANT> values(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) m.currentValue(i, values[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < n; ++i) visit(context, i, m.fieldAt(i).m_strName, values[static_cast<std::size_t>(i)]);
+}
+
 void CDaoRecordset::SetFieldValue(int index, const COleVariant& value) {
     Impl& m = *impl_;
     m.c();
