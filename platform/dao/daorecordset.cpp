@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <cctype>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/dao/dao_internal.h"
 
@@ -98,9 +100,25 @@ struct CDaoRecordset::Impl {
         if (i < 0 || static_cast<std::size_t>(i) >= fieldCount()) raise(daoerrors::kItemNotFound);
         return table() ? t->fields[static_cast<std::size_t>(i)] : cols[static_cast<std::size_t>(i)];
     }
+    // A table-type recordset's fields by their names in lower case (the first of a name wins, as
+    // in a walk of the fields), made at the first look-up by name.
+    mutable std::unordered_map<std::string, int> fieldsByName;
+    static std::string folded(std::string_view name) {
+        std::string key(name);
+        for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return key;
+    }
     int fieldByName(std::string_view name) const {
-        for (std::size_t i = 0; i < fieldCount(); ++i)
-            if (sameName(fieldAt(static_cast<int>(i)).m_strName.str(), name)) return static_cast<int>(i);
+        if (table()) {
+            if (fieldsByName.empty())
+                for (std::size_t i = 0; i < t->fields.size(); ++i)
+                    fieldsByName.emplace(folded(t->fields[i].m_strName.str()), static_cast<int>(i));
+            auto found = fieldsByName.find(folded(name));
+            if (found != fieldsByName.end()) return found->second;
+        } else {
+            for (std::size_t i = 0; i < fieldCount(); ++i)
+                if (sameName(fieldAt(static_cast<int>(i)).m_strName.str(), name)) return static_cast<int>(i);
+        }
         raise(daoerrors::kItemNotFound, "Item not found in this collection ('" + std::string(name) + "').");
     }
 
@@ -108,6 +126,7 @@ struct CDaoRecordset::Impl {
     void useSchema(std::shared_ptr<TableSchema> schema) {
         dropStatements();
         t = std::move(schema);
+        fieldsByName.clear();
         std::string list = "SELECT rowid";
         for (const CDaoFieldInfo& f : t->fields) list += ", " + quoteIdent(f.m_strName.str());
         select = list + " FROM " + t->ref();
