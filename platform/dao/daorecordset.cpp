@@ -254,7 +254,13 @@ struct CDaoRecordset::Impl {
     // A page stands while no write of this process has ended (this connection's own changes, any
     // connection's commit or rollback) and for a short while against other processes' writes.
     static constexpr std::chrono::milliseconds kPageLife{250};
+    // A page holds up to 32 rows, or as many short rows as hold 2,048 values (each statement
+    // begins a read of the file, which costs more than a short row does).
     static constexpr std::size_t kMaxPage = 32;
+    static constexpr std::size_t kMaxPageValues = 2048;
+    std::size_t maxPage() const {
+        return std::max(kMaxPage, kMaxPageValues / std::max<std::size_t>(t->fields.size(), 1));
+    }
     bool pageCurrent() const {
         return pageWrites == writeGeneration() && pageChanges == sqlite3_total_changes64(conn->db) &&
                std::chrono::steady_clock::now() - pageTime < kPageLife;
@@ -271,8 +277,8 @@ struct CDaoRecordset::Impl {
             served = true;
             return true;
         }
-        pageSize = standing && at + 1 >= len ? std::min(pageSize * 2, kMaxPage)
-                                             : std::min(std::max<std::size_t>(at + 1, 1), kMaxPage);
+        pageSize = standing && at + 1 >= len ? std::min(pageSize * 2, maxPage())
+                                             : std::min(std::max<std::size_t>(at + 1, 1), maxPage());
         return false;
     }
 
