@@ -338,7 +338,22 @@ bool CProjectDatabase::GetCurrentRecord(VARIANT& row) {
     }
 }
 
-bool CProjectDatabase::seekKeys(COleVariant* keys, int count, VARIANT& row) {
+bool CProjectDatabase::readCurrent(RecordTarget row) {
+    if (row.row()) return GetCurrentRecord(*row.row());
+    ClearError();
+    CDaoRecordset* rs = currentRecordset();
+    if (!rs) return false;
+    try {
+        if (rs->IsBOF() || rs->IsEOF()) return false;
+        rs->VisitFieldValues(row.visit(), row.context());
+        return true;
+    } catch (const CDaoException& e) {
+        RecordDaoError(e);
+        return false;
+    }
+}
+
+bool CProjectDatabase::seekKeys(COleVariant* keys, int count, RecordTarget row) {
     ClearError();
     CDaoRecordset* rs = currentRecordset();
     if (!rs) return false;
@@ -353,15 +368,15 @@ bool CProjectDatabase::seekKeys(COleVariant* keys, int count, VARIANT& row) {
         RecordDaoError(e);
         return false;
     }
-    return GetCurrentRecord(row);
+    return readCurrent(row);
 }
 
-bool CProjectDatabase::Seek(const VARIANT& key, VARIANT& row) {
+bool CProjectDatabase::Seek(const VARIANT& key, RecordTarget row) {
     COleVariant keys[1] = {COleVariant(key)};
     return seekKeys(keys, 1, row);
 }
 
-bool CProjectDatabase::Seek2(const VARIANT& key1, const VARIANT& key2, VARIANT& row) {
+bool CProjectDatabase::Seek2(const VARIANT& key1, const VARIANT& key2, RecordTarget row) {
     COleVariant keys[2] = {COleVariant(key1), COleVariant(key2)};
     return seekKeys(keys, 2, row);
 }
@@ -386,7 +401,7 @@ bool CProjectDatabase::SeekN(const VARIANT& key1, const VARIANT& key2, const VAR
     return seekKeys(keys, count, row);
 }
 
-bool CProjectDatabase::moveToEnd(bool first, VARIANT& row) {
+bool CProjectDatabase::moveToEnd(bool first, RecordTarget row) {
     ClearError();
     CDaoRecordset* rs = currentRecordset();
     if (!rs) return false;
@@ -400,14 +415,14 @@ bool CProjectDatabase::moveToEnd(bool first, VARIANT& row) {
         RecordDaoError(e);
         return false;
     }
-    return GetCurrentRecord(row);
+    return readCurrent(row);
 }
 
-bool CProjectDatabase::MoveFirst(VARIANT& row) { return moveToEnd(true, row); }
+bool CProjectDatabase::MoveFirst(RecordTarget row) { return moveToEnd(true, row); }
 
-bool CProjectDatabase::MoveLast(VARIANT& row) { return moveToEnd(false, row); }
+bool CProjectDatabase::MoveLast(RecordTarget row) { return moveToEnd(false, row); }
 
-bool CProjectDatabase::Move(long n, VARIANT& row) {
+bool CProjectDatabase::Move(long n, RecordTarget row) {
     ClearError();
     CDaoRecordset* rs = currentRecordset();
     if (!rs) return false;
@@ -418,7 +433,7 @@ bool CProjectDatabase::Move(long n, VARIANT& row) {
         RecordDaoError(e);
         return false;
     }
-    return GetCurrentRecord(row);
+    return readCurrent(row);
 }
 
 bool CProjectDatabase::IsEOF() {

@@ -101,6 +101,23 @@ public:
     virtual ~IProjectDatabase() = default;
 };
 
+// Where a seek or move puts the record it reaches: a row transfer, or a visitor called with each
+// field's position, name and value in field order (the value valid only during the call), for
+// readers that load the fields into members of their own and need no transfer.
+class RecordTarget {
+public:
+    RecordTarget(VARIANT& row) : row_(&row) {}  // NOLINT(google-explicit-constructor)
+    RecordTarget(CDaoRecordset::FieldVisitor visit, void* context) : visit_(visit), context_(context) {}
+    VARIANT* row() const { return row_; }
+    CDaoRecordset::FieldVisitor visit() const { return visit_; }
+    void* context() const { return context_; }
+
+private:
+    VARIANT* row_ = nullptr;
+    CDaoRecordset::FieldVisitor visit_ = nullptr;
+    void* context_ = nullptr;
+};
+
 // Without an open file every operation that needs one fails (false) and sets its out values
 // (no rows, false, 0); nothing is recorded.
 class CProjectDatabase : public IProjectDatabase {
@@ -140,15 +157,15 @@ public:
     CString GetCurrentIndex();
 
     // --- positioning and reading the current table ---
-    bool Seek(const VARIANT& key, VARIANT& row);
-    bool Seek2(const VARIANT& key1, const VARIANT& key2, VARIANT& row);
+    bool Seek(const VARIANT& key, RecordTarget row);
+    bool Seek2(const VARIANT& key1, const VARIANT& key2, RecordTarget row);
     bool Seek3(const VARIANT& key1, const VARIANT& key2, const VARIANT& key3, VARIANT& row);
     bool SeekN(const VARIANT& key1, const VARIANT& key2, const VARIANT& key3, const VARIANT& key4,
                const VARIANT& key5, const VARIANT& key6, const VARIANT& key7, const VARIANT& key8,
                const VARIANT& key9, const VARIANT& key10, int count, VARIANT& row);
-    bool MoveFirst(VARIANT& row);
-    bool MoveLast(VARIANT& row);
-    bool Move(long n, VARIANT& row);
+    bool MoveFirst(RecordTarget row);
+    bool MoveLast(RecordTarget row);
+    bool Move(long n, RecordTarget row);
     // True without a current table, so that a walk "while not IsEOF" always ends.
     bool IsEOF();
     bool IsBOF();
@@ -287,8 +304,9 @@ private:
     bool makeTableCurrent(const CString& table);
     bool snapshotRows(CDaoQueryDef& query, VARIANT& rows);
     CDaoQueryDef& preparedQuery(const CString& sql, const Parameters& parameters);
-    bool moveToEnd(bool first, VARIANT& row);
-    bool seekKeys(COleVariant* keys, int count, VARIANT& row);
+    bool moveToEnd(bool first, RecordTarget row);
+    bool seekKeys(COleVariant* keys, int count, RecordTarget row);
+    bool readCurrent(RecordTarget row);
     template <typename Attempt>
     bool writeWithRetries(Attempt attempt, bool recordOtherErrors);
     void recordError(long code, const CString& description);

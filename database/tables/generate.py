@@ -177,6 +177,7 @@ def header(t):
     out.append('\n#include "platform/ui/cstring.h"\n#include "platform/ui/variant.h"\n\n')
     others = sorted(set(re.findall(r"\btbl\w+", " ".join(t.declare))) - {t.name})
     out.append("".join("class %s;\n" % o for o in ["CProjectDatabase"] + others) + "\n")
+    out.append("namespace qv::rows {\nstruct RowLoader;\n}\n\n")
     out.append("class %s {\npublic:\n" % t.name)
     explicit = "explicit " if t.ctor == 1 else ""
     out.append("    %s%s(%s);\n    ~%s();\n" % (explicit, t.name, ctor_params(t), t.name))
@@ -219,7 +220,15 @@ def header(t):
     if setters:
         out.append("\n")
         out.extend(setters)
-    out.append("\nprivate:\n    CProjectDatabase* pDatabase;\n")
+    out.append("\nprivate:\n")
+    out.append("    // Sets the member of one column from a value of any type (see row_support.h).\n"
+               "    void loadColumn(int column, const VARIANT& value);\n"
+               "    // Finds and moves load the record they reach through this, field by field.\n"
+               "    qv::rows::RowLoader loader();\n\n")
+    out.append("    CProjectDatabase* pDatabase;\n")
+    if t.writable:
+        out.append("    // The row transfer an Update reads the stored row back into, refilled by the next.\n"
+                   "    VARIANT rowTransfer;\n")
     for c in t.columns:
         out.append("    %s %s;\n" % (c.cpp, c.name))
         if c.nullable:
@@ -266,37 +275,45 @@ def source(t):
         out.append("    %s = false;\n" % c.dirty_flag)
     out.append("}\n\n")
 
-    # LoadRow
-    out.append("void %s::LoadRow(const VARIANT& row) {\n" % t.name)
-    out.append("    forEachField(row, columns(), [this](int column, const VARIANT& value) {\n")
-    out.append("        switch (column) {\n")
+    # loadColumn, loader, LoadRow
+    out.append("void %s::loadColumn(int column, const VARIANT& value) {\n" % t.name)
+    out.append("    switch (column) {\n")
     for i, c in enumerate(t.columns):
         args = "%s, %s, value" % (c.name, c.null_flag) if c.nullable else "%s, value" % c.name
         extra = " bLoaded = true;" if c is t.key else ""
-        out.append("            case %d: %s(%s);%s break;\n" % (i, LOADER[c.type], args, extra))
-    out.append("        }\n    });\n    ClearDirty();\n}\n\n")
+        out.append("        case %d: %s(%s);%s break;\n" % (i, LOADER[c.type], args, extra))
+    out.append("    }\n}\n\n")
+    out.append("RowLoader %s::loader() {\n" % t.name)
+    out.append("    return {columns(), this, [](void* self, int column, const VARIANT& value) {\n"
+               "                static_cast<%s*>(self)->loadColumn(column, value);\n"
+               "            }};\n}\n\n" % t.name)
+    out.append("void %s::LoadRow(const VARIANT& row) {\n" % t.name)
+    out.append("    forEachField(row, columns(), [this](int column, const VARIANT& value) "
+               "{ loadColumn(column, value); });\n")
+    out.append("    ClearDirty();\n}\n\n")
 
     # finders
-    out.append("bool %s::FindByIx(long key) {\n    VARIANT row;\n" % t.name)
-    out.append("    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row)) "
-               "return false;\n    LoadRow(row);\n    return true;\n}\n\n")
+    out.append("bool %s::FindByIx(long key) {\n" % t.name)
+    out.append("    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader())) "
+               "return false;\n    ClearDirty();\n    return true;\n}\n\n")
     for f in t.finders:
         if f["hand"]:
             continue
         keys = ", ".join(("textKey(%s)" if c.type == "text" else "longKey(%s)") % c.name
                          for c in f["columns"])
-        out.append("bool %s::%s(%s) {\n    VARIANT row;\n" % (t.name, f["name"], finder_params(f)))
-        out.append('    if (!findRow(pDatabase, kTable, "%s", %s, row)) return false;\n'
+        out.append("bool %s::%s(%s) {\n" % (t.name, f["name"], finder_params(f)))
+        out.append('    if (!findRow(pDatabase, kTable, "%s", %s, loader())) return false;\n'
                    % (f["index"], keys))
-        out.append("    LoadRow(row);\n    return true;\n}\n\n")
+        out.append("    ClearDirty();\n    return true;\n}\n\n")
 
     if t.has("SetCurrentIndex"):
         out.append("void %s::SetCurrentIndex(CString index) { setIndex(pDatabase, kTable, index); }"
                    "\n\n" % t.name)
     for op, move in (("MoveFirst", "First"), ("MoveNext", "Next"), ("MoveLast", "Last")):
         if t.has(op):
-            out.append("void %s::%s() {\n    VARIANT row;\n"
-                       "    if (moveRow(pDatabase, kTable, Move::%s, row)) LoadRow(row);\n}\n\n"
+            out.append("void %s::%s() {\n"
+                       "    if (moveRow(pDatabase, kTable, Move::%s, loader())) "
+                       "ClearDirty();\n}\n\n"
                        % (t.name, op, move))
     if t.has("IsEOF"):
         out.append("bool %s::IsEOF() { return atEOF(pDatabase, kTable); }\n\n" % t.name)
@@ -325,11 +342,11 @@ def source(t):
             out.append("    if (!bMasterDb) {\n")
             out.extend("    " + m for m in master)
             out.append("    }\n")
-        out.append("    if (values.empty()) return true;\n    VARIANT stored;\n"
+        out.append("    if (values.empty()) return true;\n"
                    "    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, "
-                   "values, stored);\n"
+                   "values, rowTransfer);\n"
                    "    bAddNew = false;\n    bEdit = false;\n    ClearDirty();\n"
-                   "    if (written) LoadRow(stored);\n    return written;\n}\n\n")
+                   "    if (written) LoadRow(rowTransfer);\n    return written;\n}\n\n")
     if t.has("Delete"):
         out.append("bool %s::Delete() {\n    if (!deleteRow(pDatabase, kTable, %s)) return false;\n"
                    "    bLoaded = false;\n    return true;\n}\n\n" % (t.name, t.key.name))

@@ -186,20 +186,33 @@ bool reportFailure(CProjectDatabase* db, bool succeeded) {
     reportDatabaseError(db);
     return false;
 }
+
+// Each field of the record reached, loaded into the member of its column.
+void loadField(void* context, int position, const CString& name, const VARIANT& value) {
+    const RowLoader& loader = *static_cast<const RowLoader*>(context);
+    const int column = loader.columns.find(static_cast<std::size_t>(position), name);
+    if (column >= 0) loader.load(loader.self, column, value);
+}
+
+RecordTarget target(const RowLoader& loader) {
+    return RecordTarget(loadField, const_cast<RowLoader*>(&loader));
+}
 }  // namespace
 
 unsigned long readFailureCount() { return readFailures; }
 
 bool findRow(CProjectDatabase* db, const TableRef& table, const char* index, const VARIANT& key,
-             VARIANT& row) {
-    const bool found = reportFailure(db, openTable(db, table, index, false) && db->Seek(key, row));
+             const RowLoader& row) {
+    const bool found =
+        reportFailure(db, openTable(db, table, index, false) && db->Seek(key, target(row)));
     if (found) noteWalk(db, table, true);
     return found;
 }
 
 bool findRow(CProjectDatabase* db, const TableRef& table, const char* index, const VARIANT& key1,
-             const VARIANT& key2, VARIANT& row) {
-    const bool found = reportFailure(db, openTable(db, table, index, false) && db->Seek2(key1, key2, row));
+             const VARIANT& key2, const RowLoader& row) {
+    const bool found =
+        reportFailure(db, openTable(db, table, index, false) && db->Seek2(key1, key2, target(row)));
     if (found) noteWalk(db, table, true);
     return found;
 }
@@ -208,8 +221,9 @@ void setIndex(CProjectDatabase* db, const TableRef& table, const CString& index)
     openTable(db, table, index, false);
 }
 
-bool moveRow(CProjectDatabase* db, const TableRef& table, Move move, VARIANT& row) {
+bool moveRow(CProjectDatabase* db, const TableRef& table, Move move, const RowLoader& loader) {
     if (!openTable(db, table, nullptr, false)) return false;
+    const RecordTarget row = target(loader);
     bool moved = false;
     switch (move) {
         case Move::First:

@@ -52,6 +52,15 @@ void forEachField(const VARIANT& row, const ColumnMap& columns, F&& f) {
     }
 }
 
+// Where a find or move loads the record it reaches: straight into a row class's members, field by
+// field, with no row transfer built. columns maps the table's fields to the class's columns (a
+// field of no column is skipped); load sets the member of one column from one value.
+struct RowLoader {
+    const ColumnMap& columns;
+    void* self;
+    void (*load)(void* self, int column, const VARIANT& value);
+};
+
 // Loading one value into a member, converted by the member's type whatever type the value has.
 // The nullable forms set the NULL flag (and store 0, false or an empty text) for an empty or
 // NULL value; the plain forms load a NULL as 0, false or an empty text. Texts are right-trimmed;
@@ -101,19 +110,19 @@ bool openTable(CProjectDatabase* db, const TableRef& table, const char* index, b
 // compares the count before and after it reads a table to learn whether every row could be read.
 unsigned long readFailureCount();
 
-// Seek "=" on an index with one or two key parts; the found record in row.
+// Seek "=" on an index with one or two key parts; the found record loaded by the loader.
 bool findRow(CProjectDatabase* db, const TableRef& table, const char* index, const VARIANT& key,
-             VARIANT& row);
+             const RowLoader& row);
 bool findRow(CProjectDatabase* db, const TableRef& table, const char* index, const VARIANT& key1,
-             const VARIANT& key2, VARIANT& row);
+             const VARIANT& key2, const RowLoader& row);
 
 void setIndex(CProjectDatabase* db, const TableRef& table, const CString& index);
 
 enum class Move { First, Next, Last };
-// Moves on the table in its current index and gives the record reached; false at the end, on an
+// Moves on the table in its current index and loads the record reached; false at the end, on an
 // empty table, without a database or when the table could not be made current. A move that fails
 // for a reason of the database ends the walk: atEOF answers true until the table moves again.
-bool moveRow(CProjectDatabase* db, const TableRef& table, Move move, VARIANT& row);
+bool moveRow(CProjectDatabase* db, const TableRef& table, Move move, const RowLoader& row);
 // True without a database or when the table cannot be made current, so that every walk ends.
 bool atEOF(CProjectDatabase* db, const TableRef& table);
 bool atBOF(CProjectDatabase* db, const TableRef& table);

@@ -83,56 +83,64 @@ void tblBreaker::ClearDirty() {
     bDirtyIxWireEquipmentGround = false;
 }
 
+void tblBreaker::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixBreaker, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(iAmps, value);
+            break;
+        case 2:
+            loadText(sDescription, bNullSDescription, value);
+            break;
+        case 3:
+            loadLong(ixWireSize, value);
+            break;
+        case 4:
+            loadLong(iParallelRuns, value);
+            break;
+        case 5:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 6:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 7:
+            loadDouble(dX, value);
+            break;
+        case 8:
+            loadDouble(dR, value);
+            break;
+        case 9:
+            loadLong(iSortOrder, value);
+            break;
+        case 10:
+            loadLong(ixWireServiceGround, bNullIxWireServiceGround, value);
+            break;
+        case 11:
+            loadLong(ixWireEquipmentGround, bNullIxWireEquipmentGround, value);
+            break;
+    }
+}
+
+RowLoader tblBreaker::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblBreaker*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblBreaker::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixBreaker, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(iAmps, value);
-                break;
-            case 2:
-                loadText(sDescription, bNullSDescription, value);
-                break;
-            case 3:
-                loadLong(ixWireSize, value);
-                break;
-            case 4:
-                loadLong(iParallelRuns, value);
-                break;
-            case 5:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 6:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 7:
-                loadDouble(dX, value);
-                break;
-            case 8:
-                loadDouble(dR, value);
-                break;
-            case 9:
-                loadLong(iSortOrder, value);
-                break;
-            case 10:
-                loadLong(ixWireServiceGround, bNullIxWireServiceGround, value);
-                break;
-            case 11:
-                loadLong(ixWireEquipmentGround, bNullIxWireEquipmentGround, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblBreaker::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
@@ -141,21 +149,18 @@ void tblBreaker::SetCurrentIndex(CString index) {
 }
 
 void tblBreaker::MoveFirst() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::First, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblBreaker::MoveNext() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Next, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 void tblBreaker::MoveLast() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Last, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Last, loader()))
+        ClearDirty();
 }
 
 bool tblBreaker::IsEOF() {
@@ -212,13 +217,12 @@ bool tblBreaker::Update() {
     }
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }
 

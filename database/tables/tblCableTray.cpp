@@ -145,106 +145,114 @@ void tblCableTray::ClearDirty() {
     bDirtyBDeleted = false;
 }
 
+void tblCableTray::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixCableTray, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixCableTrayGroup, value);
+            break;
+        case 2:
+            loadLong(ixLayerSystem, value);
+            break;
+        case 3:
+            loadLong(iAlignmentPointNumber, value);
+            break;
+        case 4:
+            loadLong(iElbowType, value);
+            break;
+        case 5:
+            loadDouble(dWidth, value);
+            break;
+        case 6:
+            loadDouble(dDepth, value);
+            break;
+        case 7:
+            loadDouble(dX1, value);
+            break;
+        case 8:
+            loadDouble(dY1, value);
+            break;
+        case 9:
+            loadDouble(dZ1, value);
+            break;
+        case 10:
+            loadDouble(dX2, value);
+            break;
+        case 11:
+            loadDouble(dY2, value);
+            break;
+        case 12:
+            loadDouble(dZ2, value);
+            break;
+        case 13:
+            loadDouble(dHangerZ, value);
+            break;
+        case 14:
+            loadDouble(dHangerSize, value);
+            break;
+        case 15:
+            loadDouble(dHangerDepth, value);
+            break;
+        case 16:
+            loadDouble(dHangerSpacing, value);
+            break;
+        case 17:
+            loadDouble(dHangerStartOffset, value);
+            break;
+        case 18:
+            loadDouble(dHangerEndOffset, value);
+            break;
+        case 19:
+            loadDouble(dHeadLength2d, value);
+            break;
+        case 20:
+            loadDouble(dTailLength2d, value);
+            break;
+        case 21:
+            loadDouble(dHeadLength3d, value);
+            break;
+        case 22:
+            loadDouble(dTailLength3d, value);
+            break;
+        case 23:
+            loadDouble(dRadius, value);
+            break;
+        case 24:
+            loadText(sOffsetY, value);
+            break;
+        case 25:
+            loadText(sOffsetZ, value);
+            break;
+        case 26:
+            loadText(sDrawing, value);
+            break;
+        case 27:
+            loadLong(iHangerType, value);
+            break;
+        case 28:
+            loadYesNo(bDeleted, value);
+            break;
+    }
+}
+
+RowLoader tblCableTray::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblCableTray*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblCableTray::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixCableTray, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixCableTrayGroup, value);
-                break;
-            case 2:
-                loadLong(ixLayerSystem, value);
-                break;
-            case 3:
-                loadLong(iAlignmentPointNumber, value);
-                break;
-            case 4:
-                loadLong(iElbowType, value);
-                break;
-            case 5:
-                loadDouble(dWidth, value);
-                break;
-            case 6:
-                loadDouble(dDepth, value);
-                break;
-            case 7:
-                loadDouble(dX1, value);
-                break;
-            case 8:
-                loadDouble(dY1, value);
-                break;
-            case 9:
-                loadDouble(dZ1, value);
-                break;
-            case 10:
-                loadDouble(dX2, value);
-                break;
-            case 11:
-                loadDouble(dY2, value);
-                break;
-            case 12:
-                loadDouble(dZ2, value);
-                break;
-            case 13:
-                loadDouble(dHangerZ, value);
-                break;
-            case 14:
-                loadDouble(dHangerSize, value);
-                break;
-            case 15:
-                loadDouble(dHangerDepth, value);
-                break;
-            case 16:
-                loadDouble(dHangerSpacing, value);
-                break;
-            case 17:
-                loadDouble(dHangerStartOffset, value);
-                break;
-            case 18:
-                loadDouble(dHangerEndOffset, value);
-                break;
-            case 19:
-                loadDouble(dHeadLength2d, value);
-                break;
-            case 20:
-                loadDouble(dTailLength2d, value);
-                break;
-            case 21:
-                loadDouble(dHeadLength3d, value);
-                break;
-            case 22:
-                loadDouble(dTailLength3d, value);
-                break;
-            case 23:
-                loadDouble(dRadius, value);
-                break;
-            case 24:
-                loadText(sOffsetY, value);
-                break;
-            case 25:
-                loadText(sOffsetZ, value);
-                break;
-            case 26:
-                loadText(sDrawing, value);
-                break;
-            case 27:
-                loadLong(iHangerType, value);
-                break;
-            case 28:
-                loadYesNo(bDeleted, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblCableTray::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

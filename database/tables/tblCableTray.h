@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblCableTray {
   public:
     explicit tblCableTray(CProjectDatabase* pDatabase);
@@ -50,6 +54,11 @@ class tblCableTray {
     bool GetBDeleted() const { return bDeleted; }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixCableTray;
     long ixCableTrayGroup;

@@ -480,335 +480,343 @@ void tblCircuit::ClearDirty() {
     bDirtyCIR_DESC_FIXED_3 = false;
 }
 
+void tblCircuit::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixCircuit, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixPanel, value);
+            break;
+        case 2:
+            loadYesNo(bBreakerFixed, value);
+            break;
+        case 3:
+            loadLong(ixBreaker, bNullIxBreaker, value);
+            break;
+        case 4:
+            loadDouble(KVA_CON, value);
+            break;
+        case 5:
+            loadText(HR_CIR, bNullHR_CIR, value);
+            break;
+        case 6:
+            loadYesNo(bHrWiresFixed, value);
+            break;
+        case 7:
+            loadText(HR_WIRES, bNullHR_WIRES, value);
+            break;
+        case 8:
+            loadText(sHrNote, bNullSHrNote, value);
+            break;
+        case 9:
+            loadLong(ixFrameSize, bNullIxFrameSize, value);
+            break;
+        case 10:
+            loadYesNo(bWireBreakerFixed, value);
+            break;
+        case 11:
+            loadLong(ixWireBreaker, bNullIxWireBreaker, value);
+            break;
+        case 12:
+            loadYesNo(bConduitFixed, value);
+            break;
+        case 13:
+            loadLong(ixConduit, bNullIxConduit, value);
+            break;
+        case 14:
+            loadText(GND, value);
+            break;
+        case 15:
+            loadText(ISO_GND, value);
+            break;
+        case 16:
+            loadLong(iCirNum, value);
+            break;
+        case 17:
+            loadYesNo(bIsTap, value);
+            break;
+        case 18:
+            loadYesNo(bIsFuse, value);
+            break;
+        case 19:
+            loadText(sFirstPhase, bNullSFirstPhase, value);
+            break;
+        case 20:
+            loadText(VOLTS, bNullVOLTS, value);
+            break;
+        case 21:
+            loadLong(iPoles, bNullIPoles, value);
+            break;
+        case 22:
+            loadText(WIRES, bNullWIRES, value);
+            break;
+        case 23:
+            loadDouble(AMPS_CAL, bNullAMPS_CAL, value);
+            break;
+        case 24:
+            loadDouble(PHA_AMP, value);
+            break;
+        case 25:
+            loadDouble(PHB_AMP, value);
+            break;
+        case 26:
+            loadDouble(PHC_AMP, value);
+            break;
+        case 27:
+            loadDouble(LTG_CON, value);
+            break;
+        case 28:
+            loadDouble(LTG_CAL, value);
+            break;
+        case 29:
+            loadDouble(LAR_CON, value);
+            break;
+        case 30:
+            loadDouble(LAR_CAL, value);
+            break;
+        case 31:
+            loadDouble(MTR_CON, value);
+            break;
+        case 32:
+            loadDouble(MTR_CAL, value);
+            break;
+        case 33:
+            loadDouble(REC_CON, value);
+            break;
+        case 34:
+            loadDouble(REC_CAL, value);
+            break;
+        case 35:
+            loadDouble(CON_CON, value);
+            break;
+        case 36:
+            loadDouble(CON_CAL, value);
+            break;
+        case 37:
+            loadDouble(HTG_CON, value);
+            break;
+        case 38:
+            loadDouble(HTG_CAL, value);
+            break;
+        case 39:
+            loadDouble(NON_CON, value);
+            break;
+        case 40:
+            loadDouble(NON_CAL, value);
+            break;
+        case 41:
+            loadDouble(KIT_CON, value);
+            break;
+        case 42:
+            loadDouble(KIT_CAL, value);
+            break;
+        case 43:
+            loadDouble(DIV_CON, value);
+            break;
+        case 44:
+            loadDouble(DIV_CAL, value);
+            break;
+        case 45:
+            loadDouble(PCT_VD, bNullPCT_VD, value);
+            break;
+        case 46:
+            loadText(HRDEV_TYPE, bNullHRDEV_TYPE, value);
+            break;
+        case 47:
+            loadLong(HRDEV_TAG, bNullHRDEV_TAG, value);
+            break;
+        case 48:
+            loadDouble(LTG_FIXED, value);
+            break;
+        case 49:
+            loadDouble(LAR_FIXED, value);
+            break;
+        case 50:
+            loadDouble(MTR_FIXED, value);
+            break;
+        case 51:
+            loadDouble(REC_FIXED, value);
+            break;
+        case 52:
+            loadDouble(CON_FIXED, value);
+            break;
+        case 53:
+            loadDouble(HTG_FIXED, value);
+            break;
+        case 54:
+            loadDouble(NON_FIXED, value);
+            break;
+        case 55:
+            loadDouble(KIT_FIXED, value);
+            break;
+        case 56:
+            loadDouble(DIV_FIXED, value);
+            break;
+        case 57:
+            loadDouble(KIT_DIV_FIXED, value);
+            break;
+        case 58:
+            loadDouble(DIV_DIV_FIXED, value);
+            break;
+        case 59:
+            loadText(CU_AL, bNullCU_AL, value);
+            break;
+        case 60:
+            loadDouble(LT1_CON, value);
+            break;
+        case 61:
+            loadDouble(LT1_CAL, value);
+            break;
+        case 62:
+            loadDouble(LT1_FIXED, value);
+            break;
+        case 63:
+            loadDouble(LT1_FIXED_CAL, value);
+            break;
+        case 64:
+            loadDouble(LT2_CON, value);
+            break;
+        case 65:
+            loadDouble(LT2_CAL, value);
+            break;
+        case 66:
+            loadDouble(LT2_FIXED, value);
+            break;
+        case 67:
+            loadDouble(LT2_FIXED_CAL, value);
+            break;
+        case 68:
+            loadYesNo(UNDERGROUND, value);
+            break;
+        case 69:
+            loadYesNo(bShuntTrip, value);
+            break;
+        case 70:
+            loadText(sNote1, bNullSNote1, value);
+            break;
+        case 71:
+            loadText(sNote2, bNullSNote2, value);
+            break;
+        case 72:
+            loadText(sNote3, bNullSNote3, value);
+            break;
+        case 73:
+            loadText(sStarterType, bNullSStarterType, value);
+            break;
+        case 74:
+            loadText(sNema, bNullSNema, value);
+            break;
+        case 75:
+            loadDouble(dHeight, bNullDHeight, value);
+            break;
+        case 76:
+            loadLong(iGround, value);
+            break;
+        case 77:
+            loadLong(ixGroundWireSize, bNullIxGroundWireSize, value);
+            break;
+        case 78:
+            loadLong(iNeutral, value);
+            break;
+        case 79:
+            loadLong(ixNeutralWireSize, bNullIxNeutralWireSize, value);
+            break;
+        case 80:
+            loadText(sVDConduitLength, value);
+            break;
+        case 81:
+            loadDouble(dVDBuildingAngle, value);
+            break;
+        case 82:
+            loadDouble(dVDKvaTimesLength, value);
+            break;
+        case 83:
+            loadDouble(dVDMaxDistance, value);
+            break;
+        case 84:
+            loadLong(ixLayerSystem, bNullIxLayerSystem, value);
+            break;
+        case 85:
+            loadDouble(dKva3Phase, value);
+            break;
+        case 86:
+            loadDouble(dKva3PhaseNon, value);
+            break;
+        case 87:
+            loadDouble(dKvaToPhaseA, value);
+            break;
+        case 88:
+            loadDouble(dKvaToNeutralA, value);
+            break;
+        case 89:
+            loadDouble(dKvaToPhaseNonA, value);
+            break;
+        case 90:
+            loadDouble(dKvaToNeutralNonA, value);
+            break;
+        case 91:
+            loadDouble(dKvaToPhaseB, value);
+            break;
+        case 92:
+            loadDouble(dKvaToNeutralB, value);
+            break;
+        case 93:
+            loadDouble(dKvaToPhaseNonB, value);
+            break;
+        case 94:
+            loadDouble(dKvaToNeutralNonB, value);
+            break;
+        case 95:
+            loadDouble(dKvaToPhaseC, value);
+            break;
+        case 96:
+            loadDouble(dKvaToNeutralC, value);
+            break;
+        case 97:
+            loadDouble(dKvaToPhaseNonC, value);
+            break;
+        case 98:
+            loadDouble(dKvaToNeutralNonC, value);
+            break;
+        case 99:
+            loadText(CIR_DESC_1, bNullCIR_DESC_1, value);
+            break;
+        case 100:
+            loadText(CIR_DESC_2, bNullCIR_DESC_2, value);
+            break;
+        case 101:
+            loadText(CIR_DESC_3, bNullCIR_DESC_3, value);
+            break;
+        case 102:
+            loadText(CIR_DESC_FIXED_1, bNullCIR_DESC_FIXED_1, value);
+            break;
+        case 103:
+            loadText(CIR_DESC_FIXED_2, bNullCIR_DESC_FIXED_2, value);
+            break;
+        case 104:
+            loadText(CIR_DESC_FIXED_3, bNullCIR_DESC_FIXED_3, value);
+            break;
+    }
+}
+
+RowLoader tblCircuit::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblCircuit*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblCircuit::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixCircuit, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixPanel, value);
-                break;
-            case 2:
-                loadYesNo(bBreakerFixed, value);
-                break;
-            case 3:
-                loadLong(ixBreaker, bNullIxBreaker, value);
-                break;
-            case 4:
-                loadDouble(KVA_CON, value);
-                break;
-            case 5:
-                loadText(HR_CIR, bNullHR_CIR, value);
-                break;
-            case 6:
-                loadYesNo(bHrWiresFixed, value);
-                break;
-            case 7:
-                loadText(HR_WIRES, bNullHR_WIRES, value);
-                break;
-            case 8:
-                loadText(sHrNote, bNullSHrNote, value);
-                break;
-            case 9:
-                loadLong(ixFrameSize, bNullIxFrameSize, value);
-                break;
-            case 10:
-                loadYesNo(bWireBreakerFixed, value);
-                break;
-            case 11:
-                loadLong(ixWireBreaker, bNullIxWireBreaker, value);
-                break;
-            case 12:
-                loadYesNo(bConduitFixed, value);
-                break;
-            case 13:
-                loadLong(ixConduit, bNullIxConduit, value);
-                break;
-            case 14:
-                loadText(GND, value);
-                break;
-            case 15:
-                loadText(ISO_GND, value);
-                break;
-            case 16:
-                loadLong(iCirNum, value);
-                break;
-            case 17:
-                loadYesNo(bIsTap, value);
-                break;
-            case 18:
-                loadYesNo(bIsFuse, value);
-                break;
-            case 19:
-                loadText(sFirstPhase, bNullSFirstPhase, value);
-                break;
-            case 20:
-                loadText(VOLTS, bNullVOLTS, value);
-                break;
-            case 21:
-                loadLong(iPoles, bNullIPoles, value);
-                break;
-            case 22:
-                loadText(WIRES, bNullWIRES, value);
-                break;
-            case 23:
-                loadDouble(AMPS_CAL, bNullAMPS_CAL, value);
-                break;
-            case 24:
-                loadDouble(PHA_AMP, value);
-                break;
-            case 25:
-                loadDouble(PHB_AMP, value);
-                break;
-            case 26:
-                loadDouble(PHC_AMP, value);
-                break;
-            case 27:
-                loadDouble(LTG_CON, value);
-                break;
-            case 28:
-                loadDouble(LTG_CAL, value);
-                break;
-            case 29:
-                loadDouble(LAR_CON, value);
-                break;
-            case 30:
-                loadDouble(LAR_CAL, value);
-                break;
-            case 31:
-                loadDouble(MTR_CON, value);
-                break;
-            case 32:
-                loadDouble(MTR_CAL, value);
-                break;
-            case 33:
-                loadDouble(REC_CON, value);
-                break;
-            case 34:
-                loadDouble(REC_CAL, value);
-                break;
-            case 35:
-                loadDouble(CON_CON, value);
-                break;
-            case 36:
-                loadDouble(CON_CAL, value);
-                break;
-            case 37:
-                loadDouble(HTG_CON, value);
-                break;
-            case 38:
-                loadDouble(HTG_CAL, value);
-                break;
-            case 39:
-                loadDouble(NON_CON, value);
-                break;
-            case 40:
-                loadDouble(NON_CAL, value);
-                break;
-            case 41:
-                loadDouble(KIT_CON, value);
-                break;
-            case 42:
-                loadDouble(KIT_CAL, value);
-                break;
-            case 43:
-                loadDouble(DIV_CON, value);
-                break;
-            case 44:
-                loadDouble(DIV_CAL, value);
-                break;
-            case 45:
-                loadDouble(PCT_VD, bNullPCT_VD, value);
-                break;
-            case 46:
-                loadText(HRDEV_TYPE, bNullHRDEV_TYPE, value);
-                break;
-            case 47:
-                loadLong(HRDEV_TAG, bNullHRDEV_TAG, value);
-                break;
-            case 48:
-                loadDouble(LTG_FIXED, value);
-                break;
-            case 49:
-                loadDouble(LAR_FIXED, value);
-                break;
-            case 50:
-                loadDouble(MTR_FIXED, value);
-                break;
-            case 51:
-                loadDouble(REC_FIXED, value);
-                break;
-            case 52:
-                loadDouble(CON_FIXED, value);
-                break;
-            case 53:
-                loadDouble(HTG_FIXED, value);
-                break;
-            case 54:
-                loadDouble(NON_FIXED, value);
-                break;
-            case 55:
-                loadDouble(KIT_FIXED, value);
-                break;
-            case 56:
-                loadDouble(DIV_FIXED, value);
-                break;
-            case 57:
-                loadDouble(KIT_DIV_FIXED, value);
-                break;
-            case 58:
-                loadDouble(DIV_DIV_FIXED, value);
-                break;
-            case 59:
-                loadText(CU_AL, bNullCU_AL, value);
-                break;
-            case 60:
-                loadDouble(LT1_CON, value);
-                break;
-            case 61:
-                loadDouble(LT1_CAL, value);
-                break;
-            case 62:
-                loadDouble(LT1_FIXED, value);
-                break;
-            case 63:
-                loadDouble(LT1_FIXED_CAL, value);
-                break;
-            case 64:
-                loadDouble(LT2_CON, value);
-                break;
-            case 65:
-                loadDouble(LT2_CAL, value);
-                break;
-            case 66:
-                loadDouble(LT2_FIXED, value);
-                break;
-            case 67:
-                loadDouble(LT2_FIXED_CAL, value);
-                break;
-            case 68:
-                loadYesNo(UNDERGROUND, value);
-                break;
-            case 69:
-                loadYesNo(bShuntTrip, value);
-                break;
-            case 70:
-                loadText(sNote1, bNullSNote1, value);
-                break;
-            case 71:
-                loadText(sNote2, bNullSNote2, value);
-                break;
-            case 72:
-                loadText(sNote3, bNullSNote3, value);
-                break;
-            case 73:
-                loadText(sStarterType, bNullSStarterType, value);
-                break;
-            case 74:
-                loadText(sNema, bNullSNema, value);
-                break;
-            case 75:
-                loadDouble(dHeight, bNullDHeight, value);
-                break;
-            case 76:
-                loadLong(iGround, value);
-                break;
-            case 77:
-                loadLong(ixGroundWireSize, bNullIxGroundWireSize, value);
-                break;
-            case 78:
-                loadLong(iNeutral, value);
-                break;
-            case 79:
-                loadLong(ixNeutralWireSize, bNullIxNeutralWireSize, value);
-                break;
-            case 80:
-                loadText(sVDConduitLength, value);
-                break;
-            case 81:
-                loadDouble(dVDBuildingAngle, value);
-                break;
-            case 82:
-                loadDouble(dVDKvaTimesLength, value);
-                break;
-            case 83:
-                loadDouble(dVDMaxDistance, value);
-                break;
-            case 84:
-                loadLong(ixLayerSystem, bNullIxLayerSystem, value);
-                break;
-            case 85:
-                loadDouble(dKva3Phase, value);
-                break;
-            case 86:
-                loadDouble(dKva3PhaseNon, value);
-                break;
-            case 87:
-                loadDouble(dKvaToPhaseA, value);
-                break;
-            case 88:
-                loadDouble(dKvaToNeutralA, value);
-                break;
-            case 89:
-                loadDouble(dKvaToPhaseNonA, value);
-                break;
-            case 90:
-                loadDouble(dKvaToNeutralNonA, value);
-                break;
-            case 91:
-                loadDouble(dKvaToPhaseB, value);
-                break;
-            case 92:
-                loadDouble(dKvaToNeutralB, value);
-                break;
-            case 93:
-                loadDouble(dKvaToPhaseNonB, value);
-                break;
-            case 94:
-                loadDouble(dKvaToNeutralNonB, value);
-                break;
-            case 95:
-                loadDouble(dKvaToPhaseC, value);
-                break;
-            case 96:
-                loadDouble(dKvaToNeutralC, value);
-                break;
-            case 97:
-                loadDouble(dKvaToPhaseNonC, value);
-                break;
-            case 98:
-                loadDouble(dKvaToNeutralNonC, value);
-                break;
-            case 99:
-                loadText(CIR_DESC_1, bNullCIR_DESC_1, value);
-                break;
-            case 100:
-                loadText(CIR_DESC_2, bNullCIR_DESC_2, value);
-                break;
-            case 101:
-                loadText(CIR_DESC_3, bNullCIR_DESC_3, value);
-                break;
-            case 102:
-                loadText(CIR_DESC_FIXED_1, bNullCIR_DESC_FIXED_1, value);
-                break;
-            case 103:
-                loadText(CIR_DESC_FIXED_2, bNullCIR_DESC_FIXED_2, value);
-                break;
-            case 104:
-                loadText(CIR_DESC_FIXED_3, bNullCIR_DESC_FIXED_3, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblCircuit::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 

@@ -10,6 +10,10 @@ class CProjectDatabase;
 class tblBreaker;
 class tblPanel;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblCircuit {
   public:
     explicit tblCircuit(CProjectDatabase* pDatabase);
@@ -233,6 +237,11 @@ class tblCircuit {
     }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixCircuit;
     long ixPanel;

@@ -48,35 +48,43 @@ void tblConduit::ClearDirty() {
     bDirtySDescription = false;
 }
 
+void tblConduit::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixConduit, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadDouble(dArea, value);
+            break;
+        case 2:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 3:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 4:
+            loadText(sDescription, value);
+            break;
+    }
+}
+
+RowLoader tblConduit::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblConduit*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblConduit::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixConduit, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadDouble(dArea, value);
-                break;
-            case 2:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 3:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 4:
-                loadText(sDescription, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblConduit::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
@@ -85,21 +93,18 @@ void tblConduit::SetCurrentIndex(CString index) {
 }
 
 void tblConduit::MoveFirst() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::First, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblConduit::MoveNext() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Next, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 void tblConduit::MoveLast() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Last, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Last, loader()))
+        ClearDirty();
 }
 
 bool tblConduit::IsEOF() {
@@ -142,13 +147,12 @@ bool tblConduit::Update() {
     }
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }
 

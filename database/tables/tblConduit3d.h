@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblConduit3d {
   public:
     explicit tblConduit3d(CProjectDatabase* pDatabase);
@@ -53,6 +57,11 @@ class tblConduit3d {
     bool GetBDeleted() const { return bDeleted; }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixConduit3d;
     long ixConduit3dGroup;

@@ -46,44 +46,51 @@ void tblConduitStandard::ClearDirty() {
     bDirtyBStandardFeeder = false;
 }
 
+void tblConduitStandard::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixConduitStandard, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixConduit, value);
+            break;
+        case 2:
+            loadLong(ixWireSizingOption, value);
+            break;
+        case 3:
+            loadYesNo(bStandardBranch, value);
+            break;
+        case 4:
+            loadYesNo(bStandardFeeder, value);
+            break;
+    }
+}
+
+RowLoader tblConduitStandard::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblConduitStandard*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblConduitStandard::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixConduitStandard, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixConduit, value);
-                break;
-            case 2:
-                loadLong(ixWireSizingOption, value);
-                break;
-            case 3:
-                loadYesNo(bStandardBranch, value);
-                break;
-            case 4:
-                loadYesNo(bStandardFeeder, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblConduitStandard::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
 bool tblConduitStandard::FindByIxConduit_Option(long ixConduit, long ixWireSizingOption) {
-    VARIANT row;
     if (!findRow(pDatabase, kTable, "ixConduit_Option", longKey(ixConduit),
-                 longKey(ixWireSizingOption), row))
+                 longKey(ixWireSizingOption), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
@@ -121,12 +128,11 @@ bool tblConduitStandard::Update() {
         values.addYesNo("bStandardFeeder", bStandardFeeder);
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

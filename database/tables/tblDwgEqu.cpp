@@ -88,59 +88,67 @@ void tblDwgEqu::ClearDirty() {
     bDirtySDisconnectBlockName3d = false;
 }
 
+void tblDwgEqu::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixDwgEqu, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(iSortOrder, value);
+            break;
+        case 2:
+            loadText(sDescription, value);
+            break;
+        case 3:
+            loadText(sBlockName, value);
+            break;
+        case 4:
+            loadText(sNema, value);
+            break;
+        case 5:
+            loadYesNo(bToScale, value);
+            break;
+        case 6:
+            loadYesNo(bRotate, value);
+            break;
+        case 7:
+            loadText(sDisconnectBlockName, bNullSDisconnectBlockName, value);
+            break;
+        case 8:
+            loadYesNo(bRotateDisconnect, bNullBRotateDisconnect, value);
+            break;
+        case 9:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 10:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 11:
+            loadText(sBlockName3d, bNullSBlockName3d, value);
+            break;
+        case 12:
+            loadText(sDisconnectBlockName3d, bNullSDisconnectBlockName3d, value);
+            break;
+    }
+}
+
+RowLoader tblDwgEqu::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblDwgEqu*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblDwgEqu::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixDwgEqu, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(iSortOrder, value);
-                break;
-            case 2:
-                loadText(sDescription, value);
-                break;
-            case 3:
-                loadText(sBlockName, value);
-                break;
-            case 4:
-                loadText(sNema, value);
-                break;
-            case 5:
-                loadYesNo(bToScale, value);
-                break;
-            case 6:
-                loadYesNo(bRotate, value);
-                break;
-            case 7:
-                loadText(sDisconnectBlockName, bNullSDisconnectBlockName, value);
-                break;
-            case 8:
-                loadYesNo(bRotateDisconnect, bNullBRotateDisconnect, value);
-                break;
-            case 9:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 10:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 11:
-                loadText(sBlockName3d, bNullSBlockName3d, value);
-                break;
-            case 12:
-                loadText(sDisconnectBlockName3d, bNullSDisconnectBlockName3d, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblDwgEqu::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
@@ -149,15 +157,13 @@ void tblDwgEqu::SetCurrentIndex(CString index) {
 }
 
 void tblDwgEqu::MoveFirst() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::First, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblDwgEqu::MoveNext() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Next, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 bool tblDwgEqu::IsEOF() {
@@ -221,12 +227,11 @@ bool tblDwgEqu::Update() {
     }
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblDwgEqu {
   public:
     tblDwgEqu(bool bMasterDb, CProjectDatabase* pDatabase);
@@ -120,7 +124,14 @@ class tblDwgEqu {
     }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
+    // The row transfer an Update reads the stored row back into, refilled by the next.
+    VARIANT rowTransfer;
     long ixDwgEqu;
     long iSortOrder;
     CString sDescription;

@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblDwgJbox {
   public:
     tblDwgJbox(bool bMasterDb, CProjectDatabase* pDatabase);
@@ -80,7 +84,14 @@ class tblDwgJbox {
     }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
+    // The row transfer an Update reads the stored row back into, refilled by the next.
+    VARIANT rowTransfer;
     long ixDwgJbox;
     long iSortOrder;
     CString sDescription;

@@ -91,70 +91,77 @@ void tblDwgOneLine::ClearDirty() {
     bDirtyBWireBlock = false;
 }
 
+void tblDwgOneLine::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixDwgOneLine, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sDescription, value);
+            break;
+        case 2:
+            loadText(sBlockName, bNullSBlockName, value);
+            break;
+        case 3:
+            loadText(sImageName, value);
+            break;
+        case 4:
+            loadYesNo(bCanDelete, value);
+            break;
+        case 5:
+            loadLong(iOneLineDeviceDefault, bNullIOneLineDeviceDefault, value);
+            break;
+        case 6:
+            loadText(sBranchCircuitDeviceDefault, bNullSBranchCircuitDeviceDefault, value);
+            break;
+        case 7:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 8:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 9:
+            loadYesNo(bCanRotate, value);
+            break;
+        case 10:
+            loadLong(iSortOrder, value);
+            break;
+        case 11:
+            loadYesNo(bOneLineDevice, value);
+            break;
+        case 12:
+            loadYesNo(bBranchCircuitDevice, value);
+            break;
+        case 13:
+            loadYesNo(bWireBlock, value);
+            break;
+    }
+}
+
+RowLoader tblDwgOneLine::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblDwgOneLine*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblDwgOneLine::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixDwgOneLine, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sDescription, value);
-                break;
-            case 2:
-                loadText(sBlockName, bNullSBlockName, value);
-                break;
-            case 3:
-                loadText(sImageName, value);
-                break;
-            case 4:
-                loadYesNo(bCanDelete, value);
-                break;
-            case 5:
-                loadLong(iOneLineDeviceDefault, bNullIOneLineDeviceDefault, value);
-                break;
-            case 6:
-                loadText(sBranchCircuitDeviceDefault, bNullSBranchCircuitDeviceDefault, value);
-                break;
-            case 7:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 8:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 9:
-                loadYesNo(bCanRotate, value);
-                break;
-            case 10:
-                loadLong(iSortOrder, value);
-                break;
-            case 11:
-                loadYesNo(bOneLineDevice, value);
-                break;
-            case 12:
-                loadYesNo(bBranchCircuitDevice, value);
-                break;
-            case 13:
-                loadYesNo(bWireBlock, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblDwgOneLine::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
 bool tblDwgOneLine::FindBySDescription(CString sDescription) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, "sDescription", textKey(sDescription), row))
+    if (!findRow(pDatabase, kTable, "sDescription", textKey(sDescription), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
@@ -163,15 +170,13 @@ void tblDwgOneLine::SetCurrentIndex(CString index) {
 }
 
 void tblDwgOneLine::MoveFirst() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::First, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblDwgOneLine::MoveNext() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Next, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 bool tblDwgOneLine::IsEOF() {
@@ -237,12 +242,11 @@ bool tblDwgOneLine::Update() {
     }
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

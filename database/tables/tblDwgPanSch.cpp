@@ -161,101 +161,109 @@ void tblDwgPanSch::ClearDirty() {
     bDirtyS3Wrap = false;
 }
 
+void tblDwgPanSch::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixDwgPanSch, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(iSortOrder, value);
+            break;
+        case 2:
+            loadText(sDescription, value);
+            break;
+        case 3:
+            loadText(sSinglePhaseBlockName, bNullSSinglePhaseBlockName, value);
+            break;
+        case 4:
+            loadText(sThreePhaseBlockName, bNullSThreePhaseBlockName, value);
+            break;
+        case 5:
+            loadLong(iDefaultPanelType, bNullIDefaultPanelType, value);
+            break;
+        case 6:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 7:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 8:
+            loadLong(iBlockStyle, value);
+            break;
+        case 9:
+            loadText(sHeader1Phase, bNullSHeader1Phase, value);
+            break;
+        case 10:
+            loadText(sHeader3Phase, bNullSHeader3Phase, value);
+            break;
+        case 11:
+            loadText(sFooter1Phase, bNullSFooter1Phase, value);
+            break;
+        case 12:
+            loadText(sFooter3Phase, bNullSFooter3Phase, value);
+            break;
+        case 13:
+            loadText(sBody1Phase1, bNullSBody1Phase1, value);
+            break;
+        case 14:
+            loadText(sBody3Phase1, bNullSBody3Phase1, value);
+            break;
+        case 15:
+            loadText(sBody3Phase2, bNullSBody3Phase2, value);
+            break;
+        case 16:
+            loadText(sBody3Phase3, bNullSBody3Phase3, value);
+            break;
+        case 17:
+            loadText(sBody1Phase4, bNullSBody1Phase4, value);
+            break;
+        case 18:
+            loadText(sBody3Phase4, bNullSBody3Phase4, value);
+            break;
+        case 19:
+            loadText(sHeader2Phase, bNullSHeader2Phase, value);
+            break;
+        case 20:
+            loadText(sFooter2Phase, bNullSFooter2Phase, value);
+            break;
+        case 21:
+            loadText(sBody2Phase1, bNullSBody2Phase1, value);
+            break;
+        case 22:
+            loadText(sBody2Phase2, bNullSBody2Phase2, value);
+            break;
+        case 23:
+            loadText(sBody2Phase4, bNullSBody2Phase4, value);
+            break;
+        case 24:
+            loadText(s1Wrap, bNullS1Wrap, value);
+            break;
+        case 25:
+            loadText(s2Wrap, bNullS2Wrap, value);
+            break;
+        case 26:
+            loadText(s3Wrap, bNullS3Wrap, value);
+            break;
+    }
+}
+
+RowLoader tblDwgPanSch::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblDwgPanSch*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblDwgPanSch::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixDwgPanSch, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(iSortOrder, value);
-                break;
-            case 2:
-                loadText(sDescription, value);
-                break;
-            case 3:
-                loadText(sSinglePhaseBlockName, bNullSSinglePhaseBlockName, value);
-                break;
-            case 4:
-                loadText(sThreePhaseBlockName, bNullSThreePhaseBlockName, value);
-                break;
-            case 5:
-                loadLong(iDefaultPanelType, bNullIDefaultPanelType, value);
-                break;
-            case 6:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 7:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 8:
-                loadLong(iBlockStyle, value);
-                break;
-            case 9:
-                loadText(sHeader1Phase, bNullSHeader1Phase, value);
-                break;
-            case 10:
-                loadText(sHeader3Phase, bNullSHeader3Phase, value);
-                break;
-            case 11:
-                loadText(sFooter1Phase, bNullSFooter1Phase, value);
-                break;
-            case 12:
-                loadText(sFooter3Phase, bNullSFooter3Phase, value);
-                break;
-            case 13:
-                loadText(sBody1Phase1, bNullSBody1Phase1, value);
-                break;
-            case 14:
-                loadText(sBody3Phase1, bNullSBody3Phase1, value);
-                break;
-            case 15:
-                loadText(sBody3Phase2, bNullSBody3Phase2, value);
-                break;
-            case 16:
-                loadText(sBody3Phase3, bNullSBody3Phase3, value);
-                break;
-            case 17:
-                loadText(sBody1Phase4, bNullSBody1Phase4, value);
-                break;
-            case 18:
-                loadText(sBody3Phase4, bNullSBody3Phase4, value);
-                break;
-            case 19:
-                loadText(sHeader2Phase, bNullSHeader2Phase, value);
-                break;
-            case 20:
-                loadText(sFooter2Phase, bNullSFooter2Phase, value);
-                break;
-            case 21:
-                loadText(sBody2Phase1, bNullSBody2Phase1, value);
-                break;
-            case 22:
-                loadText(sBody2Phase2, bNullSBody2Phase2, value);
-                break;
-            case 23:
-                loadText(sBody2Phase4, bNullSBody2Phase4, value);
-                break;
-            case 24:
-                loadText(s1Wrap, bNullS1Wrap, value);
-                break;
-            case 25:
-                loadText(s2Wrap, bNullS2Wrap, value);
-                break;
-            case 26:
-                loadText(s3Wrap, bNullS3Wrap, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblDwgPanSch::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
@@ -264,15 +272,13 @@ void tblDwgPanSch::SetCurrentIndex(CString index) {
 }
 
 void tblDwgPanSch::MoveFirst() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::First, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblDwgPanSch::MoveNext() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Next, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 bool tblDwgPanSch::IsEOF() {
@@ -363,12 +369,11 @@ bool tblDwgPanSch::Update() {
     }
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

@@ -84,62 +84,70 @@ void tblDwgPanel::ClearDirty() {
     bDirtySBlockName3d = false;
 }
 
+void tblDwgPanel::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixDwgPanel, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(iSortOrder, value);
+            break;
+        case 2:
+            loadText(sDescription, value);
+            break;
+        case 3:
+            loadText(sBlockName, value);
+            break;
+        case 4:
+            loadYesNo(bToScale, value);
+            break;
+        case 5:
+            loadYesNo(bRotate, value);
+            break;
+        case 6:
+            loadLong(iCustomSize, bNullICustomSize, value);
+            break;
+        case 7:
+            loadYesNo(bIncludeAccess, value);
+            break;
+        case 8:
+            loadLong(iPanelType, bNullIPanelType, value);
+            break;
+        case 9:
+            loadLong(iDefaultPanelType, bNullIDefaultPanelType, value);
+            break;
+        case 10:
+            loadDouble(dMaxKVA, bNullDMaxKVA, value);
+            break;
+        case 11:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 12:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 13:
+            loadText(sBlockName3d, bNullSBlockName3d, value);
+            break;
+    }
+}
+
+RowLoader tblDwgPanel::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblDwgPanel*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblDwgPanel::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixDwgPanel, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(iSortOrder, value);
-                break;
-            case 2:
-                loadText(sDescription, value);
-                break;
-            case 3:
-                loadText(sBlockName, value);
-                break;
-            case 4:
-                loadYesNo(bToScale, value);
-                break;
-            case 5:
-                loadYesNo(bRotate, value);
-                break;
-            case 6:
-                loadLong(iCustomSize, bNullICustomSize, value);
-                break;
-            case 7:
-                loadYesNo(bIncludeAccess, value);
-                break;
-            case 8:
-                loadLong(iPanelType, bNullIPanelType, value);
-                break;
-            case 9:
-                loadLong(iDefaultPanelType, bNullIDefaultPanelType, value);
-                break;
-            case 10:
-                loadDouble(dMaxKVA, bNullDMaxKVA, value);
-                break;
-            case 11:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 12:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 13:
-                loadText(sBlockName3d, bNullSBlockName3d, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblDwgPanel::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
@@ -148,15 +156,13 @@ void tblDwgPanel::SetCurrentIndex(CString index) {
 }
 
 void tblDwgPanel::MoveFirst() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::First, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblDwgPanel::MoveNext() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Next, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 bool tblDwgPanel::IsEOF() {
@@ -221,12 +227,11 @@ bool tblDwgPanel::Update() {
     }
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

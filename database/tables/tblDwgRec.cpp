@@ -62,47 +62,55 @@ void tblDwgRec::ClearDirty() {
     bDirtySBlockName3d = false;
 }
 
+void tblDwgRec::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixDwgRec, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(iSortOrder, value);
+            break;
+        case 2:
+            loadText(sDescription, value);
+            break;
+        case 3:
+            loadText(sBlockName, value);
+            break;
+        case 4:
+            loadYesNo(bToScale, value);
+            break;
+        case 5:
+            loadYesNo(bRotate, value);
+            break;
+        case 6:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 7:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 8:
+            loadText(sBlockName3d, bNullSBlockName3d, value);
+            break;
+    }
+}
+
+RowLoader tblDwgRec::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblDwgRec*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblDwgRec::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixDwgRec, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(iSortOrder, value);
-                break;
-            case 2:
-                loadText(sDescription, value);
-                break;
-            case 3:
-                loadText(sBlockName, value);
-                break;
-            case 4:
-                loadYesNo(bToScale, value);
-                break;
-            case 5:
-                loadYesNo(bRotate, value);
-                break;
-            case 6:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 7:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 8:
-                loadText(sBlockName3d, bNullSBlockName3d, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblDwgRec::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
@@ -111,15 +119,13 @@ void tblDwgRec::SetCurrentIndex(CString index) {
 }
 
 void tblDwgRec::MoveFirst() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::First, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblDwgRec::MoveNext() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Next, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 bool tblDwgRec::IsEOF() {
@@ -174,12 +180,11 @@ bool tblDwgRec::Update() {
     }
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

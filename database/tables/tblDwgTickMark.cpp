@@ -52,46 +52,53 @@ void tblDwgTickMark::ClearDirty() {
     bDirtyIMasterDatabaseIndex = false;
 }
 
+void tblDwgTickMark::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixDwgTickMark, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sKey, value);
+            break;
+        case 2:
+            loadText(sBlockName, value);
+            break;
+        case 3:
+            loadDouble(dExtraSpacing, value);
+            break;
+        case 4:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 5:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+    }
+}
+
+RowLoader tblDwgTickMark::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblDwgTickMark*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblDwgTickMark::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixDwgTickMark, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sKey, value);
-                break;
-            case 2:
-                loadText(sBlockName, value);
-                break;
-            case 3:
-                loadDouble(dExtraSpacing, value);
-                break;
-            case 4:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 5:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblDwgTickMark::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
 bool tblDwgTickMark::FindBySKey(CString sKey) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, "sKey", textKey(sKey), row))
+    if (!findRow(pDatabase, kTable, "sKey", textKey(sKey), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
@@ -133,12 +140,11 @@ bool tblDwgTickMark::Update() {
     }
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

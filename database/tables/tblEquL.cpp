@@ -438,290 +438,298 @@ void tblEquL::ClearDirty() {
     bDirtyICircuitPhase1 = false;
 }
 
+void tblEquL::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixEquL, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixRoomL, bNullIxRoomL, value);
+            break;
+        case 2:
+            loadLong(ixDwgEqu, value);
+            break;
+        case 3:
+            loadLong(ixCircuit1, bNullIxCircuit1, value);
+            break;
+        case 4:
+            loadLong(ixSwitchGroup1, bNullIxSwitchGroup1, value);
+            break;
+        case 5:
+            loadLong(ixJbox, bNullIxJbox, value);
+            break;
+        case 6:
+            loadLong(ixLayerSystem, value);
+            break;
+        case 7:
+            loadLong(ixDiscLayerSystem, bNullIxDiscLayerSystem, value);
+            break;
+        case 8:
+            loadText(EQU_CALLOUT, value);
+            break;
+        case 9:
+            loadText(V_P_W, value);
+            break;
+        case 10:
+            loadText(LOAD_DES, value);
+            break;
+        case 11:
+            loadText(NEMA, value);
+            break;
+        case 12:
+            loadText(GND, value);
+            break;
+        case 13:
+            loadText(ISO_GND, value);
+            break;
+        case 14:
+            loadDouble(dAmps, value);
+            break;
+        case 15:
+            loadText(LT_DESC_1, value);
+            break;
+        case 16:
+            loadDouble(LT_CON_1, value);
+            break;
+        case 17:
+            loadText(LT_HP_1, value);
+            break;
+        case 18:
+            loadDouble(LT_CAL_1, value);
+            break;
+        case 19:
+            loadDouble(LT_FAC_1, value);
+            break;
+        case 20:
+            loadText(LT_DESC_2, value);
+            break;
+        case 21:
+            loadDouble(LT_CON_2, value);
+            break;
+        case 22:
+            loadText(LT_HP_2, value);
+            break;
+        case 23:
+            loadDouble(LT_CAL_2, value);
+            break;
+        case 24:
+            loadDouble(LT_FAC_2, value);
+            break;
+        case 25:
+            loadText(LT_DESC_3, value);
+            break;
+        case 26:
+            loadDouble(LT_CON_3, value);
+            break;
+        case 27:
+            loadText(LT_HP_3, value);
+            break;
+        case 28:
+            loadDouble(LT_CAL_3, value);
+            break;
+        case 29:
+            loadDouble(LT_FAC_3, value);
+            break;
+        case 30:
+            loadText(LT_DESC_4, value);
+            break;
+        case 31:
+            loadDouble(LT_CON_4, value);
+            break;
+        case 32:
+            loadText(LT_HP_4, value);
+            break;
+        case 33:
+            loadDouble(LT_CAL_4, value);
+            break;
+        case 34:
+            loadDouble(LT_FAC_4, value);
+            break;
+        case 35:
+            loadDouble(MCA, bNullMCA, value);
+            break;
+        case 36:
+            loadDouble(MOCP, bNullMOCP, value);
+            break;
+        case 37:
+            loadText(D_NOTE, value);
+            break;
+        case 38:
+            loadText(R_NOTE, value);
+            break;
+        case 39:
+            loadDouble(dX, bNullDX, value);
+            break;
+        case 40:
+            loadDouble(dY, bNullDY, value);
+            break;
+        case 41:
+            loadDouble(dZ, bNullDZ, value);
+            break;
+        case 42:
+            loadYesNo(bMirrored, bNullBMirrored, value);
+            break;
+        case 43:
+            loadDouble(dRotation, bNullDRotation, value);
+            break;
+        case 44:
+            loadDouble(dDiscX, bNullDDiscX, value);
+            break;
+        case 45:
+            loadDouble(dDiscY, bNullDDiscY, value);
+            break;
+        case 46:
+            loadYesNo(bDisconnectMirrored, bNullBDisconnectMirrored, value);
+            break;
+        case 47:
+            loadDouble(dDisconnectRotation, bNullDDisconnectRotation, value);
+            break;
+        case 48:
+            loadYesNo(bInsertedOnDrawing, value);
+            break;
+        case 49:
+            loadText(sDrawing, bNullSDrawing, value);
+            break;
+        case 50:
+            loadYesNo(bDeleted, value);
+            break;
+        case 51:
+            loadYesNo(bShowOnOneLine, value);
+            break;
+        case 52:
+            loadYesNo(bShowInSchedule, value);
+            break;
+        case 53:
+            loadText(sSchNote1, value);
+            break;
+        case 54:
+            loadText(sSchNote2, value);
+            break;
+        case 55:
+            loadText(sSchNote3, value);
+            break;
+        case 56:
+            loadLong(iAlignmentPointNumber, bNullIAlignmentPointNumber, value);
+            break;
+        case 57:
+            loadLong(dDiscZ, bNullDDiscZ, value);
+            break;
+        case 58:
+            loadText(sLocation, bNullSLocation, value);
+            break;
+        case 59:
+            loadLong(ixBreakerMCA, bNullIxBreakerMCA, value);
+            break;
+        case 60:
+            loadLong(ixBreakerMOCP, bNullIxBreakerMOCP, value);
+            break;
+        case 61:
+            loadDouble(dFLA, bNullDFLA, value);
+            break;
+        case 62:
+            loadText(sControlWiringBy, bNullSControlWiringBy, value);
+            break;
+        case 63:
+            loadText(sProvidedBy, bNullSProvidedBy, value);
+            break;
+        case 64:
+            loadText(sInstalledBy, bNullSInstalledBy, value);
+            break;
+        case 65:
+            loadText(sDescription, bNullSDescription, value);
+            break;
+        case 66:
+            loadText(sSheet, bNullSSheet, value);
+            break;
+        case 67:
+            loadText(sDiscProvidedBy, bNullSDiscProvidedBy, value);
+            break;
+        case 68:
+            loadText(sDiscInstalledBy, bNullSDiscInstalledBy, value);
+            break;
+        case 69:
+            loadText(sDiscDescription, bNullSDiscDescription, value);
+            break;
+        case 70:
+            loadText(sDiscSchNote1, bNullSDiscSchNote1, value);
+            break;
+        case 71:
+            loadText(sDiscSchNote2, bNullSDiscSchNote2, value);
+            break;
+        case 72:
+            loadText(sDiscSchNote3, bNullSDiscSchNote3, value);
+            break;
+        case 73:
+            loadLong(ixBreakerDiscFuse, bNullIxBreakerDiscFuse, value);
+            break;
+        case 74:
+            loadText(sDiscFuseType, bNullSDiscFuseType, value);
+            break;
+        case 75:
+            loadText(sStarterProvidedBy, bNullSStarterProvidedBy, value);
+            break;
+        case 76:
+            loadText(sStarterInstalledBy, bNullSStarterInstalledBy, value);
+            break;
+        case 77:
+            loadText(sStarterDescription, bNullSStarterDescription, value);
+            break;
+        case 78:
+            loadText(sStarterSchNote1, bNullSStarterSchNote1, value);
+            break;
+        case 79:
+            loadText(sStarterSchNote2, bNullSStarterSchNote2, value);
+            break;
+        case 80:
+            loadText(sStarterSchNote3, bNullSStarterSchNote3, value);
+            break;
+        case 81:
+            loadDouble(dStarterThermalOverload, bNullDStarterThermalOverload, value);
+            break;
+        case 82:
+            loadText(sStarterNemaSize, bNullSStarterNemaSize, value);
+            break;
+        case 83:
+            loadText(sStarterNemaEnclosure, bNullSStarterNemaEnclosure, value);
+            break;
+        case 84:
+            loadText(sConduit, bNullSConduit, value);
+            break;
+        case 85:
+            loadDouble(dMCA, bNullDMCA, value);
+            break;
+        case 86:
+            loadDouble(dMOCP, bNullDMOCP, value);
+            break;
+        case 87:
+            loadLong(iID, value);
+            break;
+        case 88:
+            loadLong(ixEquSGroup, bNullIxEquSGroup, value);
+            break;
+        case 89:
+            loadLong(iCircuitPhase1, value);
+            break;
+    }
+}
+
+RowLoader tblEquL::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblEquL*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblEquL::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixEquL, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixRoomL, bNullIxRoomL, value);
-                break;
-            case 2:
-                loadLong(ixDwgEqu, value);
-                break;
-            case 3:
-                loadLong(ixCircuit1, bNullIxCircuit1, value);
-                break;
-            case 4:
-                loadLong(ixSwitchGroup1, bNullIxSwitchGroup1, value);
-                break;
-            case 5:
-                loadLong(ixJbox, bNullIxJbox, value);
-                break;
-            case 6:
-                loadLong(ixLayerSystem, value);
-                break;
-            case 7:
-                loadLong(ixDiscLayerSystem, bNullIxDiscLayerSystem, value);
-                break;
-            case 8:
-                loadText(EQU_CALLOUT, value);
-                break;
-            case 9:
-                loadText(V_P_W, value);
-                break;
-            case 10:
-                loadText(LOAD_DES, value);
-                break;
-            case 11:
-                loadText(NEMA, value);
-                break;
-            case 12:
-                loadText(GND, value);
-                break;
-            case 13:
-                loadText(ISO_GND, value);
-                break;
-            case 14:
-                loadDouble(dAmps, value);
-                break;
-            case 15:
-                loadText(LT_DESC_1, value);
-                break;
-            case 16:
-                loadDouble(LT_CON_1, value);
-                break;
-            case 17:
-                loadText(LT_HP_1, value);
-                break;
-            case 18:
-                loadDouble(LT_CAL_1, value);
-                break;
-            case 19:
-                loadDouble(LT_FAC_1, value);
-                break;
-            case 20:
-                loadText(LT_DESC_2, value);
-                break;
-            case 21:
-                loadDouble(LT_CON_2, value);
-                break;
-            case 22:
-                loadText(LT_HP_2, value);
-                break;
-            case 23:
-                loadDouble(LT_CAL_2, value);
-                break;
-            case 24:
-                loadDouble(LT_FAC_2, value);
-                break;
-            case 25:
-                loadText(LT_DESC_3, value);
-                break;
-            case 26:
-                loadDouble(LT_CON_3, value);
-                break;
-            case 27:
-                loadText(LT_HP_3, value);
-                break;
-            case 28:
-                loadDouble(LT_CAL_3, value);
-                break;
-            case 29:
-                loadDouble(LT_FAC_3, value);
-                break;
-            case 30:
-                loadText(LT_DESC_4, value);
-                break;
-            case 31:
-                loadDouble(LT_CON_4, value);
-                break;
-            case 32:
-                loadText(LT_HP_4, value);
-                break;
-            case 33:
-                loadDouble(LT_CAL_4, value);
-                break;
-            case 34:
-                loadDouble(LT_FAC_4, value);
-                break;
-            case 35:
-                loadDouble(MCA, bNullMCA, value);
-                break;
-            case 36:
-                loadDouble(MOCP, bNullMOCP, value);
-                break;
-            case 37:
-                loadText(D_NOTE, value);
-                break;
-            case 38:
-                loadText(R_NOTE, value);
-                break;
-            case 39:
-                loadDouble(dX, bNullDX, value);
-                break;
-            case 40:
-                loadDouble(dY, bNullDY, value);
-                break;
-            case 41:
-                loadDouble(dZ, bNullDZ, value);
-                break;
-            case 42:
-                loadYesNo(bMirrored, bNullBMirrored, value);
-                break;
-            case 43:
-                loadDouble(dRotation, bNullDRotation, value);
-                break;
-            case 44:
-                loadDouble(dDiscX, bNullDDiscX, value);
-                break;
-            case 45:
-                loadDouble(dDiscY, bNullDDiscY, value);
-                break;
-            case 46:
-                loadYesNo(bDisconnectMirrored, bNullBDisconnectMirrored, value);
-                break;
-            case 47:
-                loadDouble(dDisconnectRotation, bNullDDisconnectRotation, value);
-                break;
-            case 48:
-                loadYesNo(bInsertedOnDrawing, value);
-                break;
-            case 49:
-                loadText(sDrawing, bNullSDrawing, value);
-                break;
-            case 50:
-                loadYesNo(bDeleted, value);
-                break;
-            case 51:
-                loadYesNo(bShowOnOneLine, value);
-                break;
-            case 52:
-                loadYesNo(bShowInSchedule, value);
-                break;
-            case 53:
-                loadText(sSchNote1, value);
-                break;
-            case 54:
-                loadText(sSchNote2, value);
-                break;
-            case 55:
-                loadText(sSchNote3, value);
-                break;
-            case 56:
-                loadLong(iAlignmentPointNumber, bNullIAlignmentPointNumber, value);
-                break;
-            case 57:
-                loadLong(dDiscZ, bNullDDiscZ, value);
-                break;
-            case 58:
-                loadText(sLocation, bNullSLocation, value);
-                break;
-            case 59:
-                loadLong(ixBreakerMCA, bNullIxBreakerMCA, value);
-                break;
-            case 60:
-                loadLong(ixBreakerMOCP, bNullIxBreakerMOCP, value);
-                break;
-            case 61:
-                loadDouble(dFLA, bNullDFLA, value);
-                break;
-            case 62:
-                loadText(sControlWiringBy, bNullSControlWiringBy, value);
-                break;
-            case 63:
-                loadText(sProvidedBy, bNullSProvidedBy, value);
-                break;
-            case 64:
-                loadText(sInstalledBy, bNullSInstalledBy, value);
-                break;
-            case 65:
-                loadText(sDescription, bNullSDescription, value);
-                break;
-            case 66:
-                loadText(sSheet, bNullSSheet, value);
-                break;
-            case 67:
-                loadText(sDiscProvidedBy, bNullSDiscProvidedBy, value);
-                break;
-            case 68:
-                loadText(sDiscInstalledBy, bNullSDiscInstalledBy, value);
-                break;
-            case 69:
-                loadText(sDiscDescription, bNullSDiscDescription, value);
-                break;
-            case 70:
-                loadText(sDiscSchNote1, bNullSDiscSchNote1, value);
-                break;
-            case 71:
-                loadText(sDiscSchNote2, bNullSDiscSchNote2, value);
-                break;
-            case 72:
-                loadText(sDiscSchNote3, bNullSDiscSchNote3, value);
-                break;
-            case 73:
-                loadLong(ixBreakerDiscFuse, bNullIxBreakerDiscFuse, value);
-                break;
-            case 74:
-                loadText(sDiscFuseType, bNullSDiscFuseType, value);
-                break;
-            case 75:
-                loadText(sStarterProvidedBy, bNullSStarterProvidedBy, value);
-                break;
-            case 76:
-                loadText(sStarterInstalledBy, bNullSStarterInstalledBy, value);
-                break;
-            case 77:
-                loadText(sStarterDescription, bNullSStarterDescription, value);
-                break;
-            case 78:
-                loadText(sStarterSchNote1, bNullSStarterSchNote1, value);
-                break;
-            case 79:
-                loadText(sStarterSchNote2, bNullSStarterSchNote2, value);
-                break;
-            case 80:
-                loadText(sStarterSchNote3, bNullSStarterSchNote3, value);
-                break;
-            case 81:
-                loadDouble(dStarterThermalOverload, bNullDStarterThermalOverload, value);
-                break;
-            case 82:
-                loadText(sStarterNemaSize, bNullSStarterNemaSize, value);
-                break;
-            case 83:
-                loadText(sStarterNemaEnclosure, bNullSStarterNemaEnclosure, value);
-                break;
-            case 84:
-                loadText(sConduit, bNullSConduit, value);
-                break;
-            case 85:
-                loadDouble(dMCA, bNullDMCA, value);
-                break;
-            case 86:
-                loadDouble(dMOCP, bNullDMOCP, value);
-                break;
-            case 87:
-                loadLong(iID, value);
-                break;
-            case 88:
-                loadLong(ixEquSGroup, bNullIxEquSGroup, value);
-                break;
-            case 89:
-                loadLong(iCircuitPhase1, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblEquL::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 

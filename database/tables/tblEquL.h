@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblEquL {
   public:
     explicit tblEquL(CProjectDatabase* pDatabase);
@@ -260,6 +264,11 @@ class tblEquL {
     long GetICircuitPhase1() const { return iCircuitPhase1; }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixEquL;
     long ixRoomL;

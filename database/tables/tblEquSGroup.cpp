@@ -45,34 +45,42 @@ void tblEquSGroup::ClearDirty() {
     bDirtySScheduleNote = false;
 }
 
+void tblEquSGroup::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixEquSGroup, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sName, value);
+            break;
+        case 2:
+            loadText(orderBy, value);
+            break;
+        case 3:
+            loadYesNo(bShowUnused, value);
+            break;
+        case 4:
+            loadText(sScheduleNote, value);
+            break;
+    }
+}
+
+RowLoader tblEquSGroup::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblEquSGroup*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblEquSGroup::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixEquSGroup, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sName, value);
-                break;
-            case 2:
-                loadText(orderBy, value);
-                break;
-            case 3:
-                loadYesNo(bShowUnused, value);
-                break;
-            case 4:
-                loadText(sScheduleNote, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblEquSGroup::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

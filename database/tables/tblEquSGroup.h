@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblEquSGroup {
   public:
     explicit tblEquSGroup(CProjectDatabase* pDatabase);
@@ -26,6 +30,11 @@ class tblEquSGroup {
     CString GetSScheduleNote() const { return sScheduleNote; }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixEquSGroup;
     CString sName;

@@ -54,41 +54,49 @@ void tblFloor::ClearDirty() {
     bDirtyIxPlumbFloor = false;
 }
 
+void tblFloor::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixFloor, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sDescription, value);
+            break;
+        case 2:
+            loadDouble(dElevation, value);
+            break;
+        case 3:
+            loadDouble(dCeilingHeight, value);
+            break;
+        case 4:
+            loadDouble(dFloorToFloorHeight, value);
+            break;
+        case 5:
+            loadLong(ixHVACFloor, bNullIxHVACFloor, value);
+            break;
+        case 6:
+            loadLong(ixPlumbFloor, bNullIxPlumbFloor, value);
+            break;
+    }
+}
+
+RowLoader tblFloor::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblFloor*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblFloor::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixFloor, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sDescription, value);
-                break;
-            case 2:
-                loadDouble(dElevation, value);
-                break;
-            case 3:
-                loadDouble(dCeilingHeight, value);
-                break;
-            case 4:
-                loadDouble(dFloorToFloorHeight, value);
-                break;
-            case 5:
-                loadLong(ixHVACFloor, bNullIxHVACFloor, value);
-                break;
-            case 6:
-                loadLong(ixPlumbFloor, bNullIxPlumbFloor, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblFloor::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 

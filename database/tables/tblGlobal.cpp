@@ -47,43 +47,50 @@ void tblGlobal::ClearDirty() {
     bDirtyDNumber = false;
 }
 
+void tblGlobal::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixGlobal, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sKey, value);
+            break;
+        case 2:
+            loadYesNo(bNumeric, value);
+            break;
+        case 3:
+            loadText(sText, bNullSText, value);
+            break;
+        case 4:
+            loadDouble(dNumber, bNullDNumber, value);
+            break;
+    }
+}
+
+RowLoader tblGlobal::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblGlobal*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblGlobal::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixGlobal, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sKey, value);
-                break;
-            case 2:
-                loadYesNo(bNumeric, value);
-                break;
-            case 3:
-                loadText(sText, bNullSText, value);
-                break;
-            case 4:
-                loadDouble(dNumber, bNullDNumber, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblGlobal::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
 bool tblGlobal::FindBySKey(CString sKey) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, "sKey", textKey(sKey), row))
+    if (!findRow(pDatabase, kTable, "sKey", textKey(sKey), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
@@ -121,12 +128,11 @@ bool tblGlobal::Update() {
         values.addDouble("dNumber", dNumber, bNullDNumber);
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

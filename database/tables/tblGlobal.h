@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblGlobal {
   public:
     explicit tblGlobal(CProjectDatabase* pDatabase);
@@ -58,7 +62,14 @@ class tblGlobal {
     }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
+    // The row transfer an Update reads the stored row back into, refilled by the next.
+    VARIANT rowTransfer;
     long ixGlobal;
     CString sKey;
     bool bNumeric;

@@ -77,61 +77,69 @@ void tblJbox::ClearDirty() {
     bDirtyD3DDistance = false;
 }
 
+void tblJbox::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixJbox, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixLayerSystem, value);
+            break;
+        case 2:
+            loadLong(ixRoomL, bNullIxRoomL, value);
+            break;
+        case 3:
+            loadDouble(dX, value);
+            break;
+        case 4:
+            loadDouble(dY, bNullDY, value);
+            break;
+        case 5:
+            loadDouble(dZ, value);
+            break;
+        case 6:
+            loadYesNo(bMirrored, value);
+            break;
+        case 7:
+            loadDouble(dRotation, value);
+            break;
+        case 8:
+            loadText(sDrawing, value);
+            break;
+        case 9:
+            loadYesNo(bDeleted, value);
+            break;
+        case 10:
+            loadLong(ixJboxS, bNullIxJboxS, value);
+            break;
+        case 11:
+            loadLong(iAlignmentPointNumber, value);
+            break;
+        case 12:
+            loadDouble(d3DAngle, value);
+            break;
+        case 13:
+            loadDouble(d3DDistance, value);
+            break;
+    }
+}
+
+RowLoader tblJbox::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblJbox*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblJbox::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixJbox, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixLayerSystem, value);
-                break;
-            case 2:
-                loadLong(ixRoomL, bNullIxRoomL, value);
-                break;
-            case 3:
-                loadDouble(dX, value);
-                break;
-            case 4:
-                loadDouble(dY, bNullDY, value);
-                break;
-            case 5:
-                loadDouble(dZ, value);
-                break;
-            case 6:
-                loadYesNo(bMirrored, value);
-                break;
-            case 7:
-                loadDouble(dRotation, value);
-                break;
-            case 8:
-                loadText(sDrawing, value);
-                break;
-            case 9:
-                loadYesNo(bDeleted, value);
-                break;
-            case 10:
-                loadLong(ixJboxS, bNullIxJboxS, value);
-                break;
-            case 11:
-                loadLong(iAlignmentPointNumber, value);
-                break;
-            case 12:
-                loadDouble(d3DAngle, value);
-                break;
-            case 13:
-                loadDouble(d3DDistance, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblJbox::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

@@ -52,40 +52,48 @@ void tblJboxS::ClearDirty() {
     bDirtyBShowInSchedule = false;
 }
 
+void tblJboxS::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixJboxS, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sDescription, value);
+            break;
+        case 2:
+            loadLong(ixDwgJbox, value);
+            break;
+        case 3:
+            loadText(sSchNote1, value);
+            break;
+        case 4:
+            loadText(sSchNote2, value);
+            break;
+        case 5:
+            loadText(sSchNote3, value);
+            break;
+        case 6:
+            loadYesNo(bShowInSchedule, value);
+            break;
+    }
+}
+
+RowLoader tblJboxS::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblJboxS*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblJboxS::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixJboxS, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sDescription, value);
-                break;
-            case 2:
-                loadLong(ixDwgJbox, value);
-                break;
-            case 3:
-                loadText(sSchNote1, value);
-                break;
-            case 4:
-                loadText(sSchNote2, value);
-                break;
-            case 5:
-                loadText(sSchNote3, value);
-                break;
-            case 6:
-                loadYesNo(bShowInSchedule, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblJboxS::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

@@ -90,58 +90,66 @@ void tblLayer::ClearDirty() {
     bDirtyIMasterDatabaseIndex = false;
 }
 
+void tblLayer::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixLayer, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sName, value);
+            break;
+        case 2:
+            loadYesNo(bRGBColor, value);
+            break;
+        case 3:
+            loadLong(iColor, bNullIColor, value);
+            break;
+        case 4:
+            loadLong(iRed, bNullIRed, value);
+            break;
+        case 5:
+            loadLong(iGreen, bNullIGreen, value);
+            break;
+        case 6:
+            loadLong(iBlue, bNullIBlue, value);
+            break;
+        case 7:
+            loadText(sLinetype, value);
+            break;
+        case 8:
+            loadYesNo(bPlot, value);
+            break;
+        case 9:
+            loadText(sLineweight, bNullSLineweight, value);
+            break;
+        case 10:
+            loadText(sPlotstyle, bNullSPlotstyle, value);
+            break;
+        case 11:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 12:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+    }
+}
+
+RowLoader tblLayer::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblLayer*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblLayer::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixLayer, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sName, value);
-                break;
-            case 2:
-                loadYesNo(bRGBColor, value);
-                break;
-            case 3:
-                loadLong(iColor, bNullIColor, value);
-                break;
-            case 4:
-                loadLong(iRed, bNullIRed, value);
-                break;
-            case 5:
-                loadLong(iGreen, bNullIGreen, value);
-                break;
-            case 6:
-                loadLong(iBlue, bNullIBlue, value);
-                break;
-            case 7:
-                loadText(sLinetype, value);
-                break;
-            case 8:
-                loadYesNo(bPlot, value);
-                break;
-            case 9:
-                loadText(sLineweight, bNullSLineweight, value);
-                break;
-            case 10:
-                loadText(sPlotstyle, bNullSPlotstyle, value);
-                break;
-            case 11:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 12:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblLayer::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

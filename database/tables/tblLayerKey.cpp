@@ -53,37 +53,45 @@ void tblLayerKey::ClearDirty() {
     bDirtyIMasterDatabaseIndex = false;
 }
 
+void tblLayerKey::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixLayerKey, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixLayerSystem, bNullIxLayerSystem, value);
+            break;
+        case 2:
+            loadLong(ixLayer, value);
+            break;
+        case 3:
+            loadText(sKey, value);
+            break;
+        case 4:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 5:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+    }
+}
+
+RowLoader tblLayerKey::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblLayerKey*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblLayerKey::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixLayerKey, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixLayerSystem, bNullIxLayerSystem, value);
-                break;
-            case 2:
-                loadLong(ixLayer, value);
-                break;
-            case 3:
-                loadText(sKey, value);
-                break;
-            case 4:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 5:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblLayerKey::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblLayerKey {
   public:
     tblLayerKey(bool bMasterDb, CProjectDatabase* pDatabase);
@@ -37,6 +41,11 @@ class tblLayerKey {
     }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixLayerKey;
     long ixLayerSystem;

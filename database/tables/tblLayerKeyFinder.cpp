@@ -8,11 +8,10 @@ bool tblLayerKey::FindByIsxLayerSystemKey(long ixLayerSystem, CString sKey) {
     static constexpr qv::rows::TableRef table{"tblLayerKey", "ixLayerKey"};
     const VARIANT system =
         ixLayerSystem == 0 ? VARIANT(makeEmptyVariant()) : qv::rows::longKey(ixLayerSystem);
-    VARIANT row;
     if (!qv::rows::findRow(pDatabase, table, "isxLayerSystemKey", system, qv::rows::textKey(sKey),
-                           row)) {
+                           loader())) {
         return false;
     }
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

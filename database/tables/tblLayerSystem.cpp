@@ -58,43 +58,51 @@ void tblLayerSystem::ClearDirty() {
     bDirtySLayerSuffix = false;
 }
 
+void tblLayerSystem::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixLayerSystem, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sDescription, value);
+            break;
+        case 2:
+            loadLong(iSortOrder, value);
+            break;
+        case 3:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 4:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 5:
+            loadYesNo(bDefault, value);
+            break;
+        case 6:
+            loadText(sLayerPrefix, value);
+            break;
+        case 7:
+            loadText(sLayerSuffix, value);
+            break;
+    }
+}
+
+RowLoader tblLayerSystem::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblLayerSystem*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblLayerSystem::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixLayerSystem, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sDescription, value);
-                break;
-            case 2:
-                loadLong(iSortOrder, value);
-                break;
-            case 3:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 4:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 5:
-                loadYesNo(bDefault, value);
-                break;
-            case 6:
-                loadText(sLayerPrefix, value);
-                break;
-            case 7:
-                loadText(sLayerSuffix, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblLayerSystem::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

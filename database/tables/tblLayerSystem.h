@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblLayerSystem {
   public:
     tblLayerSystem(bool bMasterDb, CProjectDatabase* pDatabase);
@@ -35,6 +39,11 @@ class tblLayerSystem {
     CString GetSLayerSuffix() const { return sLayerSuffix; }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixLayerSystem;
     CString sDescription;

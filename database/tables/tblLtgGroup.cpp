@@ -115,74 +115,82 @@ void tblLtgGroup::ClearDirty() {
     bDirtyDLeaderKinkY = false;
 }
 
+void tblLtgGroup::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixLtgGroup, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sName, value);
+            break;
+        case 2:
+            loadLong(iNumber, value);
+            break;
+        case 3:
+            loadLong(ixRoomL, bNullIxRoomL, value);
+            break;
+        case 4:
+            loadYesNo(bSubtractAreaFromRoom, value);
+            break;
+        case 5:
+            loadDouble(dArea, bNullDArea, value);
+            break;
+        case 6:
+            loadDouble(dLength, bNullDLength, value);
+            break;
+        case 7:
+            loadDouble(dHeight, bNullDHeight, value);
+            break;
+        case 8:
+            loadDouble(dMountingHeight, bNullDMountingHeight, value);
+            break;
+        case 9:
+            loadDouble(dThrowDistance, bNullDThrowDistance, value);
+            break;
+        case 10:
+            loadText(sIlluminanceCategory, bNullSIlluminanceCategory, value);
+            break;
+        case 11:
+            loadDouble(dLightingPowerDensity, bNullDLightingPowerDensity, value);
+            break;
+        case 12:
+            loadDouble(dLabelX, bNullDLabelX, value);
+            break;
+        case 13:
+            loadDouble(dLabelY, bNullDLabelY, value);
+            break;
+        case 14:
+            loadDouble(dLeaderEndX, bNullDLeaderEndX, value);
+            break;
+        case 15:
+            loadDouble(dLeaderEndY, bNullDLeaderEndY, value);
+            break;
+        case 16:
+            loadDouble(dLeaderKinkX, bNullDLeaderKinkX, value);
+            break;
+        case 17:
+            loadDouble(dLeaderKinkY, bNullDLeaderKinkY, value);
+            break;
+    }
+}
+
+RowLoader tblLtgGroup::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblLtgGroup*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblLtgGroup::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixLtgGroup, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sName, value);
-                break;
-            case 2:
-                loadLong(iNumber, value);
-                break;
-            case 3:
-                loadLong(ixRoomL, bNullIxRoomL, value);
-                break;
-            case 4:
-                loadYesNo(bSubtractAreaFromRoom, value);
-                break;
-            case 5:
-                loadDouble(dArea, bNullDArea, value);
-                break;
-            case 6:
-                loadDouble(dLength, bNullDLength, value);
-                break;
-            case 7:
-                loadDouble(dHeight, bNullDHeight, value);
-                break;
-            case 8:
-                loadDouble(dMountingHeight, bNullDMountingHeight, value);
-                break;
-            case 9:
-                loadDouble(dThrowDistance, bNullDThrowDistance, value);
-                break;
-            case 10:
-                loadText(sIlluminanceCategory, bNullSIlluminanceCategory, value);
-                break;
-            case 11:
-                loadDouble(dLightingPowerDensity, bNullDLightingPowerDensity, value);
-                break;
-            case 12:
-                loadDouble(dLabelX, bNullDLabelX, value);
-                break;
-            case 13:
-                loadDouble(dLabelY, bNullDLabelY, value);
-                break;
-            case 14:
-                loadDouble(dLeaderEndX, bNullDLeaderEndX, value);
-                break;
-            case 15:
-                loadDouble(dLeaderEndY, bNullDLeaderEndY, value);
-                break;
-            case 16:
-                loadDouble(dLeaderKinkX, bNullDLeaderKinkX, value);
-                break;
-            case 17:
-                loadDouble(dLeaderKinkY, bNullDLeaderKinkY, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblLtgGroup::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
@@ -239,12 +247,11 @@ bool tblLtgGroup::Update() {
         values.addDouble("dLeaderKinkY", dLeaderKinkY, bNullDLeaderKinkY);
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

@@ -45,51 +45,57 @@ void tblLtgGroupBoundary::ClearDirty() {
     bDirtyDY = false;
 }
 
+void tblLtgGroupBoundary::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixLtgGroupBoundary, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixLtgGroup, value);
+            break;
+        case 2:
+            loadLong(iNumber, value);
+            break;
+        case 3:
+            loadDouble(dX, value);
+            break;
+        case 4:
+            loadDouble(dY, value);
+            break;
+    }
+}
+
+RowLoader tblLtgGroupBoundary::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblLtgGroupBoundary*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblLtgGroupBoundary::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixLtgGroupBoundary, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixLtgGroup, value);
-                break;
-            case 2:
-                loadLong(iNumber, value);
-                break;
-            case 3:
-                loadDouble(dX, value);
-                break;
-            case 4:
-                loadDouble(dY, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblLtgGroupBoundary::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
 bool tblLtgGroupBoundary::FindByIxLtgGroupBoundaryOrder(long ixLtgGroup, long iNumber) {
-    VARIANT row;
     if (!findRow(pDatabase, kTable, "ixLtgGroupBoundaryOrder", longKey(ixLtgGroup),
-                 longKey(iNumber), row))
+                 longKey(iNumber), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
 void tblLtgGroupBoundary::MoveNext() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Next, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 bool tblLtgGroupBoundary::IsEOF() {
@@ -130,12 +136,11 @@ bool tblLtgGroupBoundary::Update() {
         values.addDouble("dY", dY);
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

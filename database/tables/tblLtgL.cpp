@@ -153,103 +153,111 @@ void tblLtgL::ClearDirty() {
     bDirtyICircuitPhase3 = false;
 }
 
+void tblLtgL::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixLtgL, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixLtgS, value);
+            break;
+        case 2:
+            loadLong(ixRoomL, bNullIxRoomL, value);
+            break;
+        case 3:
+            loadLong(ixCircuit1, bNullIxCircuit1, value);
+            break;
+        case 4:
+            loadLong(ixCircuit2, bNullIxCircuit2, value);
+            break;
+        case 5:
+            loadLong(ixSwitchGroup1, bNullIxSwitchGroup1, value);
+            break;
+        case 6:
+            loadLong(ixSwitchGroup2, bNullIxSwitchGroup2, value);
+            break;
+        case 7:
+            loadLong(ixJbox, bNullIxJbox, value);
+            break;
+        case 8:
+            loadLong(ixLayerSystem, value);
+            break;
+        case 9:
+            loadDouble(dX, value);
+            break;
+        case 10:
+            loadDouble(dY, value);
+            break;
+        case 11:
+            loadDouble(dZ, value);
+            break;
+        case 12:
+            loadYesNo(bMirrored, value);
+            break;
+        case 13:
+            loadDouble(dRotation, value);
+            break;
+        case 14:
+            loadText(sDrawing, value);
+            break;
+        case 15:
+            loadDouble(TILT, bNullTILT, value);
+            break;
+        case 16:
+            loadDouble(ROLL, bNullROLL, value);
+            break;
+        case 17:
+            loadYesNo(bDeleted, value);
+            break;
+        case 18:
+            loadLong(ixLtgGroup, bNullIxLtgGroup, value);
+            break;
+        case 19:
+            loadLong(iExempt, bNullIExempt, value);
+            break;
+        case 20:
+            loadLong(ixCircuit3, bNullIxCircuit3, value);
+            break;
+        case 21:
+            loadLong(ixSwitchGroup3, bNullIxSwitchGroup3, value);
+            break;
+        case 22:
+            loadYesNo(bIsEgress, value);
+            break;
+        case 23:
+            loadYesNo(bIsOutdoor, value);
+            break;
+        case 24:
+            loadLong(iAlignmentPointNumber, value);
+            break;
+        case 25:
+            loadLong(iCircuitPhase1, value);
+            break;
+        case 26:
+            loadLong(iCircuitPhase2, value);
+            break;
+        case 27:
+            loadLong(iCircuitPhase3, value);
+            break;
+    }
+}
+
+RowLoader tblLtgL::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblLtgL*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblLtgL::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixLtgL, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixLtgS, value);
-                break;
-            case 2:
-                loadLong(ixRoomL, bNullIxRoomL, value);
-                break;
-            case 3:
-                loadLong(ixCircuit1, bNullIxCircuit1, value);
-                break;
-            case 4:
-                loadLong(ixCircuit2, bNullIxCircuit2, value);
-                break;
-            case 5:
-                loadLong(ixSwitchGroup1, bNullIxSwitchGroup1, value);
-                break;
-            case 6:
-                loadLong(ixSwitchGroup2, bNullIxSwitchGroup2, value);
-                break;
-            case 7:
-                loadLong(ixJbox, bNullIxJbox, value);
-                break;
-            case 8:
-                loadLong(ixLayerSystem, value);
-                break;
-            case 9:
-                loadDouble(dX, value);
-                break;
-            case 10:
-                loadDouble(dY, value);
-                break;
-            case 11:
-                loadDouble(dZ, value);
-                break;
-            case 12:
-                loadYesNo(bMirrored, value);
-                break;
-            case 13:
-                loadDouble(dRotation, value);
-                break;
-            case 14:
-                loadText(sDrawing, value);
-                break;
-            case 15:
-                loadDouble(TILT, bNullTILT, value);
-                break;
-            case 16:
-                loadDouble(ROLL, bNullROLL, value);
-                break;
-            case 17:
-                loadYesNo(bDeleted, value);
-                break;
-            case 18:
-                loadLong(ixLtgGroup, bNullIxLtgGroup, value);
-                break;
-            case 19:
-                loadLong(iExempt, bNullIExempt, value);
-                break;
-            case 20:
-                loadLong(ixCircuit3, bNullIxCircuit3, value);
-                break;
-            case 21:
-                loadLong(ixSwitchGroup3, bNullIxSwitchGroup3, value);
-                break;
-            case 22:
-                loadYesNo(bIsEgress, value);
-                break;
-            case 23:
-                loadYesNo(bIsOutdoor, value);
-                break;
-            case 24:
-                loadLong(iAlignmentPointNumber, value);
-                break;
-            case 25:
-                loadLong(iCircuitPhase1, value);
-                break;
-            case 26:
-                loadLong(iCircuitPhase2, value);
-                break;
-            case 27:
-                loadLong(iCircuitPhase3, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblLtgL::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

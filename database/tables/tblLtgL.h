@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblLtgL {
   public:
     explicit tblLtgL(CProjectDatabase* pDatabase);
@@ -85,6 +89,11 @@ class tblLtgL {
     long GetICircuitPhase3() const { return iCircuitPhase3; }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixLtgL;
     long ixLtgS;

@@ -235,157 +235,165 @@ void tblLtgS::ClearDirty() {
     bDirtySSchNote3 = false;
 }
 
+void tblLtgS::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixLtgS, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixDwgLtg, value);
+            break;
+        case 2:
+            loadText(LF_KEY, value);
+            break;
+        case 3:
+            loadText(sDescription, value);
+            break;
+        case 4:
+            loadText(MOUNTG, value);
+            break;
+        case 5:
+            loadText(MODEL_1, value);
+            break;
+        case 6:
+            loadText(MODEL_2, value);
+            break;
+        case 7:
+            loadText(MODEL_3, value);
+            break;
+        case 8:
+            loadText(V_P_W, value);
+            break;
+        case 9:
+            loadDouble(ARM, value);
+            break;
+        case 10:
+            loadText(IES_FILE, value);
+            break;
+        case 11:
+            loadText(LOAD_DES1, value);
+            break;
+        case 12:
+            loadDouble(KVA1, value);
+            break;
+        case 13:
+            loadText(sLamp1, value);
+            break;
+        case 14:
+            loadDouble(LUM_LAMP1, value);
+            break;
+        case 15:
+            loadDouble(LMP_DEPR1, value);
+            break;
+        case 16:
+            loadDouble(NO_LAMP1, value);
+            break;
+        case 17:
+            loadText(BALLAST1, value);
+            break;
+        case 18:
+            loadText(LOAD_DES2, bNullLOAD_DES2, value);
+            break;
+        case 19:
+            loadDouble(KVA2, bNullKVA2, value);
+            break;
+        case 20:
+            loadText(sLamp2, bNullSLamp2, value);
+            break;
+        case 21:
+            loadDouble(LUM_LAMP2, bNullLUM_LAMP2, value);
+            break;
+        case 22:
+            loadDouble(LMP_DEPR2, bNullLMP_DEPR2, value);
+            break;
+        case 23:
+            loadDouble(NO_LAMP2, bNullNO_LAMP2, value);
+            break;
+        case 24:
+            loadText(BALLAST2, bNullBALLAST2, value);
+            break;
+        case 25:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 26:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 27:
+            loadYesNo(bExempt, value);
+            break;
+        case 28:
+            loadDouble(WATTS_LAMP1, value);
+            break;
+        case 29:
+            loadDouble(WATTS_LAMP2, bNullWATTS_LAMP2, value);
+            break;
+        case 30:
+            loadText(sShortDescription, value);
+            break;
+        case 31:
+            loadText(LOAD_DES3, bNullLOAD_DES3, value);
+            break;
+        case 32:
+            loadDouble(KVA3, bNullKVA3, value);
+            break;
+        case 33:
+            loadText(sLamp3, bNullSLamp3, value);
+            break;
+        case 34:
+            loadDouble(LUM_LAMP3, bNullLUM_LAMP3, value);
+            break;
+        case 35:
+            loadDouble(LMP_DEPR3, bNullLMP_DEPR3, value);
+            break;
+        case 36:
+            loadDouble(NO_LAMP3, bNullNO_LAMP3, value);
+            break;
+        case 37:
+            loadText(BALLAST3, bNullBALLAST3, value);
+            break;
+        case 38:
+            loadDouble(WATTS_LAMP3, bNullWATTS_LAMP3, value);
+            break;
+        case 39:
+            loadLong(EGRESS_LUM_LAMP1, bNullEGRESS_LUM_LAMP1, value);
+            break;
+        case 40:
+            loadLong(EGRESS_LUM_LAMP2, bNullEGRESS_LUM_LAMP2, value);
+            break;
+        case 41:
+            loadLong(EGRESS_LUM_LAMP3, bNullEGRESS_LUM_LAMP3, value);
+            break;
+        case 42:
+            loadYesNo(bShowInSchedule, value);
+            break;
+        case 43:
+            loadText(sSchNote1, value);
+            break;
+        case 44:
+            loadText(sSchNote2, value);
+            break;
+        case 45:
+            loadText(sSchNote3, value);
+            break;
+    }
+}
+
+RowLoader tblLtgS::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblLtgS*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblLtgS::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixLtgS, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixDwgLtg, value);
-                break;
-            case 2:
-                loadText(LF_KEY, value);
-                break;
-            case 3:
-                loadText(sDescription, value);
-                break;
-            case 4:
-                loadText(MOUNTG, value);
-                break;
-            case 5:
-                loadText(MODEL_1, value);
-                break;
-            case 6:
-                loadText(MODEL_2, value);
-                break;
-            case 7:
-                loadText(MODEL_3, value);
-                break;
-            case 8:
-                loadText(V_P_W, value);
-                break;
-            case 9:
-                loadDouble(ARM, value);
-                break;
-            case 10:
-                loadText(IES_FILE, value);
-                break;
-            case 11:
-                loadText(LOAD_DES1, value);
-                break;
-            case 12:
-                loadDouble(KVA1, value);
-                break;
-            case 13:
-                loadText(sLamp1, value);
-                break;
-            case 14:
-                loadDouble(LUM_LAMP1, value);
-                break;
-            case 15:
-                loadDouble(LMP_DEPR1, value);
-                break;
-            case 16:
-                loadDouble(NO_LAMP1, value);
-                break;
-            case 17:
-                loadText(BALLAST1, value);
-                break;
-            case 18:
-                loadText(LOAD_DES2, bNullLOAD_DES2, value);
-                break;
-            case 19:
-                loadDouble(KVA2, bNullKVA2, value);
-                break;
-            case 20:
-                loadText(sLamp2, bNullSLamp2, value);
-                break;
-            case 21:
-                loadDouble(LUM_LAMP2, bNullLUM_LAMP2, value);
-                break;
-            case 22:
-                loadDouble(LMP_DEPR2, bNullLMP_DEPR2, value);
-                break;
-            case 23:
-                loadDouble(NO_LAMP2, bNullNO_LAMP2, value);
-                break;
-            case 24:
-                loadText(BALLAST2, bNullBALLAST2, value);
-                break;
-            case 25:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 26:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 27:
-                loadYesNo(bExempt, value);
-                break;
-            case 28:
-                loadDouble(WATTS_LAMP1, value);
-                break;
-            case 29:
-                loadDouble(WATTS_LAMP2, bNullWATTS_LAMP2, value);
-                break;
-            case 30:
-                loadText(sShortDescription, value);
-                break;
-            case 31:
-                loadText(LOAD_DES3, bNullLOAD_DES3, value);
-                break;
-            case 32:
-                loadDouble(KVA3, bNullKVA3, value);
-                break;
-            case 33:
-                loadText(sLamp3, bNullSLamp3, value);
-                break;
-            case 34:
-                loadDouble(LUM_LAMP3, bNullLUM_LAMP3, value);
-                break;
-            case 35:
-                loadDouble(LMP_DEPR3, bNullLMP_DEPR3, value);
-                break;
-            case 36:
-                loadDouble(NO_LAMP3, bNullNO_LAMP3, value);
-                break;
-            case 37:
-                loadText(BALLAST3, bNullBALLAST3, value);
-                break;
-            case 38:
-                loadDouble(WATTS_LAMP3, bNullWATTS_LAMP3, value);
-                break;
-            case 39:
-                loadLong(EGRESS_LUM_LAMP1, bNullEGRESS_LUM_LAMP1, value);
-                break;
-            case 40:
-                loadLong(EGRESS_LUM_LAMP2, bNullEGRESS_LUM_LAMP2, value);
-                break;
-            case 41:
-                loadLong(EGRESS_LUM_LAMP3, bNullEGRESS_LUM_LAMP3, value);
-                break;
-            case 42:
-                loadYesNo(bShowInSchedule, value);
-                break;
-            case 43:
-                loadText(sSchNote1, value);
-                break;
-            case 44:
-                loadText(sSchNote2, value);
-                break;
-            case 45:
-                loadText(sSchNote3, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblLtgS::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

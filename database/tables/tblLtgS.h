@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblLtgS {
   public:
     tblLtgS(bool bMasterDb, CProjectDatabase* pDatabase);
@@ -130,6 +134,11 @@ class tblLtgS {
     CString GetSSchNote3() const { return sSchNote3; }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixLtgS;
     long ixDwgLtg;

@@ -207,136 +207,144 @@ void tblLvdL::ClearDirty() {
     bDirtyD3DDistance = false;
 }
 
+void tblLvdL::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixLvdL, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixLvdS, value);
+            break;
+        case 2:
+            loadLong(ixRoomL, bNullIxRoomL, value);
+            break;
+        case 3:
+            loadLong(ixLayerSystem, value);
+            break;
+        case 4:
+            loadLong(ixCircuit1, bNullIxCircuit1, value);
+            break;
+        case 5:
+            loadLong(ixCircuit2, bNullIxCircuit2, value);
+            break;
+        case 6:
+            loadLong(ixSwitchGroup1, bNullIxSwitchGroup1, value);
+            break;
+        case 7:
+            loadLong(ixSwitchGroup2, bNullIxSwitchGroup2, value);
+            break;
+        case 8:
+            loadLong(ixJbox, bNullIxJbox, value);
+            break;
+        case 9:
+            loadText(sDwgNote1, bNullSDwgNote1, value);
+            break;
+        case 10:
+            loadText(sDwgNote2, bNullSDwgNote2, value);
+            break;
+        case 11:
+            loadText(sDwgNote3, bNullSDwgNote3, value);
+            break;
+        case 12:
+            loadText(sSchNote1, bNullSSchNote1, value);
+            break;
+        case 13:
+            loadText(sSchNote2, bNullSSchNote2, value);
+            break;
+        case 14:
+            loadText(sSchNote3, bNullSSchNote3, value);
+            break;
+        case 15:
+            loadYesNo(bUseSLoad1, value);
+            break;
+        case 16:
+            loadText(LOAD_DES_1, bNullLOAD_DES_1, value);
+            break;
+        case 17:
+            loadText(LT_DESC_1, bNullLT_DESC_1, value);
+            break;
+        case 18:
+            loadDouble(LT_CON_1, bNullLT_CON_1, value);
+            break;
+        case 19:
+            loadDouble(LT_CAL_1, bNullLT_CAL_1, value);
+            break;
+        case 20:
+            loadDouble(LT_FAC_1, bNullLT_FAC_1, value);
+            break;
+        case 21:
+            loadYesNo(bUseSLoad2, value);
+            break;
+        case 22:
+            loadText(LOAD_DES_2, bNullLOAD_DES_2, value);
+            break;
+        case 23:
+            loadText(LT_DESC_2, bNullLT_DESC_2, value);
+            break;
+        case 24:
+            loadDouble(LT_CON_2, bNullLT_CON_2, value);
+            break;
+        case 25:
+            loadDouble(LT_CAL_2, bNullLT_CAL_2, value);
+            break;
+        case 26:
+            loadDouble(LT_FAC_2, bNullLT_FAC_2, value);
+            break;
+        case 27:
+            loadDouble(dX, value);
+            break;
+        case 28:
+            loadDouble(dY, value);
+            break;
+        case 29:
+            loadDouble(dZ, value);
+            break;
+        case 30:
+            loadYesNo(bMirrored, value);
+            break;
+        case 31:
+            loadDouble(dRotation, value);
+            break;
+        case 32:
+            loadText(sDrawing, value);
+            break;
+        case 33:
+            loadYesNo(bDeleted, value);
+            break;
+        case 34:
+            loadLong(iAlignmentPointNumber, value);
+            break;
+        case 35:
+            loadLong(iCircuitPhase1, value);
+            break;
+        case 36:
+            loadLong(iCircuitPhase2, value);
+            break;
+        case 37:
+            loadDouble(d3DAngle, value);
+            break;
+        case 38:
+            loadDouble(d3DDistance, value);
+            break;
+    }
+}
+
+RowLoader tblLvdL::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblLvdL*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblLvdL::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixLvdL, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixLvdS, value);
-                break;
-            case 2:
-                loadLong(ixRoomL, bNullIxRoomL, value);
-                break;
-            case 3:
-                loadLong(ixLayerSystem, value);
-                break;
-            case 4:
-                loadLong(ixCircuit1, bNullIxCircuit1, value);
-                break;
-            case 5:
-                loadLong(ixCircuit2, bNullIxCircuit2, value);
-                break;
-            case 6:
-                loadLong(ixSwitchGroup1, bNullIxSwitchGroup1, value);
-                break;
-            case 7:
-                loadLong(ixSwitchGroup2, bNullIxSwitchGroup2, value);
-                break;
-            case 8:
-                loadLong(ixJbox, bNullIxJbox, value);
-                break;
-            case 9:
-                loadText(sDwgNote1, bNullSDwgNote1, value);
-                break;
-            case 10:
-                loadText(sDwgNote2, bNullSDwgNote2, value);
-                break;
-            case 11:
-                loadText(sDwgNote3, bNullSDwgNote3, value);
-                break;
-            case 12:
-                loadText(sSchNote1, bNullSSchNote1, value);
-                break;
-            case 13:
-                loadText(sSchNote2, bNullSSchNote2, value);
-                break;
-            case 14:
-                loadText(sSchNote3, bNullSSchNote3, value);
-                break;
-            case 15:
-                loadYesNo(bUseSLoad1, value);
-                break;
-            case 16:
-                loadText(LOAD_DES_1, bNullLOAD_DES_1, value);
-                break;
-            case 17:
-                loadText(LT_DESC_1, bNullLT_DESC_1, value);
-                break;
-            case 18:
-                loadDouble(LT_CON_1, bNullLT_CON_1, value);
-                break;
-            case 19:
-                loadDouble(LT_CAL_1, bNullLT_CAL_1, value);
-                break;
-            case 20:
-                loadDouble(LT_FAC_1, bNullLT_FAC_1, value);
-                break;
-            case 21:
-                loadYesNo(bUseSLoad2, value);
-                break;
-            case 22:
-                loadText(LOAD_DES_2, bNullLOAD_DES_2, value);
-                break;
-            case 23:
-                loadText(LT_DESC_2, bNullLT_DESC_2, value);
-                break;
-            case 24:
-                loadDouble(LT_CON_2, bNullLT_CON_2, value);
-                break;
-            case 25:
-                loadDouble(LT_CAL_2, bNullLT_CAL_2, value);
-                break;
-            case 26:
-                loadDouble(LT_FAC_2, bNullLT_FAC_2, value);
-                break;
-            case 27:
-                loadDouble(dX, value);
-                break;
-            case 28:
-                loadDouble(dY, value);
-                break;
-            case 29:
-                loadDouble(dZ, value);
-                break;
-            case 30:
-                loadYesNo(bMirrored, value);
-                break;
-            case 31:
-                loadDouble(dRotation, value);
-                break;
-            case 32:
-                loadText(sDrawing, value);
-                break;
-            case 33:
-                loadYesNo(bDeleted, value);
-                break;
-            case 34:
-                loadLong(iAlignmentPointNumber, value);
-                break;
-            case 35:
-                loadLong(iCircuitPhase1, value);
-                break;
-            case 36:
-                loadLong(iCircuitPhase2, value);
-                break;
-            case 37:
-                loadDouble(d3DAngle, value);
-                break;
-            case 38:
-                loadDouble(d3DDistance, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblLvdL::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblLvdL {
   public:
     explicit tblLvdL(CProjectDatabase* pDatabase);
@@ -126,6 +130,11 @@ class tblLvdL {
     double GetD3DDistance() const { return d3DDistance; }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixLvdL;
     long ixLvdS;

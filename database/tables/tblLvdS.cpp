@@ -106,82 +106,90 @@ void tblLvdS::ClearDirty() {
     bDirtyBShowInSchedule = false;
 }
 
+void tblLvdS::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixLvdS, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sDescription, value);
+            break;
+        case 2:
+            loadLong(ixLvdSGroup, value);
+            break;
+        case 3:
+            loadLong(ixDwgLvd, value);
+            break;
+        case 4:
+            loadText(sDwgNote1, value);
+            break;
+        case 5:
+            loadText(sDwgNote2, value);
+            break;
+        case 6:
+            loadText(sDwgNote3, value);
+            break;
+        case 7:
+            loadText(sSchNote1, value);
+            break;
+        case 8:
+            loadText(sSchNote2, value);
+            break;
+        case 9:
+            loadText(sSchNote3, value);
+            break;
+        case 10:
+            loadText(LOAD_DES_1, bNullLOAD_DES_1, value);
+            break;
+        case 11:
+            loadText(LT_DESC_1, bNullLT_DESC_1, value);
+            break;
+        case 12:
+            loadDouble(LT_CON_1, bNullLT_CON_1, value);
+            break;
+        case 13:
+            loadDouble(LT_CAL_1, bNullLT_CAL_1, value);
+            break;
+        case 14:
+            loadDouble(LT_FAC_1, bNullLT_FAC_1, value);
+            break;
+        case 15:
+            loadText(LOAD_DES_2, bNullLOAD_DES_2, value);
+            break;
+        case 16:
+            loadText(LT_DESC_2, bNullLT_DESC_2, value);
+            break;
+        case 17:
+            loadDouble(LT_CON_2, bNullLT_CON_2, value);
+            break;
+        case 18:
+            loadDouble(LT_CAL_2, bNullLT_CAL_2, value);
+            break;
+        case 19:
+            loadDouble(LT_FAC_2, bNullLT_FAC_2, value);
+            break;
+        case 20:
+            loadYesNo(bShowInSchedule, value);
+            break;
+    }
+}
+
+RowLoader tblLvdS::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblLvdS*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblLvdS::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixLvdS, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sDescription, value);
-                break;
-            case 2:
-                loadLong(ixLvdSGroup, value);
-                break;
-            case 3:
-                loadLong(ixDwgLvd, value);
-                break;
-            case 4:
-                loadText(sDwgNote1, value);
-                break;
-            case 5:
-                loadText(sDwgNote2, value);
-                break;
-            case 6:
-                loadText(sDwgNote3, value);
-                break;
-            case 7:
-                loadText(sSchNote1, value);
-                break;
-            case 8:
-                loadText(sSchNote2, value);
-                break;
-            case 9:
-                loadText(sSchNote3, value);
-                break;
-            case 10:
-                loadText(LOAD_DES_1, bNullLOAD_DES_1, value);
-                break;
-            case 11:
-                loadText(LT_DESC_1, bNullLT_DESC_1, value);
-                break;
-            case 12:
-                loadDouble(LT_CON_1, bNullLT_CON_1, value);
-                break;
-            case 13:
-                loadDouble(LT_CAL_1, bNullLT_CAL_1, value);
-                break;
-            case 14:
-                loadDouble(LT_FAC_1, bNullLT_FAC_1, value);
-                break;
-            case 15:
-                loadText(LOAD_DES_2, bNullLOAD_DES_2, value);
-                break;
-            case 16:
-                loadText(LT_DESC_2, bNullLT_DESC_2, value);
-                break;
-            case 17:
-                loadDouble(LT_CON_2, bNullLT_CON_2, value);
-                break;
-            case 18:
-                loadDouble(LT_CAL_2, bNullLT_CAL_2, value);
-                break;
-            case 19:
-                loadDouble(LT_FAC_2, bNullLT_FAC_2, value);
-                break;
-            case 20:
-                loadYesNo(bShowInSchedule, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblLvdS::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

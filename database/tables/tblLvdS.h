@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblLvdS {
   public:
     explicit tblLvdS(CProjectDatabase* pDatabase);
@@ -72,6 +76,11 @@ class tblLvdS {
     bool GetBShowInSchedule() const { return bShowInSchedule; }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixLvdS;
     CString sDescription;

@@ -45,34 +45,42 @@ void tblLvdSGroup::ClearDirty() {
     bDirtyBDisplayConduitSize = false;
 }
 
+void tblLvdSGroup::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixLvdSGroup, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sName, value);
+            break;
+        case 2:
+            loadText(sLoadTypeMethod, value);
+            break;
+        case 3:
+            loadDouble(dDemandFactor, value);
+            break;
+        case 4:
+            loadYesNo(bDisplayConduitSize, value);
+            break;
+    }
+}
+
+RowLoader tblLvdSGroup::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblLvdSGroup*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblLvdSGroup::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixLvdSGroup, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sName, value);
-                break;
-            case 2:
-                loadText(sLoadTypeMethod, value);
-                break;
-            case 3:
-                loadDouble(dDemandFactor, value);
-                break;
-            case 4:
-                loadYesNo(bDisplayConduitSize, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblLvdSGroup::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblLvdSGroup {
   public:
     explicit tblLvdSGroup(CProjectDatabase* pDatabase);
@@ -26,6 +30,11 @@ class tblLvdSGroup {
     bool GetBDisplayConduitSize() const { return bDisplayConduitSize; }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixLvdSGroup;
     CString sName;

@@ -639,425 +639,433 @@ void tblPanel::ClearDirty() {
     bDirtyDKvaToNeutralNonC = false;
 }
 
+void tblPanel::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixPanel, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sDescription, value);
+            break;
+        case 2:
+            loadLong(ixRoomL, bNullIxRoomL, value);
+            break;
+        case 3:
+            loadYesNo(bSelectDwgWithKVA, value);
+            break;
+        case 4:
+            loadLong(ixDwgPanel, value);
+            break;
+        case 5:
+            loadLong(dDimX, bNullDDimX, value);
+            break;
+        case 6:
+            loadLong(dDimY, bNullDDimY, value);
+            break;
+        case 7:
+            loadLong(dDimAccess, bNullDDimAccess, value);
+            break;
+        case 8:
+            loadLong(iPanelType, value);
+            break;
+        case 9:
+            loadLong(iSubType, bNullISubType, value);
+            break;
+        case 10:
+            loadLong(iPoles, bNullIPoles, value);
+            break;
+        case 11:
+            loadLong(iTaps, bNullITaps, value);
+            break;
+        case 12:
+            loadDouble(dKW, bNullDKW, value);
+            break;
+        case 13:
+            loadDouble(dPowerFactor, bNullDPowerFactor, value);
+            break;
+        case 14:
+            loadDouble(dKVA, bNullDKVA, value);
+            break;
+        case 15:
+            loadDouble(dInputKVA, bNullDInputKVA, value);
+            break;
+        case 16:
+            loadDouble(dEfficiency, bNullDEfficiency, value);
+            break;
+        case 17:
+            loadLong(iCircuitOffset, value);
+            break;
+        case 18:
+            loadText(sLocation, value);
+            break;
+        case 19:
+            loadText(MOUNTG, value);
+            break;
+        case 20:
+            loadText(VOLTS, value);
+            break;
+        case 21:
+            loadLong(iBusAmps, value);
+            break;
+        case 22:
+            loadLong(iOtherBusAmps, bNullIOtherBusAmps, value);
+            break;
+        case 23:
+            loadText(sNeutral, value);
+            break;
+        case 24:
+            loadYesNo(bIGBus, value);
+            break;
+        case 25:
+            loadText(LUGS, value);
+            break;
+        case 26:
+            loadLong(ixBreakerMain, bNullIxBreakerMain, value);
+            break;
+        case 27:
+            loadText(AIC, value);
+            break;
+        case 28:
+            loadLong(FAULT_PN, bNullFAULT_PN, value);
+            break;
+        case 29:
+            loadLong(FAULT_XP, bNullFAULT_XP, value);
+            break;
+        case 30:
+            loadDouble(SEC_LENGTH1, bNullSEC_LENGTH1, value);
+            break;
+        case 31:
+            loadDouble(SEC_LENGTH2, bNullSEC_LENGTH2, value);
+            break;
+        case 32:
+            loadDouble(dXFMRKva, bNullDXFMRKva, value);
+            break;
+        case 33:
+            loadText(sPrimaryVolts, bNullSPrimaryVolts, value);
+            break;
+        case 34:
+            loadYesNo(bXFMRKRated, bNullBXFMRKRated, value);
+            break;
+        case 35:
+            loadDouble(LTG_CON, value);
+            break;
+        case 36:
+            loadDouble(LTG_CAL, value);
+            break;
+        case 37:
+            loadDouble(LAR_CON, value);
+            break;
+        case 38:
+            loadDouble(LAR_CAL, value);
+            break;
+        case 39:
+            loadDouble(MTR_CON, value);
+            break;
+        case 40:
+            loadDouble(MTR_CAL, value);
+            break;
+        case 41:
+            loadDouble(REC_CON, value);
+            break;
+        case 42:
+            loadDouble(REC_CAL, value);
+            break;
+        case 43:
+            loadDouble(CON_CON, value);
+            break;
+        case 44:
+            loadDouble(CON_CAL, value);
+            break;
+        case 45:
+            loadDouble(HTG_CON, value);
+            break;
+        case 46:
+            loadDouble(HTG_CAL, value);
+            break;
+        case 47:
+            loadDouble(NON_CON, value);
+            break;
+        case 48:
+            loadDouble(NON_CAL, value);
+            break;
+        case 49:
+            loadDouble(KIT_CON, value);
+            break;
+        case 50:
+            loadDouble(KIT_CAL, value);
+            break;
+        case 51:
+            loadDouble(DIV_CON, value);
+            break;
+        case 52:
+            loadDouble(DIV_CAL, value);
+            break;
+        case 53:
+            loadDouble(LT1_CON, value);
+            break;
+        case 54:
+            loadDouble(LT1_CAL, value);
+            break;
+        case 55:
+            loadDouble(LT2_CON, value);
+            break;
+        case 56:
+            loadDouble(LT2_CAL, value);
+            break;
+        case 57:
+            loadDouble(KVA_CON, value);
+            break;
+        case 58:
+            loadDouble(KVA_CAL, value);
+            break;
+        case 59:
+            loadDouble(PHA_AMP, value);
+            break;
+        case 60:
+            loadDouble(PHB_AMP, value);
+            break;
+        case 61:
+            loadDouble(PHC_AMP, value);
+            break;
+        case 62:
+            loadText(NOTE1, bNullNOTE1, value);
+            break;
+        case 63:
+            loadText(NOTE2, bNullNOTE2, value);
+            break;
+        case 64:
+            loadDouble(dX, bNullDX, value);
+            break;
+        case 65:
+            loadDouble(dY, bNullDY, value);
+            break;
+        case 66:
+            loadDouble(dZ, bNullDZ, value);
+            break;
+        case 67:
+            loadYesNo(bMirrored, bNullBMirrored, value);
+            break;
+        case 68:
+            loadDouble(dRotation, bNullDRotation, value);
+            break;
+        case 69:
+            loadDouble(XFMR_Z, bNullXFMR_Z, value);
+            break;
+        case 70:
+            loadLong(ixLayerSystem, value);
+            break;
+        case 71:
+            loadLong(ixDwgPanSch, bNullIxDwgPanSch, value);
+            break;
+        case 72:
+            loadYesNo(bFeeder1, value);
+            break;
+        case 73:
+            loadLong(ixUpCircuit1, bNullIxUpCircuit1, value);
+            break;
+        case 74:
+            loadText(sUpPanDesc1, bNullSUpPanDesc1, value);
+            break;
+        case 75:
+            loadYesNo(bSizeOCPManually1, bNullBSizeOCPManually1, value);
+            break;
+        case 76:
+            loadLong(ixFdrBreaker1, bNullIxFdrBreaker1, value);
+            break;
+        case 77:
+            loadLong(ixFdrAmps1, bNullIxFdrAmps1, value);
+            break;
+        case 78:
+            loadLong(iFdrNeutral1, bNullIFdrNeutral1, value);
+            break;
+        case 79:
+            loadLong(ixFdrNeutralWireSize1, bNullIxFdrNeutralWireSize1, value);
+            break;
+        case 80:
+            loadLong(iFdrGround1, bNullIFdrGround1, value);
+            break;
+        case 81:
+            loadLong(ixFdrGroundWireSize1, bNullIxFdrGroundWireSize1, value);
+            break;
+        case 82:
+            loadYesNo(bFdrIG1, bNullBFdrIG1, value);
+            break;
+        case 83:
+            loadLong(ixFdrConduit1, bNullIxFdrConduit1, value);
+            break;
+        case 84:
+            loadText(sFdrWireDescription1, bNullSFdrWireDescription1, value);
+            break;
+        case 85:
+            loadDouble(dVoltageDrop1, value);
+            break;
+        case 86:
+            loadYesNo(bConduitFixed1, value);
+            break;
+        case 87:
+            loadYesNo(bFeeder2, value);
+            break;
+        case 88:
+            loadLong(ixUpCircuit2, bNullIxUpCircuit2, value);
+            break;
+        case 89:
+            loadText(sUpPanDesc2, bNullSUpPanDesc2, value);
+            break;
+        case 90:
+            loadYesNo(bSizeOCPManually2, bNullBSizeOCPManually2, value);
+            break;
+        case 91:
+            loadLong(ixFdrBreaker2, bNullIxFdrBreaker2, value);
+            break;
+        case 92:
+            loadLong(ixFdrAmps2, bNullIxFdrAmps2, value);
+            break;
+        case 93:
+            loadLong(iFdrNeutral2, bNullIFdrNeutral2, value);
+            break;
+        case 94:
+            loadLong(ixFdrNeutralWireSize2, bNullIxFdrNeutralWireSize2, value);
+            break;
+        case 95:
+            loadLong(iFdrGround2, bNullIFdrGround2, value);
+            break;
+        case 96:
+            loadLong(ixFdrGroundWireSize2, bNullIxFdrGroundWireSize2, value);
+            break;
+        case 97:
+            loadYesNo(bFdrIG2, bNullBFdrIG2, value);
+            break;
+        case 98:
+            loadLong(ixFdrConduit2, bNullIxFdrConduit2, value);
+            break;
+        case 99:
+            loadText(sFdrWireDescription2, bNullSFdrWireDescription2, value);
+            break;
+        case 100:
+            loadDouble(dVoltageDrop2, value);
+            break;
+        case 101:
+            loadLong(bConduitFixed2, bNullBConduitFixed2, value);
+            break;
+        case 102:
+            loadLong(iMCCSections, bNullIMCCSections, value);
+            break;
+        case 103:
+            loadDouble(dMCCSectionHeight, bNullDMCCSectionHeight, value);
+            break;
+        case 104:
+            loadLong(dDimZ, bNullDDimZ, value);
+            break;
+        case 105:
+            loadYesNo(bShowInFaultSchedule, value);
+            break;
+        case 106:
+            loadYesNo(bShowInFeederSchedule, value);
+            break;
+        case 107:
+            loadYesNo(bShowInVoltageDropSchedule, value);
+            break;
+        case 108:
+            loadYesNo(bShowInOneLineDiagram, value);
+            break;
+        case 109:
+            loadDouble(XFMR_XR, bNullXFMR_XR, value);
+            break;
+        case 110:
+            loadDouble(dFaultX, bNullDFaultX, value);
+            break;
+        case 111:
+            loadDouble(dFaultR, bNullDFaultR, value);
+            break;
+        case 112:
+            loadDouble(dFaultXRRatio, bNullDFaultXRRatio, value);
+            break;
+        case 113:
+            loadDouble(dFaultZ, bNullDFaultZ, value);
+            break;
+        case 114:
+            loadDouble(dFaultXXFMRPrimary, bNullDFaultXXFMRPrimary, value);
+            break;
+        case 115:
+            loadDouble(dFaultRXFMRPrimary, bNullDFaultRXFMRPrimary, value);
+            break;
+        case 116:
+            loadDouble(dFaultXRRatioXFMRPrimary, bNullDFaultXRRatioXFMRPrimary, value);
+            break;
+        case 117:
+            loadDouble(dFaultZXFMRPrimary, bNullDFaultZXFMRPrimary, value);
+            break;
+        case 118:
+            loadLong(bFaultIgnoreFeeder, bNullBFaultIgnoreFeeder, value);
+            break;
+        case 119:
+            loadDouble(dFaultTotalMotor, bNullDFaultTotalMotor, value);
+            break;
+        case 120:
+            loadDouble(dDirectMotorKVA, bNullDDirectMotorKVA, value);
+            break;
+        case 121:
+            loadDouble(dKva3Phase, value);
+            break;
+        case 122:
+            loadDouble(dKva3PhaseNon, value);
+            break;
+        case 123:
+            loadDouble(dKvaToPhaseA, value);
+            break;
+        case 124:
+            loadDouble(dKvaToNeutralA, value);
+            break;
+        case 125:
+            loadDouble(dKvaToPhaseNonA, value);
+            break;
+        case 126:
+            loadDouble(dKvaToNeutralNonA, value);
+            break;
+        case 127:
+            loadDouble(dKvaToPhaseB, value);
+            break;
+        case 128:
+            loadDouble(dKvaToNeutralB, value);
+            break;
+        case 129:
+            loadDouble(dKvaToPhaseNonB, value);
+            break;
+        case 130:
+            loadDouble(dKvaToNeutralNonB, value);
+            break;
+        case 131:
+            loadDouble(dKvaToPhaseC, value);
+            break;
+        case 132:
+            loadDouble(dKvaToNeutralC, value);
+            break;
+        case 133:
+            loadDouble(dKvaToPhaseNonC, value);
+            break;
+        case 134:
+            loadDouble(dKvaToNeutralNonC, value);
+            break;
+    }
+}
+
+RowLoader tblPanel::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblPanel*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblPanel::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixPanel, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sDescription, value);
-                break;
-            case 2:
-                loadLong(ixRoomL, bNullIxRoomL, value);
-                break;
-            case 3:
-                loadYesNo(bSelectDwgWithKVA, value);
-                break;
-            case 4:
-                loadLong(ixDwgPanel, value);
-                break;
-            case 5:
-                loadLong(dDimX, bNullDDimX, value);
-                break;
-            case 6:
-                loadLong(dDimY, bNullDDimY, value);
-                break;
-            case 7:
-                loadLong(dDimAccess, bNullDDimAccess, value);
-                break;
-            case 8:
-                loadLong(iPanelType, value);
-                break;
-            case 9:
-                loadLong(iSubType, bNullISubType, value);
-                break;
-            case 10:
-                loadLong(iPoles, bNullIPoles, value);
-                break;
-            case 11:
-                loadLong(iTaps, bNullITaps, value);
-                break;
-            case 12:
-                loadDouble(dKW, bNullDKW, value);
-                break;
-            case 13:
-                loadDouble(dPowerFactor, bNullDPowerFactor, value);
-                break;
-            case 14:
-                loadDouble(dKVA, bNullDKVA, value);
-                break;
-            case 15:
-                loadDouble(dInputKVA, bNullDInputKVA, value);
-                break;
-            case 16:
-                loadDouble(dEfficiency, bNullDEfficiency, value);
-                break;
-            case 17:
-                loadLong(iCircuitOffset, value);
-                break;
-            case 18:
-                loadText(sLocation, value);
-                break;
-            case 19:
-                loadText(MOUNTG, value);
-                break;
-            case 20:
-                loadText(VOLTS, value);
-                break;
-            case 21:
-                loadLong(iBusAmps, value);
-                break;
-            case 22:
-                loadLong(iOtherBusAmps, bNullIOtherBusAmps, value);
-                break;
-            case 23:
-                loadText(sNeutral, value);
-                break;
-            case 24:
-                loadYesNo(bIGBus, value);
-                break;
-            case 25:
-                loadText(LUGS, value);
-                break;
-            case 26:
-                loadLong(ixBreakerMain, bNullIxBreakerMain, value);
-                break;
-            case 27:
-                loadText(AIC, value);
-                break;
-            case 28:
-                loadLong(FAULT_PN, bNullFAULT_PN, value);
-                break;
-            case 29:
-                loadLong(FAULT_XP, bNullFAULT_XP, value);
-                break;
-            case 30:
-                loadDouble(SEC_LENGTH1, bNullSEC_LENGTH1, value);
-                break;
-            case 31:
-                loadDouble(SEC_LENGTH2, bNullSEC_LENGTH2, value);
-                break;
-            case 32:
-                loadDouble(dXFMRKva, bNullDXFMRKva, value);
-                break;
-            case 33:
-                loadText(sPrimaryVolts, bNullSPrimaryVolts, value);
-                break;
-            case 34:
-                loadYesNo(bXFMRKRated, bNullBXFMRKRated, value);
-                break;
-            case 35:
-                loadDouble(LTG_CON, value);
-                break;
-            case 36:
-                loadDouble(LTG_CAL, value);
-                break;
-            case 37:
-                loadDouble(LAR_CON, value);
-                break;
-            case 38:
-                loadDouble(LAR_CAL, value);
-                break;
-            case 39:
-                loadDouble(MTR_CON, value);
-                break;
-            case 40:
-                loadDouble(MTR_CAL, value);
-                break;
-            case 41:
-                loadDouble(REC_CON, value);
-                break;
-            case 42:
-                loadDouble(REC_CAL, value);
-                break;
-            case 43:
-                loadDouble(CON_CON, value);
-                break;
-            case 44:
-                loadDouble(CON_CAL, value);
-                break;
-            case 45:
-                loadDouble(HTG_CON, value);
-                break;
-            case 46:
-                loadDouble(HTG_CAL, value);
-                break;
-            case 47:
-                loadDouble(NON_CON, value);
-                break;
-            case 48:
-                loadDouble(NON_CAL, value);
-                break;
-            case 49:
-                loadDouble(KIT_CON, value);
-                break;
-            case 50:
-                loadDouble(KIT_CAL, value);
-                break;
-            case 51:
-                loadDouble(DIV_CON, value);
-                break;
-            case 52:
-                loadDouble(DIV_CAL, value);
-                break;
-            case 53:
-                loadDouble(LT1_CON, value);
-                break;
-            case 54:
-                loadDouble(LT1_CAL, value);
-                break;
-            case 55:
-                loadDouble(LT2_CON, value);
-                break;
-            case 56:
-                loadDouble(LT2_CAL, value);
-                break;
-            case 57:
-                loadDouble(KVA_CON, value);
-                break;
-            case 58:
-                loadDouble(KVA_CAL, value);
-                break;
-            case 59:
-                loadDouble(PHA_AMP, value);
-                break;
-            case 60:
-                loadDouble(PHB_AMP, value);
-                break;
-            case 61:
-                loadDouble(PHC_AMP, value);
-                break;
-            case 62:
-                loadText(NOTE1, bNullNOTE1, value);
-                break;
-            case 63:
-                loadText(NOTE2, bNullNOTE2, value);
-                break;
-            case 64:
-                loadDouble(dX, bNullDX, value);
-                break;
-            case 65:
-                loadDouble(dY, bNullDY, value);
-                break;
-            case 66:
-                loadDouble(dZ, bNullDZ, value);
-                break;
-            case 67:
-                loadYesNo(bMirrored, bNullBMirrored, value);
-                break;
-            case 68:
-                loadDouble(dRotation, bNullDRotation, value);
-                break;
-            case 69:
-                loadDouble(XFMR_Z, bNullXFMR_Z, value);
-                break;
-            case 70:
-                loadLong(ixLayerSystem, value);
-                break;
-            case 71:
-                loadLong(ixDwgPanSch, bNullIxDwgPanSch, value);
-                break;
-            case 72:
-                loadYesNo(bFeeder1, value);
-                break;
-            case 73:
-                loadLong(ixUpCircuit1, bNullIxUpCircuit1, value);
-                break;
-            case 74:
-                loadText(sUpPanDesc1, bNullSUpPanDesc1, value);
-                break;
-            case 75:
-                loadYesNo(bSizeOCPManually1, bNullBSizeOCPManually1, value);
-                break;
-            case 76:
-                loadLong(ixFdrBreaker1, bNullIxFdrBreaker1, value);
-                break;
-            case 77:
-                loadLong(ixFdrAmps1, bNullIxFdrAmps1, value);
-                break;
-            case 78:
-                loadLong(iFdrNeutral1, bNullIFdrNeutral1, value);
-                break;
-            case 79:
-                loadLong(ixFdrNeutralWireSize1, bNullIxFdrNeutralWireSize1, value);
-                break;
-            case 80:
-                loadLong(iFdrGround1, bNullIFdrGround1, value);
-                break;
-            case 81:
-                loadLong(ixFdrGroundWireSize1, bNullIxFdrGroundWireSize1, value);
-                break;
-            case 82:
-                loadYesNo(bFdrIG1, bNullBFdrIG1, value);
-                break;
-            case 83:
-                loadLong(ixFdrConduit1, bNullIxFdrConduit1, value);
-                break;
-            case 84:
-                loadText(sFdrWireDescription1, bNullSFdrWireDescription1, value);
-                break;
-            case 85:
-                loadDouble(dVoltageDrop1, value);
-                break;
-            case 86:
-                loadYesNo(bConduitFixed1, value);
-                break;
-            case 87:
-                loadYesNo(bFeeder2, value);
-                break;
-            case 88:
-                loadLong(ixUpCircuit2, bNullIxUpCircuit2, value);
-                break;
-            case 89:
-                loadText(sUpPanDesc2, bNullSUpPanDesc2, value);
-                break;
-            case 90:
-                loadYesNo(bSizeOCPManually2, bNullBSizeOCPManually2, value);
-                break;
-            case 91:
-                loadLong(ixFdrBreaker2, bNullIxFdrBreaker2, value);
-                break;
-            case 92:
-                loadLong(ixFdrAmps2, bNullIxFdrAmps2, value);
-                break;
-            case 93:
-                loadLong(iFdrNeutral2, bNullIFdrNeutral2, value);
-                break;
-            case 94:
-                loadLong(ixFdrNeutralWireSize2, bNullIxFdrNeutralWireSize2, value);
-                break;
-            case 95:
-                loadLong(iFdrGround2, bNullIFdrGround2, value);
-                break;
-            case 96:
-                loadLong(ixFdrGroundWireSize2, bNullIxFdrGroundWireSize2, value);
-                break;
-            case 97:
-                loadYesNo(bFdrIG2, bNullBFdrIG2, value);
-                break;
-            case 98:
-                loadLong(ixFdrConduit2, bNullIxFdrConduit2, value);
-                break;
-            case 99:
-                loadText(sFdrWireDescription2, bNullSFdrWireDescription2, value);
-                break;
-            case 100:
-                loadDouble(dVoltageDrop2, value);
-                break;
-            case 101:
-                loadLong(bConduitFixed2, bNullBConduitFixed2, value);
-                break;
-            case 102:
-                loadLong(iMCCSections, bNullIMCCSections, value);
-                break;
-            case 103:
-                loadDouble(dMCCSectionHeight, bNullDMCCSectionHeight, value);
-                break;
-            case 104:
-                loadLong(dDimZ, bNullDDimZ, value);
-                break;
-            case 105:
-                loadYesNo(bShowInFaultSchedule, value);
-                break;
-            case 106:
-                loadYesNo(bShowInFeederSchedule, value);
-                break;
-            case 107:
-                loadYesNo(bShowInVoltageDropSchedule, value);
-                break;
-            case 108:
-                loadYesNo(bShowInOneLineDiagram, value);
-                break;
-            case 109:
-                loadDouble(XFMR_XR, bNullXFMR_XR, value);
-                break;
-            case 110:
-                loadDouble(dFaultX, bNullDFaultX, value);
-                break;
-            case 111:
-                loadDouble(dFaultR, bNullDFaultR, value);
-                break;
-            case 112:
-                loadDouble(dFaultXRRatio, bNullDFaultXRRatio, value);
-                break;
-            case 113:
-                loadDouble(dFaultZ, bNullDFaultZ, value);
-                break;
-            case 114:
-                loadDouble(dFaultXXFMRPrimary, bNullDFaultXXFMRPrimary, value);
-                break;
-            case 115:
-                loadDouble(dFaultRXFMRPrimary, bNullDFaultRXFMRPrimary, value);
-                break;
-            case 116:
-                loadDouble(dFaultXRRatioXFMRPrimary, bNullDFaultXRRatioXFMRPrimary, value);
-                break;
-            case 117:
-                loadDouble(dFaultZXFMRPrimary, bNullDFaultZXFMRPrimary, value);
-                break;
-            case 118:
-                loadLong(bFaultIgnoreFeeder, bNullBFaultIgnoreFeeder, value);
-                break;
-            case 119:
-                loadDouble(dFaultTotalMotor, bNullDFaultTotalMotor, value);
-                break;
-            case 120:
-                loadDouble(dDirectMotorKVA, bNullDDirectMotorKVA, value);
-                break;
-            case 121:
-                loadDouble(dKva3Phase, value);
-                break;
-            case 122:
-                loadDouble(dKva3PhaseNon, value);
-                break;
-            case 123:
-                loadDouble(dKvaToPhaseA, value);
-                break;
-            case 124:
-                loadDouble(dKvaToNeutralA, value);
-                break;
-            case 125:
-                loadDouble(dKvaToPhaseNonA, value);
-                break;
-            case 126:
-                loadDouble(dKvaToNeutralNonA, value);
-                break;
-            case 127:
-                loadDouble(dKvaToPhaseB, value);
-                break;
-            case 128:
-                loadDouble(dKvaToNeutralB, value);
-                break;
-            case 129:
-                loadDouble(dKvaToPhaseNonB, value);
-                break;
-            case 130:
-                loadDouble(dKvaToNeutralNonB, value);
-                break;
-            case 131:
-                loadDouble(dKvaToPhaseC, value);
-                break;
-            case 132:
-                loadDouble(dKvaToNeutralC, value);
-                break;
-            case 133:
-                loadDouble(dKvaToPhaseNonC, value);
-                break;
-            case 134:
-                loadDouble(dKvaToNeutralNonC, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblPanel::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 

@@ -9,6 +9,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblPanel {
   public:
     explicit tblPanel(CProjectDatabase* pDatabase);
@@ -375,6 +379,11 @@ class tblPanel {
     double GetDKvaToNeutralNonC() const { return dKvaToNeutralNonC; }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixPanel;
     CString sDescription;

@@ -45,31 +45,39 @@ void tblPanelInsertion::ClearDirty() {
     bDirtyIAlignmentPointNumber = false;
 }
 
+void tblPanelInsertion::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixPanelInsertion, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixPanel, value);
+            break;
+        case 2:
+            loadText(sDrawing, value);
+            break;
+        case 3:
+            loadLong(iAlignmentPointNumber, value);
+            break;
+    }
+}
+
+RowLoader tblPanelInsertion::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblPanelInsertion*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblPanelInsertion::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixPanelInsertion, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixPanel, value);
-                break;
-            case 2:
-                loadText(sDrawing, value);
-                break;
-            case 3:
-                loadLong(iAlignmentPointNumber, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblPanelInsertion::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblPanelInsertion {
   public:
     explicit tblPanelInsertion(CProjectDatabase* pDatabase);
@@ -25,6 +29,11 @@ class tblPanelInsertion {
     long GetIAlignmentPointNumber() const { return iAlignmentPointNumber; }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixPanelInsertion;
     long ixPanel;

@@ -278,181 +278,189 @@ void tblRecL::ClearDirty() {
     bDirtyD3DDistance = false;
 }
 
+void tblRecL::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixRecL, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixRecS, value);
+            break;
+        case 2:
+            loadLong(ixCircuit1, bNullIxCircuit1, value);
+            break;
+        case 3:
+            loadLong(ixCircuit2, bNullIxCircuit2, value);
+            break;
+        case 4:
+            loadLong(ixCircuit3, bNullIxCircuit3, value);
+            break;
+        case 5:
+            loadLong(ixCircuit4, bNullIxCircuit4, value);
+            break;
+        case 6:
+            loadLong(ixSwitchGroup1, bNullIxSwitchGroup1, value);
+            break;
+        case 7:
+            loadLong(ixSwitchGroup2, bNullIxSwitchGroup2, value);
+            break;
+        case 8:
+            loadLong(ixSwitchGroup3, bNullIxSwitchGroup3, value);
+            break;
+        case 9:
+            loadLong(ixSwitchGroup4, bNullIxSwitchGroup4, value);
+            break;
+        case 10:
+            loadLong(ixJbox, bNullIxJbox, value);
+            break;
+        case 11:
+            loadLong(ixRoomL, bNullIxRoomL, value);
+            break;
+        case 12:
+            loadText(D_NOTE, bNullD_NOTE, value);
+            break;
+        case 13:
+            loadText(R_NOTE, bNullR_NOTE, value);
+            break;
+        case 14:
+            loadText(MTG_HGT, bNullMTG_HGT, value);
+            break;
+        case 15:
+            loadYesNo(bUseSLoad1, value);
+            break;
+        case 16:
+            loadText(LOAD_DES_1, bNullLOAD_DES_1, value);
+            break;
+        case 17:
+            loadText(LT_DESC_1, bNullLT_DESC_1, value);
+            break;
+        case 18:
+            loadDouble(LT_CON_1, bNullLT_CON_1, value);
+            break;
+        case 19:
+            loadDouble(LT_CAL_1, bNullLT_CAL_1, value);
+            break;
+        case 20:
+            loadDouble(LT_FAC_1, bNullLT_FAC_1, value);
+            break;
+        case 21:
+            loadYesNo(bUseSLoad2, value);
+            break;
+        case 22:
+            loadText(LOAD_DES_2, bNullLOAD_DES_2, value);
+            break;
+        case 23:
+            loadText(LT_DESC_2, bNullLT_DESC_2, value);
+            break;
+        case 24:
+            loadDouble(LT_CON_2, bNullLT_CON_2, value);
+            break;
+        case 25:
+            loadDouble(LT_CAL_2, bNullLT_CAL_2, value);
+            break;
+        case 26:
+            loadDouble(LT_FAC_2, bNullLT_FAC_2, value);
+            break;
+        case 27:
+            loadYesNo(bUseSLoad3, value);
+            break;
+        case 28:
+            loadText(LOAD_DES_3, bNullLOAD_DES_3, value);
+            break;
+        case 29:
+            loadText(LT_DESC_3, bNullLT_DESC_3, value);
+            break;
+        case 30:
+            loadDouble(LT_CON_3, bNullLT_CON_3, value);
+            break;
+        case 31:
+            loadDouble(LT_CAL_3, bNullLT_CAL_3, value);
+            break;
+        case 32:
+            loadDouble(LT_FAC_3, bNullLT_FAC_3, value);
+            break;
+        case 33:
+            loadYesNo(bUseSLoad4, value);
+            break;
+        case 34:
+            loadText(LOAD_DES_4, bNullLOAD_DES_4, value);
+            break;
+        case 35:
+            loadText(LT_DESC_4, bNullLT_DESC_4, value);
+            break;
+        case 36:
+            loadDouble(LT_CON_4, bNullLT_CON_4, value);
+            break;
+        case 37:
+            loadDouble(LT_CAL_4, bNullLT_CAL_4, value);
+            break;
+        case 38:
+            loadDouble(LT_FAC_4, bNullLT_FAC_4, value);
+            break;
+        case 39:
+            loadDouble(dX, value);
+            break;
+        case 40:
+            loadDouble(dY, value);
+            break;
+        case 41:
+            loadDouble(dZ, value);
+            break;
+        case 42:
+            loadYesNo(bMirrored, value);
+            break;
+        case 43:
+            loadDouble(dRotation, value);
+            break;
+        case 44:
+            loadText(sDrawing, value);
+            break;
+        case 45:
+            loadLong(ixLayerSystem, value);
+            break;
+        case 46:
+            loadYesNo(bDeleted, value);
+            break;
+        case 47:
+            loadLong(iAlignmentPointNumber, value);
+            break;
+        case 48:
+            loadLong(iCircuitPhase1, value);
+            break;
+        case 49:
+            loadLong(iCircuitPhase2, value);
+            break;
+        case 50:
+            loadLong(iCircuitPhase3, value);
+            break;
+        case 51:
+            loadLong(iCircuitPhase4, value);
+            break;
+        case 52:
+            loadDouble(d3DAngle, value);
+            break;
+        case 53:
+            loadDouble(d3DDistance, value);
+            break;
+    }
+}
+
+RowLoader tblRecL::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblRecL*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblRecL::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixRecL, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixRecS, value);
-                break;
-            case 2:
-                loadLong(ixCircuit1, bNullIxCircuit1, value);
-                break;
-            case 3:
-                loadLong(ixCircuit2, bNullIxCircuit2, value);
-                break;
-            case 4:
-                loadLong(ixCircuit3, bNullIxCircuit3, value);
-                break;
-            case 5:
-                loadLong(ixCircuit4, bNullIxCircuit4, value);
-                break;
-            case 6:
-                loadLong(ixSwitchGroup1, bNullIxSwitchGroup1, value);
-                break;
-            case 7:
-                loadLong(ixSwitchGroup2, bNullIxSwitchGroup2, value);
-                break;
-            case 8:
-                loadLong(ixSwitchGroup3, bNullIxSwitchGroup3, value);
-                break;
-            case 9:
-                loadLong(ixSwitchGroup4, bNullIxSwitchGroup4, value);
-                break;
-            case 10:
-                loadLong(ixJbox, bNullIxJbox, value);
-                break;
-            case 11:
-                loadLong(ixRoomL, bNullIxRoomL, value);
-                break;
-            case 12:
-                loadText(D_NOTE, bNullD_NOTE, value);
-                break;
-            case 13:
-                loadText(R_NOTE, bNullR_NOTE, value);
-                break;
-            case 14:
-                loadText(MTG_HGT, bNullMTG_HGT, value);
-                break;
-            case 15:
-                loadYesNo(bUseSLoad1, value);
-                break;
-            case 16:
-                loadText(LOAD_DES_1, bNullLOAD_DES_1, value);
-                break;
-            case 17:
-                loadText(LT_DESC_1, bNullLT_DESC_1, value);
-                break;
-            case 18:
-                loadDouble(LT_CON_1, bNullLT_CON_1, value);
-                break;
-            case 19:
-                loadDouble(LT_CAL_1, bNullLT_CAL_1, value);
-                break;
-            case 20:
-                loadDouble(LT_FAC_1, bNullLT_FAC_1, value);
-                break;
-            case 21:
-                loadYesNo(bUseSLoad2, value);
-                break;
-            case 22:
-                loadText(LOAD_DES_2, bNullLOAD_DES_2, value);
-                break;
-            case 23:
-                loadText(LT_DESC_2, bNullLT_DESC_2, value);
-                break;
-            case 24:
-                loadDouble(LT_CON_2, bNullLT_CON_2, value);
-                break;
-            case 25:
-                loadDouble(LT_CAL_2, bNullLT_CAL_2, value);
-                break;
-            case 26:
-                loadDouble(LT_FAC_2, bNullLT_FAC_2, value);
-                break;
-            case 27:
-                loadYesNo(bUseSLoad3, value);
-                break;
-            case 28:
-                loadText(LOAD_DES_3, bNullLOAD_DES_3, value);
-                break;
-            case 29:
-                loadText(LT_DESC_3, bNullLT_DESC_3, value);
-                break;
-            case 30:
-                loadDouble(LT_CON_3, bNullLT_CON_3, value);
-                break;
-            case 31:
-                loadDouble(LT_CAL_3, bNullLT_CAL_3, value);
-                break;
-            case 32:
-                loadDouble(LT_FAC_3, bNullLT_FAC_3, value);
-                break;
-            case 33:
-                loadYesNo(bUseSLoad4, value);
-                break;
-            case 34:
-                loadText(LOAD_DES_4, bNullLOAD_DES_4, value);
-                break;
-            case 35:
-                loadText(LT_DESC_4, bNullLT_DESC_4, value);
-                break;
-            case 36:
-                loadDouble(LT_CON_4, bNullLT_CON_4, value);
-                break;
-            case 37:
-                loadDouble(LT_CAL_4, bNullLT_CAL_4, value);
-                break;
-            case 38:
-                loadDouble(LT_FAC_4, bNullLT_FAC_4, value);
-                break;
-            case 39:
-                loadDouble(dX, value);
-                break;
-            case 40:
-                loadDouble(dY, value);
-                break;
-            case 41:
-                loadDouble(dZ, value);
-                break;
-            case 42:
-                loadYesNo(bMirrored, value);
-                break;
-            case 43:
-                loadDouble(dRotation, value);
-                break;
-            case 44:
-                loadText(sDrawing, value);
-                break;
-            case 45:
-                loadLong(ixLayerSystem, value);
-                break;
-            case 46:
-                loadYesNo(bDeleted, value);
-                break;
-            case 47:
-                loadLong(iAlignmentPointNumber, value);
-                break;
-            case 48:
-                loadLong(iCircuitPhase1, value);
-                break;
-            case 49:
-                loadLong(iCircuitPhase2, value);
-                break;
-            case 50:
-                loadLong(iCircuitPhase3, value);
-                break;
-            case 51:
-                loadLong(iCircuitPhase4, value);
-                break;
-            case 52:
-                loadDouble(d3DAngle, value);
-                break;
-            case 53:
-                loadDouble(d3DDistance, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblRecL::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

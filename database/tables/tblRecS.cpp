@@ -203,136 +203,144 @@ void tblRecS::ClearDirty() {
     bDirtySSchNote3 = false;
 }
 
+void tblRecS::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixRecS, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixDwgRec, value);
+            break;
+        case 2:
+            loadText(REC_KEY, value);
+            break;
+        case 3:
+            loadText(NEMA, value);
+            break;
+        case 4:
+            loadText(V_P_W, value);
+            break;
+        case 5:
+            loadText(D_NOTE, value);
+            break;
+        case 6:
+            loadText(R_NOTE, value);
+            break;
+        case 7:
+            loadText(MTG_HGT, value);
+            break;
+        case 8:
+            loadText(EXP_PRF, value);
+            break;
+        case 9:
+            loadText(WP, value);
+            break;
+        case 10:
+            loadText(GFCI, value);
+            break;
+        case 11:
+            loadText(GND, value);
+            break;
+        case 12:
+            loadText(ISO_GND, value);
+            break;
+        case 13:
+            loadText(LOAD_DES_1, value);
+            break;
+        case 14:
+            loadText(LT_DESC_1, value);
+            break;
+        case 15:
+            loadDouble(LT_CON_1, value);
+            break;
+        case 16:
+            loadDouble(LT_CAL_1, value);
+            break;
+        case 17:
+            loadDouble(LT_FAC_1, value);
+            break;
+        case 18:
+            loadText(LOAD_DES_2, bNullLOAD_DES_2, value);
+            break;
+        case 19:
+            loadText(LT_DESC_2, bNullLT_DESC_2, value);
+            break;
+        case 20:
+            loadDouble(LT_CON_2, bNullLT_CON_2, value);
+            break;
+        case 21:
+            loadDouble(LT_CAL_2, bNullLT_CAL_2, value);
+            break;
+        case 22:
+            loadDouble(LT_FAC_2, bNullLT_FAC_2, value);
+            break;
+        case 23:
+            loadText(LOAD_DES_3, bNullLOAD_DES_3, value);
+            break;
+        case 24:
+            loadText(LT_DESC_3, bNullLT_DESC_3, value);
+            break;
+        case 25:
+            loadDouble(LT_CON_3, bNullLT_CON_3, value);
+            break;
+        case 26:
+            loadDouble(LT_CAL_3, bNullLT_CAL_3, value);
+            break;
+        case 27:
+            loadDouble(LT_FAC_3, bNullLT_FAC_3, value);
+            break;
+        case 28:
+            loadText(LOAD_DES_4, bNullLOAD_DES_4, value);
+            break;
+        case 29:
+            loadText(LT_DESC_4, bNullLT_DESC_4, value);
+            break;
+        case 30:
+            loadDouble(LT_CON_4, bNullLT_CON_4, value);
+            break;
+        case 31:
+            loadDouble(LT_CAL_4, bNullLT_CAL_4, value);
+            break;
+        case 32:
+            loadDouble(LT_FAC_4, bNullLT_FAC_4, value);
+            break;
+        case 33:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 34:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 35:
+            loadYesNo(bShowInSchedule, value);
+            break;
+        case 36:
+            loadText(sSchNote1, value);
+            break;
+        case 37:
+            loadText(sSchNote2, value);
+            break;
+        case 38:
+            loadText(sSchNote3, value);
+            break;
+    }
+}
+
+RowLoader tblRecS::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblRecS*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblRecS::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixRecS, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixDwgRec, value);
-                break;
-            case 2:
-                loadText(REC_KEY, value);
-                break;
-            case 3:
-                loadText(NEMA, value);
-                break;
-            case 4:
-                loadText(V_P_W, value);
-                break;
-            case 5:
-                loadText(D_NOTE, value);
-                break;
-            case 6:
-                loadText(R_NOTE, value);
-                break;
-            case 7:
-                loadText(MTG_HGT, value);
-                break;
-            case 8:
-                loadText(EXP_PRF, value);
-                break;
-            case 9:
-                loadText(WP, value);
-                break;
-            case 10:
-                loadText(GFCI, value);
-                break;
-            case 11:
-                loadText(GND, value);
-                break;
-            case 12:
-                loadText(ISO_GND, value);
-                break;
-            case 13:
-                loadText(LOAD_DES_1, value);
-                break;
-            case 14:
-                loadText(LT_DESC_1, value);
-                break;
-            case 15:
-                loadDouble(LT_CON_1, value);
-                break;
-            case 16:
-                loadDouble(LT_CAL_1, value);
-                break;
-            case 17:
-                loadDouble(LT_FAC_1, value);
-                break;
-            case 18:
-                loadText(LOAD_DES_2, bNullLOAD_DES_2, value);
-                break;
-            case 19:
-                loadText(LT_DESC_2, bNullLT_DESC_2, value);
-                break;
-            case 20:
-                loadDouble(LT_CON_2, bNullLT_CON_2, value);
-                break;
-            case 21:
-                loadDouble(LT_CAL_2, bNullLT_CAL_2, value);
-                break;
-            case 22:
-                loadDouble(LT_FAC_2, bNullLT_FAC_2, value);
-                break;
-            case 23:
-                loadText(LOAD_DES_3, bNullLOAD_DES_3, value);
-                break;
-            case 24:
-                loadText(LT_DESC_3, bNullLT_DESC_3, value);
-                break;
-            case 25:
-                loadDouble(LT_CON_3, bNullLT_CON_3, value);
-                break;
-            case 26:
-                loadDouble(LT_CAL_3, bNullLT_CAL_3, value);
-                break;
-            case 27:
-                loadDouble(LT_FAC_3, bNullLT_FAC_3, value);
-                break;
-            case 28:
-                loadText(LOAD_DES_4, bNullLOAD_DES_4, value);
-                break;
-            case 29:
-                loadText(LT_DESC_4, bNullLT_DESC_4, value);
-                break;
-            case 30:
-                loadDouble(LT_CON_4, bNullLT_CON_4, value);
-                break;
-            case 31:
-                loadDouble(LT_CAL_4, bNullLT_CAL_4, value);
-                break;
-            case 32:
-                loadDouble(LT_FAC_4, bNullLT_FAC_4, value);
-                break;
-            case 33:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 34:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 35:
-                loadYesNo(bShowInSchedule, value);
-                break;
-            case 36:
-                loadText(sSchNote1, value);
-                break;
-            case 37:
-                loadText(sSchNote2, value);
-                break;
-            case 38:
-                loadText(sSchNote3, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblRecS::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

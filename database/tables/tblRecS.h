@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblRecS {
   public:
     tblRecS(bool bMasterDb, CProjectDatabase* pDatabase);
@@ -111,6 +115,11 @@ class tblRecS {
     CString GetSSchNote3() const { return sSchNote3; }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixRecS;
     long ixDwgRec;

@@ -138,88 +138,96 @@ void tblRoomL::ClearDirty() {
     bDirtyIxPlumbRoomL = false;
 }
 
+void tblRoomL::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixRoomL, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixRoomS, value);
+            break;
+        case 2:
+            loadLong(ixFloor, value);
+            break;
+        case 3:
+            loadText(sNumber, value);
+            break;
+        case 4:
+            loadText(sDescription, bNullSDescription, value);
+            break;
+        case 5:
+            loadDouble(dCeilingHeight, bNullDCeilingHeight, value);
+            break;
+        case 6:
+            loadText(sDesignNote, bNullSDesignNote, value);
+            break;
+        case 7:
+            loadDouble(dFootCandles, bNullDFootCandles, value);
+            break;
+        case 8:
+            loadDouble(dCeilingReflection, bNullDCeilingReflection, value);
+            break;
+        case 9:
+            loadDouble(dWallReflection, bNullDWallReflection, value);
+            break;
+        case 10:
+            loadDouble(dFloorReflection, bNullDFloorReflection, value);
+            break;
+        case 11:
+            loadDouble(dPerimeter, value);
+            break;
+        case 12:
+            loadDouble(dDirtDepreciation, bNullDDirtDepreciation, value);
+            break;
+        case 13:
+            loadDouble(dLabelX, bNullDLabelX, value);
+            break;
+        case 14:
+            loadDouble(dLabelY, bNullDLabelY, value);
+            break;
+        case 15:
+            loadDouble(dArea, value);
+            break;
+        case 16:
+            loadDouble(dWorkspaceHeight, bNullDWorkspaceHeight, value);
+            break;
+        case 17:
+            loadDouble(dLeaderEndX, bNullDLeaderEndX, value);
+            break;
+        case 18:
+            loadDouble(dLeaderEndY, bNullDLeaderEndY, value);
+            break;
+        case 19:
+            loadDouble(dLeaderKinkX, bNullDLeaderKinkX, value);
+            break;
+        case 20:
+            loadDouble(dLeaderKinkY, bNullDLeaderKinkY, value);
+            break;
+        case 21:
+            loadLong(ixHVACRoomL, bNullIxHVACRoomL, value);
+            break;
+        case 22:
+            loadLong(ixPlumbRoomL, bNullIxPlumbRoomL, value);
+            break;
+    }
+}
+
+RowLoader tblRoomL::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblRoomL*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblRoomL::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixRoomL, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixRoomS, value);
-                break;
-            case 2:
-                loadLong(ixFloor, value);
-                break;
-            case 3:
-                loadText(sNumber, value);
-                break;
-            case 4:
-                loadText(sDescription, bNullSDescription, value);
-                break;
-            case 5:
-                loadDouble(dCeilingHeight, bNullDCeilingHeight, value);
-                break;
-            case 6:
-                loadText(sDesignNote, bNullSDesignNote, value);
-                break;
-            case 7:
-                loadDouble(dFootCandles, bNullDFootCandles, value);
-                break;
-            case 8:
-                loadDouble(dCeilingReflection, bNullDCeilingReflection, value);
-                break;
-            case 9:
-                loadDouble(dWallReflection, bNullDWallReflection, value);
-                break;
-            case 10:
-                loadDouble(dFloorReflection, bNullDFloorReflection, value);
-                break;
-            case 11:
-                loadDouble(dPerimeter, value);
-                break;
-            case 12:
-                loadDouble(dDirtDepreciation, bNullDDirtDepreciation, value);
-                break;
-            case 13:
-                loadDouble(dLabelX, bNullDLabelX, value);
-                break;
-            case 14:
-                loadDouble(dLabelY, bNullDLabelY, value);
-                break;
-            case 15:
-                loadDouble(dArea, value);
-                break;
-            case 16:
-                loadDouble(dWorkspaceHeight, bNullDWorkspaceHeight, value);
-                break;
-            case 17:
-                loadDouble(dLeaderEndX, bNullDLeaderEndX, value);
-                break;
-            case 18:
-                loadDouble(dLeaderEndY, bNullDLeaderEndY, value);
-                break;
-            case 19:
-                loadDouble(dLeaderKinkX, bNullDLeaderKinkX, value);
-                break;
-            case 20:
-                loadDouble(dLeaderKinkY, bNullDLeaderKinkY, value);
-                break;
-            case 21:
-                loadLong(ixHVACRoomL, bNullIxHVACRoomL, value);
-                break;
-            case 22:
-                loadLong(ixPlumbRoomL, bNullIxPlumbRoomL, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblRoomL::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

@@ -95,65 +95,73 @@ void tblRoomS::ClearDirty() {
     bDirtyIxPlumbRoomS = false;
 }
 
+void tblRoomS::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixRoomS, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sDescription, value);
+            break;
+        case 2:
+            loadText(sDesignNote, bNullSDesignNote, value);
+            break;
+        case 3:
+            loadDouble(dFootCandles, value);
+            break;
+        case 4:
+            loadDouble(dCeilingReflection, value);
+            break;
+        case 5:
+            loadDouble(dWallReflection, value);
+            break;
+        case 6:
+            loadDouble(dFloorReflection, value);
+            break;
+        case 7:
+            loadDouble(dDirtDepreciation, value);
+            break;
+        case 8:
+            loadDouble(dWorkspaceHeight, value);
+            break;
+        case 9:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 10:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 11:
+            loadDouble(dLightingPowerDensity, value);
+            break;
+        case 12:
+            loadText(sIlluminanceCategory, value);
+            break;
+        case 13:
+            loadLong(ixHVACRoomS, bNullIxHVACRoomS, value);
+            break;
+        case 14:
+            loadLong(ixPlumbRoomS, bNullIxPlumbRoomS, value);
+            break;
+    }
+}
+
+RowLoader tblRoomS::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblRoomS*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblRoomS::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixRoomS, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sDescription, value);
-                break;
-            case 2:
-                loadText(sDesignNote, bNullSDesignNote, value);
-                break;
-            case 3:
-                loadDouble(dFootCandles, value);
-                break;
-            case 4:
-                loadDouble(dCeilingReflection, value);
-                break;
-            case 5:
-                loadDouble(dWallReflection, value);
-                break;
-            case 6:
-                loadDouble(dFloorReflection, value);
-                break;
-            case 7:
-                loadDouble(dDirtDepreciation, value);
-                break;
-            case 8:
-                loadDouble(dWorkspaceHeight, value);
-                break;
-            case 9:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 10:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 11:
-                loadDouble(dLightingPowerDensity, value);
-                break;
-            case 12:
-                loadText(sIlluminanceCategory, value);
-                break;
-            case 13:
-                loadLong(ixHVACRoomS, bNullIxHVACRoomS, value);
-                break;
-            case 14:
-                loadLong(ixPlumbRoomS, bNullIxPlumbRoomS, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblRoomS::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 

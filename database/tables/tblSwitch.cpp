@@ -111,76 +111,84 @@ void tblSwitch::ClearDirty() {
     bDirtyD3DDistance = false;
 }
 
+void tblSwitch::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixSwitch, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixSwitchGroup, value);
+            break;
+        case 2:
+            loadLong(ixLayerSystem, value);
+            break;
+        case 3:
+            loadLong(ixRoomL, bNullIxRoomL, value);
+            break;
+        case 4:
+            loadText(sSubscript, bNullSSubscript, value);
+            break;
+        case 5:
+            loadDouble(dX, value);
+            break;
+        case 6:
+            loadDouble(dY, value);
+            break;
+        case 7:
+            loadDouble(dZ, value);
+            break;
+        case 8:
+            loadYesNo(bMirrored, value);
+            break;
+        case 9:
+            loadDouble(dRotation, value);
+            break;
+        case 10:
+            loadText(sDrawing, value);
+            break;
+        case 11:
+            loadYesNo(bDeleted, value);
+            break;
+        case 12:
+            loadLong(ixSwitchS, bNullIxSwitchS, value);
+            break;
+        case 13:
+            loadText(sDwgNote1, bNullSDwgNote1, value);
+            break;
+        case 14:
+            loadText(sDwgNote2, bNullSDwgNote2, value);
+            break;
+        case 15:
+            loadText(sDwgNote3, bNullSDwgNote3, value);
+            break;
+        case 16:
+            loadLong(iAlignmentPointNumber, value);
+            break;
+        case 17:
+            loadDouble(d3DAngle, value);
+            break;
+        case 18:
+            loadDouble(d3DDistance, value);
+            break;
+    }
+}
+
+RowLoader tblSwitch::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblSwitch*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblSwitch::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixSwitch, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixSwitchGroup, value);
-                break;
-            case 2:
-                loadLong(ixLayerSystem, value);
-                break;
-            case 3:
-                loadLong(ixRoomL, bNullIxRoomL, value);
-                break;
-            case 4:
-                loadText(sSubscript, bNullSSubscript, value);
-                break;
-            case 5:
-                loadDouble(dX, value);
-                break;
-            case 6:
-                loadDouble(dY, value);
-                break;
-            case 7:
-                loadDouble(dZ, value);
-                break;
-            case 8:
-                loadYesNo(bMirrored, value);
-                break;
-            case 9:
-                loadDouble(dRotation, value);
-                break;
-            case 10:
-                loadText(sDrawing, value);
-                break;
-            case 11:
-                loadYesNo(bDeleted, value);
-                break;
-            case 12:
-                loadLong(ixSwitchS, bNullIxSwitchS, value);
-                break;
-            case 13:
-                loadText(sDwgNote1, bNullSDwgNote1, value);
-                break;
-            case 14:
-                loadText(sDwgNote2, bNullSDwgNote2, value);
-                break;
-            case 15:
-                loadText(sDwgNote3, bNullSDwgNote3, value);
-                break;
-            case 16:
-                loadLong(iAlignmentPointNumber, value);
-                break;
-            case 17:
-                loadDouble(d3DAngle, value);
-                break;
-            case 18:
-                loadDouble(d3DDistance, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblSwitch::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

@@ -46,31 +46,39 @@ void tblSwitchGroup::ClearDirty() {
     bDirtyICircuitPhase = false;
 }
 
+void tblSwitchGroup::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixSwitchGroup, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixCircuit, bNullIxCircuit, value);
+            break;
+        case 2:
+            loadText(sDescription, value);
+            break;
+        case 3:
+            loadLong(iCircuitPhase, value);
+            break;
+    }
+}
+
+RowLoader tblSwitchGroup::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblSwitchGroup*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblSwitchGroup::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixSwitchGroup, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixCircuit, bNullIxCircuit, value);
-                break;
-            case 2:
-                loadText(sDescription, value);
-                break;
-            case 3:
-                loadLong(iCircuitPhase, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblSwitchGroup::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

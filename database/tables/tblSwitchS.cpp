@@ -69,55 +69,63 @@ void tblSwitchS::ClearDirty() {
     bDirtyBShowInSchedule = false;
 }
 
+void tblSwitchS::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixSwitchS, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sDescription, value);
+            break;
+        case 2:
+            loadLong(ixDwgSwitch, value);
+            break;
+        case 3:
+            loadText(sDefaultSubscript, bNullSDefaultSubscript, value);
+            break;
+        case 4:
+            loadYesNo(bVariableSubscript, value);
+            break;
+        case 5:
+            loadText(sDwgNote1, value);
+            break;
+        case 6:
+            loadText(sDwgNote2, value);
+            break;
+        case 7:
+            loadText(sDwgNote3, value);
+            break;
+        case 8:
+            loadText(sSchNote1, value);
+            break;
+        case 9:
+            loadText(sSchNote2, value);
+            break;
+        case 10:
+            loadText(sSchNote3, value);
+            break;
+        case 11:
+            loadYesNo(bShowInSchedule, value);
+            break;
+    }
+}
+
+RowLoader tblSwitchS::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblSwitchS*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblSwitchS::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixSwitchS, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sDescription, value);
-                break;
-            case 2:
-                loadLong(ixDwgSwitch, value);
-                break;
-            case 3:
-                loadText(sDefaultSubscript, bNullSDefaultSubscript, value);
-                break;
-            case 4:
-                loadYesNo(bVariableSubscript, value);
-                break;
-            case 5:
-                loadText(sDwgNote1, value);
-                break;
-            case 6:
-                loadText(sDwgNote2, value);
-                break;
-            case 7:
-                loadText(sDwgNote3, value);
-                break;
-            case 8:
-                loadText(sSchNote1, value);
-                break;
-            case 9:
-                loadText(sSchNote2, value);
-                break;
-            case 10:
-                loadText(sSchNote3, value);
-                break;
-            case 11:
-                loadYesNo(bShowInSchedule, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblSwitchS::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

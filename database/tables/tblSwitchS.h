@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblSwitchS {
   public:
     explicit tblSwitchS(CProjectDatabase* pDatabase);
@@ -36,6 +40,11 @@ class tblSwitchS {
     bool GetBShowInSchedule() const { return bShowInSchedule; }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixSwitchS;
     CString sDescription;

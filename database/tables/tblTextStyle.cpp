@@ -58,48 +58,55 @@ void tblTextStyle::ClearDirty() {
     bDirtyIMasterDatabaseIndex = false;
 }
 
+void tblTextStyle::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixTextStyle, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadText(sKey, value);
+            break;
+        case 2:
+            loadText(sStyleName, bNullSStyleName, value);
+            break;
+        case 3:
+            loadDouble(dHeight, bNullDHeight, value);
+            break;
+        case 4:
+            loadDouble(dScaleFactor, bNullDScaleFactor, value);
+            break;
+        case 5:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 6:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+    }
+}
+
+RowLoader tblTextStyle::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblTextStyle*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblTextStyle::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixTextStyle, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadText(sKey, value);
-                break;
-            case 2:
-                loadText(sStyleName, bNullSStyleName, value);
-                break;
-            case 3:
-                loadDouble(dHeight, bNullDHeight, value);
-                break;
-            case 4:
-                loadDouble(dScaleFactor, bNullDScaleFactor, value);
-                break;
-            case 5:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 6:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblTextStyle::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
 bool tblTextStyle::FindBySKey(CString sKey) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, "sKey", textKey(sKey), row))
+    if (!findRow(pDatabase, kTable, "sKey", textKey(sKey), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }

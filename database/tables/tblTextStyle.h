@@ -8,6 +8,10 @@
 
 class CProjectDatabase;
 
+namespace qv::rows {
+struct RowLoader;
+}
+
 class tblTextStyle {
   public:
     tblTextStyle(bool bMasterDb, CProjectDatabase* pDatabase);
@@ -44,6 +48,11 @@ class tblTextStyle {
     }
 
   private:
+    // Sets the member of one column from a value of any type (see row_support.h).
+    void loadColumn(int column, const VARIANT& value);
+    // Finds and moves load the record they reach through this, field by field.
+    qv::rows::RowLoader loader();
+
     CProjectDatabase* pDatabase;
     long ixTextStyle;
     CString sKey;

@@ -52,38 +52,46 @@ void tblWireSize::ClearDirty() {
     bDirtySDescription = false;
 }
 
+void tblWireSize::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixWireSize, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadDouble(dArea, value);
+            break;
+        case 2:
+            loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
+            break;
+        case 3:
+            loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
+            break;
+        case 4:
+            loadText(sScheduleDescription, value);
+            break;
+        case 5:
+            loadText(sDescription, value);
+            break;
+    }
+}
+
+RowLoader tblWireSize::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblWireSize*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblWireSize::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixWireSize, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadDouble(dArea, value);
-                break;
-            case 2:
-                loadLong(ixMasterDatabase, bNullIxMasterDatabase, value);
-                break;
-            case 3:
-                loadLong(iMasterDatabaseIndex, bNullIMasterDatabaseIndex, value);
-                break;
-            case 4:
-                loadText(sScheduleDescription, value);
-                break;
-            case 5:
-                loadText(sDescription, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblWireSize::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
@@ -92,21 +100,18 @@ void tblWireSize::SetCurrentIndex(CString index) {
 }
 
 void tblWireSize::MoveFirst() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::First, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::First, loader()))
+        ClearDirty();
 }
 
 void tblWireSize::MoveNext() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Next, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Next, loader()))
+        ClearDirty();
 }
 
 void tblWireSize::MoveLast() {
-    VARIANT row;
-    if (moveRow(pDatabase, kTable, Move::Last, row))
-        LoadRow(row);
+    if (moveRow(pDatabase, kTable, Move::Last, loader()))
+        ClearDirty();
 }
 
 bool tblWireSize::IsEOF() {
@@ -151,13 +156,12 @@ bool tblWireSize::Update() {
     }
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }
 

@@ -52,50 +52,57 @@ void tblWireSizingStandard::ClearDirty() {
     bDirtyBIncludeConduit = false;
 }
 
+void tblWireSizingStandard::loadColumn(int column, const VARIANT& value) {
+    switch (column) {
+        case 0:
+            loadLong(ixWireSizingStandard, value);
+            bLoaded = true;
+            break;
+        case 1:
+            loadLong(ixBreaker, value);
+            break;
+        case 2:
+            loadLong(ixWireSizingOption, value);
+            break;
+        case 3:
+            loadYesNo(bStandardBranch, value);
+            break;
+        case 4:
+            loadYesNo(bEquipmentBranch, value);
+            break;
+        case 5:
+            loadYesNo(bStandardFeeder, value);
+            break;
+        case 6:
+            loadYesNo(bIncludeConduit, value);
+            break;
+    }
+}
+
+RowLoader tblWireSizingStandard::loader() {
+    return {columns(), this, [](void* self, int column, const VARIANT& value) {
+                static_cast<tblWireSizingStandard*>(self)->loadColumn(column, value);
+            }};
+}
+
 void tblWireSizingStandard::LoadRow(const VARIANT& row) {
-    forEachField(row, columns(), [this](int column, const VARIANT& value) {
-        switch (column) {
-            case 0:
-                loadLong(ixWireSizingStandard, value);
-                bLoaded = true;
-                break;
-            case 1:
-                loadLong(ixBreaker, value);
-                break;
-            case 2:
-                loadLong(ixWireSizingOption, value);
-                break;
-            case 3:
-                loadYesNo(bStandardBranch, value);
-                break;
-            case 4:
-                loadYesNo(bEquipmentBranch, value);
-                break;
-            case 5:
-                loadYesNo(bStandardFeeder, value);
-                break;
-            case 6:
-                loadYesNo(bIncludeConduit, value);
-                break;
-        }
-    });
+    forEachField(row, columns(),
+                 [this](int column, const VARIANT& value) { loadColumn(column, value); });
     ClearDirty();
 }
 
 bool tblWireSizingStandard::FindByIx(long key) {
-    VARIANT row;
-    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), row))
+    if (!findRow(pDatabase, kTable, kTable.keyIndex, longKey(key), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
 bool tblWireSizingStandard::FindByIxBreaker_Option(long ixBreaker, long ixWireSizingOption) {
-    VARIANT row;
     if (!findRow(pDatabase, kTable, "ixBreaker_Option", longKey(ixBreaker),
-                 longKey(ixWireSizingOption), row))
+                 longKey(ixWireSizingOption), loader()))
         return false;
-    LoadRow(row);
+    ClearDirty();
     return true;
 }
 
@@ -137,12 +144,11 @@ bool tblWireSizingStandard::Update() {
         values.addYesNo("bIncludeConduit", bIncludeConduit);
     if (values.empty())
         return true;
-    VARIANT stored;
-    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, stored);
+    const bool written = writeRow(pDatabase, kTable, bAddNew, bEdit, ixEdit, values, rowTransfer);
     bAddNew = false;
     bEdit = false;
     ClearDirty();
     if (written)
-        LoadRow(stored);
+        LoadRow(rowTransfer);
     return written;
 }

@@ -10,10 +10,10 @@
 //   a counter is an INTEGER PRIMARY KEY AUTOINCREMENT column, so a deleted key is never reused.
 // - A table-type recordset holds no statement open between calls: it remembers its position as
 //   the current index's key values plus the rowid, and each seek or move is one short statement.
-//   A walk reads the rows after that position in pages (one statement for up to 32 rows, growing
-//   from one while the walk uses them up) and serves its next moves from the page. A page stands
-//   until any write of this process ends (its rows are read again at once) and for at most
-//   250 ms against other programs' writes (Jet's own pages stand for seconds). Edit and Delete
+//   A walk reads the rows after that position in pages (one statement for up to 32 rows, or for
+//   short rows as many as hold 2,048 values, growing from one while the walk uses them up) and
+//   serves its next moves from the page. A page stands until any write of this process ends (its
+//   rows are read again at once) and for at most 250 ms against other programs' writes (Jet's own pages stand for seconds). Edit and Delete
 //   read a record served from a page again by its rowid first (3167 when it is gone).
 // - Each Update and Delete is its own transaction, unless the database has begun an outer
 //   transaction (BeginTrans), which every write of the connection then joins until CommitTrans
@@ -476,6 +476,12 @@ public:
     // values[2 * stride] ... (stride 2 fills the value places of a row transfer), each reusing
     // its text buffer. Nothing is written when the record cannot be read.
     void GetFieldValues(VARIANT* values, std::size_t stride);
+    // Every field of the current record in order, handed to visit with its name and its value
+    // where the recordset keeps it (no copy; valid only during the call). Nothing is visited
+    // when the record cannot be read.
+    using FieldVisitor = void (*)(void* context, int index, const CString& name,
+                                  const VARIANT& value);
+    void VisitFieldValues(FieldVisitor visit, void* context);
     // Only in AddNew or Edit mode (3020 otherwise). The value is converted to the field's type
     // (3421 when it cannot be); a text longer than a text field's size throws 3163.
     void SetFieldValue(LPCTSTR name, const COleVariant& value);

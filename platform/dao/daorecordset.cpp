@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <cctype>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/dao/dao_internal.h"
 
@@ -98,9 +100,25 @@ struct CDaoRecordset::Impl {
         if (i < 0 || static_cast<std::size_t>(i) >= fieldCount()) raise(daoerrors::kItemNotFound);
         return table() ? t->fields[static_cast<std::size_t>(i)] : cols[static_cast<std::size_t>(i)];
     }
+    // A table-type recordset's fields by their names in lower case (the first of a name wins, as
+    // in a walk of the fields), made at the first look-up by name.
+    mutable std::unordered_map<std::string, int> fieldsByName;
+    static std::string folded(std::string_view name) {
+        std::string key(name);
+        for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return key;
+    }
     int fieldByName(std::string_view name) const {
-        for (std::size_t i = 0; i < fieldCount(); ++i)
-            if (sameName(fieldAt(static_cast<int>(i)).m_strName.str(), name)) return static_cast<int>(i);
+        if (table()) {
+            if (fieldsByName.empty())
+                for (std::size_t i = 0; i < t->fields.size(); ++i)
+                    fieldsByName.emplace(folded(t->fields[i].m_strName.str()), static_cast<int>(i));
+            auto found = fieldsByName.find(folded(name));
+            if (found != fieldsByName.end()) return found->second;
+        } else {
+            for (std::size_t i = 0; i < fieldCount(); ++i)
+                if (sameName(fieldAt(static_cast<int>(i)).m_strName.str(), name)) return static_cast<int>(i);
+        }
         raise(daoerrors::kItemNotFound, "Item not found in this collection ('" + std::string(name) + "').");
     }
 
@@ -108,6 +126,7 @@ struct CDaoRecordset::Impl {
     void useSchema(std::shared_ptr<TableSchema> schema) {
         dropStatements();
         t = std::move(schema);
+        fieldsByName.clear();
         std::string list = "SELECT rowid";
         for (const CDaoFieldInfo& f : t->fields) list += ", " + quoteIdent(f.m_strName.str());
         select = list + " FROM " + t->ref();
@@ -235,7 +254,13 @@ struct CDaoRecordset::Impl {
     // A page stands while no write of this process has ended (this connection's own changes, any
     // connection's commit or rollback) and for a short while against other processes' writes.
     static constexpr std::chrono::milliseconds kPageLife{250};
+    // A page holds up to 32 rows, or as many short rows as hold 2,048 values (each statement
+    // begins a read of the file, which costs more than a short row does).
     static constexpr std::size_t kMaxPage = 32;
+    static constexpr std::size_t kMaxPageValues = 2048;
+    std::size_t maxPage() const {
+        return std::max(kMaxPage, kMaxPageValues / std::max<std::size_t>(t->fields.size(), 1));
+    }
     bool pageCurrent() const {
         return pageWrites == writeGeneration() && pageChanges == sqlite3_total_changes64(conn->db) &&
                std::chrono::steady_clock::now() - pageTime < kPageLife;
@@ -252,8 +277,8 @@ struct CDaoRecordset::Impl {
             served = true;
             return true;
         }
-        pageSize = standing && at + 1 >= len ? std::min(pageSize * 2, kMaxPage)
-                                             : std::min(std::max<std::size_t>(at + 1, 1), kMaxPage);
+        pageSize = standing && at + 1 >= len ? std::min(pageSize * 2, maxPage())
+                                             : std::min(std::max<std::size_t>(at + 1, 1), maxPage());
         return false;
     }
 
@@ -819,6 +844,24 @@ void CDaoRecordset::GetFieldValues(VARIANT* values, std::size_t stride) {
     m.c();
     const int n = static_cast<int>(m.fieldCount());
     for (int i = 0; i < n; ++i) m.currentValue(i, values[static_cast<std::size_t>(i) * stride]);
+}
+
+void CDaoRecordset::VisitFieldValues(FieldVisitor visit, void* context) {
+    const Impl& m = *impl_;
+    m.c();
+    const int n = static_cast<int>(m.fieldCount());
+    if (m.table() && m.editMode == dbEditNone) {
+        if (m.pos == Pos::Deleted) raise(daoerrors::kRecordDeleted);
+        if (m.pos != Pos::Row) raise(daoerrors::kNoCurrentRecord);
+        const std::vector<VARIANT>& row = m.currentRow();
+        for (int i = 0; i < n; ++i)
+            visit(context, i, m.t->fields[static_cast<std::size_t>(i)].m_strName,
+                  row[static_cast<std::size_t>(i)]);
+        return;
+    }
+    std::vector<VARIANT> values(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) m.currentValue(i, values[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < n; ++i) visit(context, i, m.fieldAt(i).m_strName, values[static_cast<std::size_t>(i)]);
 }
 
 void CDaoRecordset::SetFieldValue(int index, const COleVariant& value) {

@@ -263,6 +263,57 @@ TEST_F(RowFaults, GetFieldValueReadsTheObjectsOwnRow) {
     EXPECT_EQ(value.lVal, 2);
 }
 
+// One object's finds, moves and updates refill the same row transfer: each must load its own row
+// whole, with no text, NULL flag or value left over from the row before.
+TEST_F(RowFaults, EachFindLoadsItsOwnRowWhole) {
+    exec("insert into tblBreaker (ixBreaker, iAmps, sDescription, ixWireServiceGround, iSortOrder) "
+         "values (1, 400, 'Main breaker of the service entrance', 7, 2)");
+    exec("insert into tblBreaker (ixBreaker, iAmps, sDescription, ixWireServiceGround, iSortOrder) "
+         "values (2, 20, 'B2', NULL, 1)");
+    exec("insert into tblBreaker (ixBreaker, iAmps, sDescription, ixWireServiceGround, iSortOrder) "
+         "values (3, 30, NULL, 9, 3)");
+    struct Expected {
+        long key, amps;
+        const char* description;  // nullptr: NULL
+        long ground;              // -1: NULL
+    };
+    const Expected rows[] = {{1, 400, "Main breaker of the service entrance", 7},
+                             {2, 20, "B2", -1},
+                             {3, 30, nullptr, 9},
+                             {1, 400, "Main breaker of the service entrance", 7}};
+    auto check = [](const tblBreaker& breaker, const Expected& e) {
+        SCOPED_TRACE(e.key);
+        EXPECT_EQ(breaker.GetIxBreaker(), e.key);
+        EXPECT_EQ(breaker.GetIAmps(), e.amps);
+        CString description;
+        EXPECT_EQ(breaker.GetSDescription(description), e.description != nullptr);
+        EXPECT_EQ(description.str(), e.description ? e.description : "");
+        long ground = 0;
+        EXPECT_EQ(breaker.GetIxWireServiceGround(ground), e.ground >= 0);
+        EXPECT_EQ(ground, e.ground >= 0 ? e.ground : 0);
+    };
+    tblBreaker breaker(false, &db);
+    for (const Expected& e : rows) {
+        ASSERT_TRUE(breaker.FindByIx(e.key));
+        check(breaker, e);
+    }
+    EXPECT_FALSE(breaker.FindByIx(99));  // a missing row leaves the loaded one as it was
+    check(breaker, rows[0]);
+
+    breaker.SetCurrentIndex("iSortOrder");
+    breaker.MoveFirst();
+    check(breaker, rows[1]);
+    breaker.MoveNext();
+    check(breaker, rows[0]);
+    ASSERT_TRUE(breaker.Edit());
+    breaker.SetNullIxWireServiceGround();
+    breaker.SetSDescription("Main");
+    ASSERT_TRUE(breaker.Update());
+    check(breaker, {1, 400, "Main", -1});
+    ASSERT_TRUE(breaker.FindByIx(3));
+    check(breaker, rows[2]);
+}
+
 TEST_F(RowFaults, WalksFollowTheIndexAndStopAtTheEnd) {
     tblWireSize sizes(false, &db);
     sizes.SetCurrentIndex("dArea");
