@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/manual_timing.h"
 #include "bench/plain_rows.h"
 #include "database/ProjectDatabase.h"
 #include "database/tables/project_schema.h"
@@ -208,20 +209,6 @@ class Diagram {
 double g_refreshSeconds[2] = {0, 0};
 double g_readSeconds[2] = {0, 0};
 
-template <class Step>
-double timed(benchmark::State& state, Step step) {
-    double total = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        step();
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    return total / static_cast<double>(state.iterations());
-}
-
 int slot(int count) {
     return count >= 1000 ? 1 : 0;
 }
@@ -237,7 +224,7 @@ void BM_RefreshLabels(benchmark::State& state) {
         state.SkipWithError(("unexpected label texts " + diagram.firstTexts()).c_str());
         return;
     }
-    double seconds = timed(state, [&] { diagram.refresh(); });
+    double seconds = timedIterations(state, [&] { diagram.refresh(); });
     perSymbol(state, seconds, diagram.count());
     g_refreshSeconds[slot(diagram.count())] = seconds;
     if (g_readSeconds[slot(diagram.count())] > 0)
@@ -248,7 +235,7 @@ void BM_PlainReads(benchmark::State& state) {
     Diagram diagram(static_cast<int>(state.range(0)));
     Diagram::PlainReader reader(diagram.file());
     reader.read(diagram.count());
-    double seconds = timed(state, [&] { reader.read(diagram.count()); });
+    double seconds = timedIterations(state, [&] { reader.read(diagram.count()); });
     perSymbol(state, seconds, diagram.count());
     g_readSeconds[slot(diagram.count())] = seconds;
 }
@@ -256,7 +243,7 @@ void BM_PlainReads(benchmark::State& state) {
 void BM_RowClassReads(benchmark::State& state) {
     Diagram diagram(static_cast<int>(state.range(0)));
     diagram.rowClassReads();
-    double seconds = timed(state, [&] { diagram.rowClassReads(); });
+    double seconds = timedIterations(state, [&] { diagram.rowClassReads(); });
     perSymbol(state, seconds, diagram.count());
     if (g_readSeconds[slot(diagram.count())] > 0)
         state.counters["vs_plain_reads"] = seconds / g_readSeconds[slot(diagram.count())];
@@ -270,7 +257,7 @@ void perObject(benchmark::State& state, double seconds, int count) {
 void BM_SaveDiagram(benchmark::State& state) {
     Diagram diagram(static_cast<int>(state.range(0)));
     fs::path file = diagram.path("saved.qvd");
-    double seconds = timed(state, [&] { diagram.database()->saveAs(file.c_str()); });
+    double seconds = timedIterations(state, [&] { diagram.database()->saveAs(file.c_str()); });
     perObject(state, seconds, diagram.count());
 }
 
