@@ -30,6 +30,8 @@ bool RowLoadCheck::refusesSave() const {
     return failed_;
 }
 
+CustomizationDatabase::CustomizationDatabase() = default;
+
 CustomizationDatabase::~CustomizationDatabase() {
     if (standards_)
         standards_->Close();

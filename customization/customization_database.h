@@ -46,7 +46,7 @@ class RowLoadCheck {
 
 class CustomizationDatabase {
   public:
-    CustomizationDatabase() = default;
+    CustomizationDatabase();
     ~CustomizationDatabase();
     CustomizationDatabase(const CustomizationDatabase&) = delete;
     CustomizationDatabase& operator=(const CustomizationDatabase&) = delete;
