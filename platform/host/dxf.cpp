@@ -925,7 +925,9 @@ private:
     // A record of another type: its host entity, or the record kept whole. The followers of an
     // entity that came without it are left out.
     AcDbEntity* other(const Record& r) {
-        if (r.type == "SEQEND" || r.type == "VERTEX" || r.type == "ATTRIB" || r.type == "EOF") return nullptr;
+        // A record without a type is no entity at all: there is nothing to keep.
+        if (r.type.empty() || r.type == "SEQEND" || r.type == "VERTEX" || r.type == "ATTRIB" || r.type == "EOF")
+            return nullptr;
         std::string why;
         const auto groups = pairs(r);
         if (AcDbEntity* e = qv::dxf::readEntity(r.type, groups, why)) return e;
@@ -952,6 +954,7 @@ private:
                 auto at = points ? objectAt.find(handleKey(g.value)) : objectAt.end();
                 if (at == objectAt.end() || byHandle_.count(at->first)) continue;
                 const Record& r = records[at->second];
+                if (r.type.empty()) continue;
                 auto* o = new AcDbKeptObject(qv::dxf::keptRecord(r.type, pairs(r), false));
                 byHandle_.emplace(at->first, db_.qvAdd(o, AcDbObjectId::kNull));
                 keptObjects_.push_back(o);
