@@ -89,12 +89,10 @@ bool valueOf(const VARIANT& v, Value& out) {
 }
 
 std::size_t columnOf(const qv::dao::SelectResult& result, const std::string& wanted) {
-    std::string name =
-        wanted.substr(wanted.rfind('.') == std::string::npos ? 0 : wanted.rfind('.') + 1);
-    for (std::size_t i = 0; i < result.columns.size(); ++i)
-        if (strcasecmp(result.columns[i].c_str(), name.c_str()) == 0)
-            return i;
-    throw std::runtime_error("no column " + wanted);
+    const std::size_t i = qv::dao::columnIndex(result, wanted);
+    if (i == result.columns.size())
+        throw std::runtime_error("no column " + wanted);
+    return i;
 }
 
 // The distinct values of field over the rows of sql, in the order of orderField.

@@ -79,14 +79,12 @@ Value valueOf(const VARIANT& v) {
     }
 }
 
-// The position of a result column, by name without regard to case ("tbl.col" names col).
+// The position of a result column; a column the statement does not give is a script error.
 std::size_t columnOf(const qv::dao::SelectResult& result, const std::string& wanted) {
-    std::string name =
-        wanted.substr(wanted.rfind('.') == std::string::npos ? 0 : wanted.rfind('.') + 1);
-    for (std::size_t i = 0; i < result.columns.size(); ++i)
-        if (strcasecmp(result.columns[i].c_str(), name.c_str()) == 0)
-            return i;
-    throw Error("bad argument value: the statement gives no column " + wanted);
+    const std::size_t i = qv::dao::columnIndex(result, wanted);
+    if (i == result.columns.size())
+        throw Error("bad argument value: the statement gives no column " + wanted);
+    return i;
 }
 
 // Jet's order of values: NULL first, then numbers, then texts without regard to case.

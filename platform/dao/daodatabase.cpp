@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <strings.h>
 #include <cctype>
 
 #include "platform/dao/dao_internal.h"
@@ -899,6 +900,15 @@ std::string firstWord(const std::string& sql) {
 }
 
 }  // namespace
+
+std::size_t columnIndex(const SelectResult& result, const std::string& wanted) {
+    const std::size_t dot = wanted.rfind('.');
+    const std::string name = wanted.substr(dot == std::string::npos ? 0 : dot + 1);
+    for (std::size_t i = 0; i < result.columns.size(); ++i)
+        if (strcasecmp(result.columns[i].c_str(), name.c_str()) == 0)
+            return i;
+    return result.columns.size();
+}
 
 SelectResult selectReadOnly(const std::string& path, const std::string& jetSql) {
     std::shared_ptr<Connection> c = openConnection(path, false, true);

@@ -20,4 +20,8 @@ struct SelectResult {
 // 3219 for anything but a single SELECT, the engine's error for a statement it cannot run.
 SelectResult selectReadOnly(const std::string& path, const std::string& jetSql);
 
+// The position of a result column, by name without regard to case ("tbl.col" names col);
+// columns.size() when the statement gives no such column.
+std::size_t columnIndex(const SelectResult& result, const std::string& wanted);
+
 }  // namespace qv::dao
