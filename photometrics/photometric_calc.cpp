@@ -434,10 +434,11 @@ void DirectIlluminance::geometry(const PhotometricPoint* points, std::size_t cou
 
 void DirectIlluminance::compute(const PhotometricPoint* points, std::size_t count,
                                 double* values) const {
-    // A thread costs tens of microseconds: each takes at least this many points.
-    constexpr std::size_t kPointsPerThread = 50000, kPathsPerThread = 2000;
-    const std::size_t parts =
-        qv::rangeCount(count, obstructions_ ? kPathsPerThread : kPointsPerThread);
+    // Waking a thread costs tens of microseconds: each takes at least this many points. Paths
+    // near the fixture cost far more than those far from it (most of those are not tested).
+    constexpr std::size_t kPointsPerThread = 10000, kPathsPerThread = 2000;
+    const std::size_t parts = obstructions_ ? qv::unevenRangeCount(count, kPathsPerThread)
+                                            : qv::rangeCount(count, kPointsPerThread);
     if (parts <= 1) {
         computeRange(points, count, values, nullptr);
         return;

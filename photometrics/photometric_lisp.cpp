@@ -296,7 +296,7 @@ int lispDoReflectionCalcs() {
             "Reflection\") " +
             formatInt(k * 100 / n + 1) + "%");
     constexpr std::size_t kPathsPerThread = 2000;
-    const std::size_t parts = qv::rangeCount(
+    const std::size_t parts = qv::unevenRangeCount(
         points.size() * static_cast<std::size_t>(used), kPathsPerThread);
     qv::runRanges(points.size(), parts, [&](std::size_t begin, std::size_t end) {
         ObstructionPlan::Marks marks = obstructions->newMarks();
