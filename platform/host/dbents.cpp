@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "platform/host/cmdline.h"
 #include "platform/host/dbdatabase.h"
@@ -138,7 +140,39 @@ AcDbBlockTableRecord* blockOf(AcDbObjectId id) {
 }  // namespace
 
 AcDbObjectId AcDbObjectIterator::objectId() const {
-    return done() ? AcDbObjectId::kNull : items_[pos_]->objectId();
+    return done() ? AcDbObjectId::kNull : item(pos_)->objectId();
+}
+
+namespace {
+// The memory of the iterator a thread deleted last. Sanitizer builds always allocate, so that a
+// use after delete is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kReuseIterators = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kReuseIterators = false;
+#else
+constexpr bool kReuseIterators = true;
+#endif
+#else
+constexpr bool kReuseIterators = true;
+#endif
+// Initial-exec: the library is loaded with the program, and a walk asks for it per reference.
+// The spare of a thread that ends is not given back (one iterator's memory).
+[[gnu::tls_model("initial-exec")]] thread_local void* spareIterator = nullptr;
+}  // namespace
+
+void* AcDbObjectIterator::operator new(std::size_t size) {
+    if (kReuseIterators && size == sizeof(AcDbObjectIterator) && spareIterator != nullptr)
+        return std::exchange(spareIterator, nullptr);
+    return ::operator new(size);
+}
+
+void AcDbObjectIterator::operator delete(void* memory, std::size_t size) noexcept {
+    if (kReuseIterators && size == sizeof(AcDbObjectIterator) && spareIterator == nullptr)
+        spareIterator = memory;
+    else
+        ::operator delete(memory);
 }
 
 // ===== line =====================================================================================
@@ -824,8 +858,9 @@ Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDbObjectId& id, AcDb2dVertex* v
 
 AcDbObjectIterator* AcDb2dPolyline::vertexIterator() const {
     assertReadEnabled();
-    std::vector<AcDbEntity*> items(vertices_.begin(), vertices_.end());
-    return new AcDbObjectIterator(std::move(items));
+    auto* it = new AcDbObjectIterator();
+    it->qvFill(vertices_.begin(), vertices_.end(), [](const AcDbEntity*) { return true; });
+    return it;
 }
 
 Acad::ErrorStatus AcDb2dPolyline::splineFit() { return splineFit(AcDb::k2dCubicSplinePoly, 8); }
@@ -1652,11 +1687,10 @@ Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbObjectId& id, AcDbAttr
 
 AcDbObjectIterator* AcDbBlockReference::attributeIterator() const {
     assertReadEnabled();
-    std::vector<AcDbEntity*> items;
-    for (auto* a : attributes_) {
-        if (!a->isErased()) items.push_back(a);
-    }
-    return new AcDbObjectIterator(std::move(items));
+    auto* it = new AcDbObjectIterator();
+    it->qvFill(attributes_.begin(), attributes_.end(),
+               [](const AcDbAttribute* a) { return !a->isErased(); });
+    return it;
 }
 
 // Contents are drawn with the block transform; an entity on layer "0" takes the reference's

@@ -12,18 +12,44 @@
 #include "platform/host/dbentity.h"
 
 // Walks the objects held inside another (attributes of a block reference, vertices of a 2D
-// polyline). objectId is null while the owner is not in a database; entity() works always.
+// polyline), as they were when it was made. objectId is null while the owner is not in a
+// database; entity() works always. Up to kInline items are kept inside the iterator, and a
+// thread reuses the memory of the iterator it deleted last: a walk of block references, which
+// makes one per reference, allocates nothing.
 class AcDbObjectIterator {
 public:
-    explicit AcDbObjectIterator(std::vector<AcDbEntity*> items) : items_(std::move(items)) {}
-    bool done() const { return pos_ >= items_.size(); }
+    AcDbObjectIterator() = default;
+    AcDbObjectIterator(const AcDbObjectIterator&) = delete;
+    AcDbObjectIterator& operator=(const AcDbObjectIterator&) = delete;
+    bool done() const { return pos_ >= count_; }
     void step() { ++pos_; }
     void start() { pos_ = 0; }
     AcDbObjectId objectId() const;
-    AcDbEntity* entity() const { return done() ? nullptr : items_[pos_]; }
+    AcDbEntity* entity() const { return done() ? nullptr : item(pos_); }
+
+    // The owners fill it: every item of [first, last) for which keep is true.
+    template <class It, class Keep>
+    void qvFill(It first, It last, Keep keep) {
+        for (; first != last; ++first) {
+            if (!keep(*first)) continue;
+            if (count_ < kInline) {
+                inline_[count_] = *first;
+            } else {
+                if (count_ == kInline) more_.assign(inline_, inline_ + kInline);
+                more_.push_back(*first);
+            }
+            ++count_;
+        }
+    }
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
 
 private:
-    std::vector<AcDbEntity*> items_;
+    static constexpr std::size_t kInline = 8;
+    AcDbEntity* item(std::size_t i) const { return count_ <= kInline ? inline_[i] : more_[i]; }
+    AcDbEntity* inline_[kInline] = {};
+    std::vector<AcDbEntity*> more_;  // all items, when there are more than kInline
+    std::size_t count_ = 0;
     std::size_t pos_ = 0;
 };
 
@@ -544,12 +570,13 @@ protected:
 
 private:
     void clearAttributes();
+    // The position and the attributes side by side: a walk for connection points reads both.
     AcDbObjectId block_;
     AcGePoint3d position_;
+    std::vector<AcDbAttribute*> attributes_;  // owned
     double rotation_ = 0.0;
     AcGeScale3d scale_ = AcGeScale3d(1.0);
     AcGeVector3d normal_ = AcGeVector3d::kZAxis;
-    std::vector<AcDbAttribute*> attributes_;  // owned
 };
 
 // A custom entity that the code could not read (its class is missing, or its stored format is

@@ -70,11 +70,11 @@ bool AcDbObject::isWriteEnabled() const {
 }
 bool AcDbObject::isErased() const { return slot_ != nullptr && slot_->erased; }
 
-void AcDbObject::assertReadEnabled() const {
+void AcDbObject::assertReadThroughParent() const {
     if (!isReadEnabled()) throw qv::db::AccessViolation(std::string(isA() ? isA()->name() : "object") + " is not open for read");
 }
 
-void AcDbObject::assertWriteEnabled() {
+void AcDbObject::assertWriteThroughParent() const {
     if (!isWriteEnabled()) throw qv::db::AccessViolation(std::string(isA() ? isA()->name() : "object") + " is not open for write");
 }
 

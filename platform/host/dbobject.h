@@ -51,8 +51,12 @@ public:
     bool isErased() const;
     // Throws qv::db::AccessViolation when the object is not open for that access: the host
     // stops there too. A non-resident object counts as open for write.
-    void assertReadEnabled() const;
-    void assertWriteEnabled();
+    void assertReadEnabled() const {
+        if (slot_ != nullptr && readers_ == 0 && !writer_) assertReadThroughParent();
+    }
+    void assertWriteEnabled() {
+        if (slot_ != nullptr && !writer_) assertWriteThroughParent();
+    }
     // Ends this opening. A non-resident object ignores it.
     Acad::ErrorStatus close();
     Acad::ErrorStatus upgradeOpen();
@@ -116,6 +120,9 @@ protected:
     virtual Acad::ErrorStatus qvCanOpenForWrite() const { return Acad::eOk; }
 
 private:
+    // The rest of the assertions above: a sub-object's access is its parent's.
+    void assertReadThroughParent() const;
+    void assertWriteThroughParent() const;
     void clearXData();
     qv::db::ObjectSlot* slot_ = nullptr;
     AcDbObject* parent_ = nullptr;

@@ -1,4 +1,8 @@
 // The host's open and write rules, with the state unchanged after each refusal.
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "fixture.h"
 
 namespace {
@@ -123,6 +127,61 @@ TEST_F(HostRules, AssertsCatchAccessWithoutOpening) {
     AcDbObjectId id = add(new AcDbLine());
     AcDbLine* raw = static_cast<AcDbLine*>(id.slot()->object);
     EXPECT_THROW(raw->startPoint(), qv::db::AccessViolation);
+}
+
+// A reference's attribute walk gives every attribute not erased, in order, however many there
+// are; an attribute reads while its reference is open and not once it is closed.
+TEST_F(HostRules, AttributeWalkOfAReference) {
+    AcDbBlockTable* table = nullptr;
+    ASSERT_EQ(db_->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* record = new AcDbBlockTableRecord();
+    record->setName("B");
+    AcDbObjectId block;
+    ASSERT_EQ(table->add(block, record), Acad::eOk);
+    record->close();
+    table->close();
+    for (int count : {0, 1, 8, 9, 10, 20}) {
+        SCOPED_TRACE(count);
+        auto* ref = new AcDbBlockReference(AcGePoint3d(0, 0, 0), block);
+        for (int i = 0; i < count; ++i) {
+            auto* attribute = new AcDbAttribute();
+            attribute->setTag(("T" + std::to_string(i)).c_str());
+            ASSERT_EQ(ref->appendAttribute(attribute), Acad::eOk);
+        }
+        AcDbObjectId id = add(ref);
+        std::vector<std::string> expected;
+        {
+            AcDbObjectPointer<AcDbBlockReference> writer(id, AcDb::kForWrite);
+            AcDbObjectIterator* it = writer->attributeIterator();
+            for (int i = 0; !it->done(); it->step(), ++i) {
+                AcDbObjectPointer<AcDbAttribute> attribute(it->objectId(), AcDb::kForWrite);
+                ASSERT_EQ(attribute.openStatus(), Acad::eOk);
+                if (i == 2) {
+                    EXPECT_EQ(attribute->erase(), Acad::eOk);
+                } else {
+                    expected.push_back(attribute->tag());
+                }
+            }
+            delete it;
+        }
+        AcDbObjectPointer<AcDbBlockReference> reader(id, AcDb::kForRead);
+        std::unique_ptr<AcDbObjectIterator> it(reader->attributeIterator());
+        std::vector<std::string> tags;
+        AcDbAttribute* last = nullptr;
+        for (; !it->done(); it->step()) {
+            last = AcDbAttribute::cast(it->entity());
+            ASSERT_NE(last, nullptr);
+            EXPECT_FALSE(it->objectId().isNull());
+            tags.push_back(last->tag());
+        }
+        EXPECT_EQ(tags, expected);
+        EXPECT_EQ(it->entity(), nullptr);
+        EXPECT_TRUE(it->objectId().isNull());
+        reader.close();
+        if (last != nullptr) {
+            EXPECT_THROW(last->tag(), qv::db::AccessViolation);
+        }
+    }
 }
 
 }  // namespace
