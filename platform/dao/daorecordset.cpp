@@ -3,6 +3,7 @@
 // reset before the call returns. A walk reads the rows ahead of it in pages (see Impl::stepTable).
 // A snapshot reads all its rows when it opens.
 #include <algorithm>
+#include <bit>
 #include <ctime>
 #include <map>
 #include <cctype>
@@ -274,12 +275,14 @@ struct CDaoRecordset::Impl {
         clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
         return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
     }
-    // A page holds up to 32 rows, or as many short rows as hold 2,048 values (each statement
-    // begins a read of the file, which costs more than a short row does).
+    // A page holds up to 32 rows, or as many short rows as hold 2,048 values (each page begins a
+    // read of the file, which costs more than a short row does), rounded down to a power of two:
+    // the pages of a walk double up to it, and a walk that stops reads at most that many rows
+    // it does not use.
     static constexpr std::size_t kMaxPage = 32;
     static constexpr std::size_t kMaxPageValues = 2048;
     std::size_t maxPage() const {
-        return std::max(kMaxPage, kMaxPageValues / std::max<std::size_t>(t->fields.size(), 1));
+        return std::max(kMaxPage, std::bit_floor(kMaxPageValues / std::max<std::size_t>(t->fields.size(), 1)));
     }
     bool pageCurrent() const {
         return pageWrites == writeGeneration() && pageChanges == sqlite3_total_changes64(conn->db) &&
