@@ -3,7 +3,8 @@
 // reset before the call returns. A walk reads the rows ahead of it in pages (see Impl::stepTable).
 // A snapshot reads all its rows when it opens.
 #include <algorithm>
-#include <chrono>
+#include <bit>
+#include <ctime>
 #include <map>
 #include <cctype>
 #include <optional>
@@ -35,7 +36,11 @@ void assignValue(VARIANT& to, const VARIANT& from) {
     if (to.parray) to.clear();
     to.vt = from.vt;
     to.llVal = from.llVal;
-    to.bstrVal.str().assign(from.bstrVal.str());
+    // Only texts carry characters: the others just empty the text (no call).
+    if (from.bstrVal.IsEmpty())
+        to.bstrVal.Empty();
+    else
+        to.bstrVal.str().assign(from.bstrVal.str());
 }
 
 // One value of a snapshot, kept small (a snapshot holds every value of its rows): the VARIANT type
@@ -72,7 +77,7 @@ struct CDaoRecordset::Impl {
     // The current record's values came from the page, not from a statement of the call that
     // made it current.
     bool served = false;
-    std::chrono::steady_clock::time_point pageTime;
+    long long pageTime = 0;  // ms, by pageClock()
     unsigned long long pageWrites = 0;
     sqlite3_int64 pageChanges = 0;
     std::size_t pageSize = 1;  // rows the next page asks for
@@ -193,11 +198,14 @@ struct CDaoRecordset::Impl {
     }
 
     // Runs one positioning statement (select + tail + LIMIT ?), prepared once per shape key, for at
-    // most limit rows; they become the page, and the first of them the current record. Nothing
-    // changes when no row matches. The statement is reset before returning.
+    // most limit rows; they become the page, and the first of them the current record. With from
+    // > 0 they follow the page's first from rows instead (the current record stays). Nothing
+    // changes when no row matches. ranOut tells whether the statement came to its end (no row was
+    // left unread). The statement is reset before returning.
+    bool ranOut = false;
     template <typename Tail>
     bool fetch(const std::string& key, Tail tail, const std::vector<VARIANT>& binds,
-               std::size_t limit = 1) {
+               std::size_t limit = 1, std::size_t from = 0) {
         Connection& cn = c();
         sqlite3_stmt*& stmt = statements[key];
         if (!stmt) {
@@ -218,10 +226,14 @@ struct CDaoRecordset::Impl {
         sqlite3_bind_int64(stmt, static_cast<int>(binds.size() + 1), static_cast<sqlite3_int64>(limit));
         cn.waitOp = Op::Read;
         const std::size_t fields = t->fields.size();
-        std::size_t n = 0;
-        for (; n < limit; ++n) {
+        std::size_t n = from;
+        ranOut = false;
+        for (; n < from + limit; ++n) {
             int rc = sqlite3_step(stmt);
-            if (rc == SQLITE_DONE) break;
+            if (rc == SQLITE_DONE) {
+                ranOut = true;
+                break;
+            }
             if (rc != SQLITE_ROW) cn.fail(rc, Op::Read);
             if (slots.size() <= n) slots.emplace_back(fields);
             if (ids.size() <= n) ids.push_back(0);
@@ -237,14 +249,15 @@ struct CDaoRecordset::Impl {
                 break;
             }
         }
-        if (n == 0) return false;
+        if (n == from) return false;
         len = n;
+        if (from > 0) return true;
         at = 0;
         rowid = ids[0];
         pos = Pos::Row;
         served = false;
         pageForward = true;
-        pageTime = std::chrono::steady_clock::now();
+        pageTime = pageClock();
         pageWrites = writeGeneration();
         pageChanges = sqlite3_total_changes64(cn.db);
         if (limit == 1) pageSize = 1;
@@ -253,17 +266,27 @@ struct CDaoRecordset::Impl {
 
     // A page stands while no write of this process has ended (this connection's own changes, any
     // connection's commit or rollback) and for a short while against other processes' writes.
-    static constexpr std::chrono::milliseconds kPageLife{250};
-    // A page holds up to 32 rows, or as many short rows as hold 2,048 values (each statement
-    // begins a read of the file, which costs more than a short row does).
+    static constexpr long long kPageLife = 250;  // ms
+    // The coarse monotonic clock: its ticks of a few milliseconds are nothing against the page's
+    // life, and a reading costs a few nanoseconds where the fine clock costs about 30 (every step
+    // served from the page reads it).
+    static long long pageClock() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+    // A page holds up to 32 rows, or as many short rows as hold 2,048 values (each page begins a
+    // read of the file, which costs more than a short row does), rounded down to a power of two:
+    // the pages of a walk double up to it, and a walk that stops reads at most that many rows
+    // it does not use.
     static constexpr std::size_t kMaxPage = 32;
     static constexpr std::size_t kMaxPageValues = 2048;
     std::size_t maxPage() const {
-        return std::max(kMaxPage, kMaxPageValues / std::max<std::size_t>(t->fields.size(), 1));
+        return std::max(kMaxPage, std::bit_floor(kMaxPageValues / std::max<std::size_t>(t->fields.size(), 1)));
     }
     bool pageCurrent() const {
         return pageWrites == writeGeneration() && pageChanges == sqlite3_total_changes64(conn->db) &&
-               std::chrono::steady_clock::now() - pageTime < kPageLife;
+               pageClock() - pageTime < kPageLife;
     }
 
     // Serves one step from the page when it holds the next row and still stands. Otherwise sizes
@@ -314,6 +337,28 @@ struct CDaoRecordset::Impl {
     }
     bool emptyBoth = false;
 
+    // Makes the statements of one page one read transaction of the file (one lock round rather
+    // than one per statement) when no transaction is open already.
+    struct ReadTogether {
+        Connection& cn;
+        sqlite3_stmt* end = nullptr;
+        ReadTogether(Connection& c, bool wanted) : cn(c) {
+            if (!wanted || !sqlite3_get_autocommit(c.db)) return;
+            sqlite3_stmt* commit = cn.prepare("COMMIT", Op::Read);
+            cn.run("BEGIN", Op::Read);
+            end = commit;
+        }
+        ~ReadTogether() {
+            if (!end) return;
+            // Ending a read does not fail; should it, the rollback still leaves no transaction open.
+            if (sqlite3_step(end) != SQLITE_DONE && !sqlite3_get_autocommit(cn.db))
+                sqlite3_exec(cn.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_reset(end);
+        }
+        ReadTogether(const ReadTogether&) = delete;
+        ReadTogether& operator=(const ReadTogether&) = delete;
+    };
+
     // The record after (or before) the remembered position in index order.
     bool successor(bool forward) {
         const std::size_t n = parts.size() - 1;  // index parts before the rowid
@@ -325,7 +370,12 @@ struct CDaoRecordset::Impl {
         }
         // Level by level from the last key part: the same prefix and a later value of the next
         // part. Each level is an equality prefix plus one range, which SQLite answers from the
-        // index directly (a row-value comparison would scan the ties of its first part).
+        // index directly (a row-value comparison would scan the ties of its first part). The
+        // levels follow one another in index order, so a page that one level leaves short goes
+        // on with the next (the rest of a group, then the groups after it), all of it inside one
+        // read of the file.
+        ReadTogether together(c(), pageSize > 1);
+        std::size_t filled = 0;
         bool unique = index >= 0 && t->indexes[static_cast<std::size_t>(index)].info.m_bUnique;
         for (std::size_t level = n + 1; level-- > 0;) {
             if (level == n && unique && !anyNull && n > 0) continue;
@@ -364,13 +414,14 @@ struct CDaoRecordset::Impl {
                     std::string eq = equalities();
                     return (eq.empty() ? " WHERE " : eq + " AND ") + cond + orderBy(level, forward);
                 };
-                if (fetch(shape + std::to_string(a), tail, b, pageSize)) {
+                if (fetch(shape + std::to_string(a), tail, b, pageSize - filled, filled)) {
                     pageForward = forward;
-                    return true;
+                    filled = len;
                 }
+                if (filled > 0 && (filled == pageSize || !ranOut)) return true;
             }
         }
-        return false;
+        return filled > 0;
     }
 
     void stepTable(bool forward) {
@@ -843,6 +894,13 @@ void CDaoRecordset::GetFieldValues(VARIANT* values, std::size_t stride) {
     const Impl& m = *impl_;
     m.c();
     const int n = static_cast<int>(m.fieldCount());
+    if (m.table() && m.editMode == dbEditNone && m.pos == Pos::Row) {
+        // The current record's values as they stand, checked once rather than per field.
+        const std::vector<VARIANT>& row = m.currentRow();
+        for (int i = 0; i < n; ++i)
+            assignValue(values[static_cast<std::size_t>(i) * stride], row[static_cast<std::size_t>(i)]);
+        return;
+    }
     for (int i = 0; i < n; ++i) m.currentValue(i, values[static_cast<std::size_t>(i) * stride]);
 }
 

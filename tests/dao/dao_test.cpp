@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -821,5 +822,167 @@ TEST(DaoPages, EditAndDeleteReadTheRowAgainFirst) {
         EXPECT_EQ(raw.column("SELECT count(*) FROM tblAll WHERE n = 12 AND s = 'theirs' AND l = 120"),
                   std::vector<long>{c.editError ? 0L : 1L});
         EXPECT_EQ(raw.column("SELECT count(*) FROM tblAll"), std::vector<long>{c.editError ? 39L : 40L});
+    }
+}
+
+// A page that one group of its index leaves short goes on with the groups after it. tblG holds
+// groups of g (NULL and numbers, some of one row, some longer than a page, and gaps) with h in
+// each group (NULLs and ties), inserted out of order so that rowids cross the groups.
+namespace {
+struct Groups {
+    TempDir dir;
+    std::string path = dir.file("groups.qv");
+    CDaoDatabase db;
+    // The group value (or NULL) and its number of rows.
+    explicit Groups(const std::vector<std::pair<const char*, int>>& layout) {
+        db.Create(path.c_str());
+        CDaoTableDef t(&db);
+        t.Create("tblG");
+        for (CDaoFieldInfo f : {fieldInfo("ix", dbLong, 0, false, dbAutoIncrField), fieldInfo("g", dbLong),
+                                fieldInfo("h", dbLong), fieldInfo("v", dbLong)})
+            t.CreateField(f);
+        for (CDaoIndexInfo i : {indexInfo("ix", {{"ix", false}}, true, true), indexInfo("g", {{"g", false}}),
+                                indexInfo("gDesc", {{"g", true}}), indexInfo("gh", {{"g", false}, {"h", true}}),
+                                indexInfo("hg", {{"h", true}, {"g", false}})})
+            t.CreateIndex(i);
+        t.Append();
+        std::vector<std::string> rows;
+        for (const auto& [g, size] : layout)
+            for (int j = 0; j < size; ++j)
+                rows.push_back(std::string(g) + ", " + (j % 4 == 3 ? "NULL" : std::to_string((j * 7) % 5)));
+        Plain raw(path);
+        raw.exec("BEGIN");
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            raw.exec("INSERT INTO tblG (g, h, v) VALUES (" + rows[(i * 37) % rows.size()] + ", 0)");
+        raw.exec("COMMIT");
+    }
+};
+
+const std::vector<std::pair<const char*, int>> kLayout = {
+    {"NULL", 7}, {"1", 1}, {"3", 45}, {"4", 1}, {"5", 1}, {"6", 1}, {"7", 600}, {"8", 2}, {"10", 100}, {"-2", 3}};
+
+// The index orders as SQL states them.
+const std::pair<const char*, const char*> kGroupOrders[] = {
+    {"g", "g, rowid"}, {"gDesc", "g DESC, rowid"}, {"gh", "g, h DESC, rowid"}, {"hg", "h DESC, g, rowid"}};
+
+std::vector<long> ixInOrder(CDaoRecordset& rs, bool forward, std::size_t limit = SIZE_MAX) {
+    std::vector<long> seen;
+    forward ? rs.MoveFirst() : rs.MoveLast();
+    while (seen.size() < limit && !(forward ? rs.IsEOF() : rs.IsBOF())) {
+        seen.push_back(rs.GetFieldValue("ix").lVal);
+        forward ? rs.MoveNext() : rs.MovePrev();
+    }
+    return seen;
+}
+}  // namespace
+
+TEST(DaoPages, PagesGoOnAcrossGroupsInIndexOrder) {
+    // 0 rows, all in one group, every group of one row, and the mixed layout (groups longer and
+    // shorter than a page, gaps between the values, NULL groups).
+    const std::vector<std::vector<std::pair<const char*, int>>> layouts = {
+        {}, {{"5", 700}}, {{"1", 1}, {"2", 1}, {"3", 1}, {"4", 1}, {"NULL", 1}, {"6", 1}, {"7", 1}}, kLayout};
+    for (const auto& layout : layouts) {
+        Groups f(layout);
+        Plain raw(f.path);
+        for (const auto& [index, orderBy] : kGroupOrders) {
+            SCOPED_TRACE(std::string(index) + " over " + std::to_string(layout.size()) + " groups");
+            const std::vector<long> order = raw.column(std::string("SELECT ix FROM tblG ORDER BY ") + orderBy);
+            CDaoRecordset rs(&f.db);
+            rs.Open(dbOpenTable, "tblG");
+            rs.SetCurrentIndex(index);
+            if (order.empty()) {
+                EXPECT_TRUE(rs.IsEOF() && rs.IsBOF());
+                continue;
+            }
+            EXPECT_EQ(ixInOrder(rs, true), order);
+            EXPECT_EQ(ixInOrder(rs, false), std::vector<long>(order.rbegin(), order.rend()));
+            // Turning inside pages that cross groups: forward 300, back 120, forward to the end.
+            rs.MoveFirst();
+            std::size_t at = 0;
+            for (int step : {300, -120, 2000}) {
+                for (int k = 0; k < std::abs(step) && !rs.IsEOF() && !(at == 0 && step < 0); ++k) {
+                    step > 0 ? rs.MoveNext() : rs.MovePrev();
+                    at += step > 0 ? 1 : -1;
+                    if (at < order.size()) {
+                        ASSERT_EQ(rs.GetFieldValue("ix").lVal, order[at]) << at;
+                    }
+                }
+            }
+            EXPECT_TRUE(rs.IsEOF());
+            // Each page's read of the file has ended.
+            EXPECT_TRUE(sqlite3_get_autocommit(f.db.connection()->db));
+        }
+    }
+}
+
+TEST(DaoPages, RowsOtherProgramsAddOrDeleteBetweenPagesAreSeenOnce) {
+    // The walk stands inside a group; another program then adds rows to the rest of that group,
+    // to the next group, to a new group and before the walk's place, and deletes the next
+    // group's first row and a row further on. Once the page has stood its while, the walk goes on
+    // exactly as the index now orders the rows after its place.
+    for (const auto& [index, orderBy] : kGroupOrders) {
+        SCOPED_TRACE(index);
+        Groups f(kLayout);
+        Plain raw(f.path);
+        const std::string order = std::string("SELECT ix FROM tblG ORDER BY ") + orderBy;
+        const std::vector<long> before = raw.column(order);
+        CDaoRecordset rs(&f.db);
+        rs.Open(dbOpenTable, "tblG");
+        rs.SetCurrentIndex(index);
+        // Pages of 1, 2, 4, 8 and 16 rows: the walk stands on row 25, inside the fifth.
+        std::vector<long> seen = ixInOrder(rs, true, 25);
+        ASSERT_EQ(seen, std::vector<long>(before.begin(), before.begin() + 25));
+        const long here = rs.GetFieldValue("ix").lVal;
+        ASSERT_EQ(here, before[25]);
+        const std::string g = raw.column("SELECT ifnull(g, -99) FROM tblG WHERE ix = " + std::to_string(here))[0] == -99
+                                  ? "NULL"
+                                  : "(SELECT g FROM tblG WHERE ix = " + std::to_string(here) + ")";
+        ASSERT_EQ(raw.exec("INSERT INTO tblG (g, h, v) SELECT " + g + ", 4, 0"), SQLITE_OK);
+        ASSERT_EQ(raw.exec("INSERT INTO tblG (g, h, v) VALUES (4, NULL, 0), (9, 2, 0), (-5, 0, 0), (NULL, 1, 0)"),
+                  SQLITE_OK);
+        const long next = before[26];
+        ASSERT_EQ(raw.exec("DELETE FROM tblG WHERE ix IN (" + std::to_string(next) + ", " +
+                           std::to_string(before[200]) + ")"),
+                  SQLITE_OK);
+        usleep(300 * 1000);
+        for (rs.MoveNext(); !rs.IsEOF(); rs.MoveNext()) seen.push_back(rs.GetFieldValue("ix").lVal);
+        // What the walk must show: the rows up to its place, then every row now after it.
+        std::vector<long> now = raw.column(order);
+        auto place = std::find(now.begin(), now.end(), here);
+        ASSERT_NE(place, now.end());
+        seen.insert(seen.begin() + 25, here);
+        std::vector<long> expected(before.begin(), before.begin() + 26);
+        expected.insert(expected.end(), place + 1, now.end());
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+TEST(DaoPages, APageEndsBeforeARowItCannotReadInALaterGroup) {
+    // A long beyond 32 bits in a row of a group (its first row, or one inside it): the page that
+    // reaches it stops before it and goes on with no later group, the rows ahead of it are all
+    // shown, and the step that reaches it reports the overflow.
+    const std::pair<const char*, int> cases[] = {{"4", 0}, {"7", 0}, {"10", 0}, {"3", 19}, {"7", 300}};
+    for (const auto& [badGroup, place] : cases) {
+        SCOPED_TRACE(std::string(badGroup) + " " + std::to_string(place));
+        Groups f(kLayout);
+        Plain raw(f.path);
+        ASSERT_EQ(raw.exec(std::string("UPDATE tblG SET v = 5000000000 WHERE ix = (SELECT ix FROM tblG WHERE g = ") +
+                           badGroup + " ORDER BY ix LIMIT 1 OFFSET " + std::to_string(place) + ")"),
+                  SQLITE_OK);
+        const std::vector<long> order = raw.column("SELECT ix FROM tblG ORDER BY g, rowid");
+        const long bad = raw.column("SELECT ix FROM tblG WHERE v <> 0")[0];
+        const std::size_t ahead = static_cast<std::size_t>(std::find(order.begin(), order.end(), bad) - order.begin());
+        CDaoRecordset rs(&f.db);
+        rs.Open(dbOpenTable, "tblG");
+        rs.SetCurrentIndex("g");
+        std::vector<long> seen;
+        rs.MoveFirst();
+        long error = 0;
+        while (!rs.IsEOF() && error == 0) {
+            seen.push_back(rs.GetFieldValue("ix").lVal);
+            error = errorOf([&] { rs.MoveNext(); });
+        }
+        EXPECT_EQ(error, daoerrors::kNumericOverflow);
+        EXPECT_EQ(seen, std::vector<long>(order.begin(), order.begin() + static_cast<long>(ahead)));
     }
 }
