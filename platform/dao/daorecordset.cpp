@@ -3,6 +3,7 @@
 // reset before the call returns. A walk reads the rows ahead of it in pages (see Impl::stepTable).
 // A snapshot reads all its rows when it opens.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -57,6 +58,7 @@ struct CDaoRecordset::Impl {
 
     // table-type
     std::shared_ptr<TableSchema> t;
+    std::vector<short> fieldTypes;  // t's field types side by side, read for every row fetched
     int index = -1;
     std::vector<Part> parts;  // the current index's parts, then the rowid
     std::string select;       // "SELECT rowid, "f1", ... FROM ref"
@@ -129,13 +131,32 @@ struct CDaoRecordset::Impl {
         }
     };
     mutable std::unordered_map<std::string, int, FoldedHash, FoldedEqual> fieldsByName;
+    // The last names found, spelled as they were asked for (readers ask for the same few names
+    // again and again), with their fields; a field of -1 is an empty place.
+    struct RecentName {
+        std::string name;
+        int field = -1;
+    };
+    mutable std::array<RecentName, 8> recentNames;
+    mutable std::size_t nextRecent = 0;
+    void forgetNames() {
+        fieldsByName.clear();
+        for (RecentName& recent : recentNames) recent.field = -1;
+    }
     int fieldByName(std::string_view name) const {
         if (table()) {
+            for (const RecentName& recent : recentNames)
+                if (recent.field >= 0 && recent.name == name) return recent.field;
             if (fieldsByName.empty())
                 for (std::size_t i = 0; i < t->fields.size(); ++i)
                     fieldsByName.emplace(t->fields[i].m_strName.str(), static_cast<int>(i));
             auto found = fieldsByName.find(name);
-            if (found != fieldsByName.end()) return found->second;
+            if (found != fieldsByName.end()) {
+                RecentName& slot = recentNames[nextRecent++ % recentNames.size()];
+                slot.name.assign(name);
+                slot.field = found->second;
+                return found->second;
+            }
         } else {
             for (std::size_t i = 0; i < fieldCount(); ++i)
                 if (sameName(fieldAt(static_cast<int>(i)).m_strName.str(), name)) return static_cast<int>(i);
@@ -147,8 +168,10 @@ struct CDaoRecordset::Impl {
     void useSchema(std::shared_ptr<TableSchema> schema) {
         dropStatements();
         t = std::move(schema);
-        fieldsByName.clear();
+        forgetNames();
         fieldList = newFieldList();
+        fieldTypes.clear();
+        for (const CDaoFieldInfo& f : t->fields) fieldTypes.push_back(f.m_nType);
         std::string list = "SELECT rowid";
         for (const CDaoFieldInfo& f : t->fields) list += ", " + quoteIdent(f.m_strName.str());
         select = list + " FROM " + t->ref();
@@ -251,7 +274,7 @@ struct CDaoRecordset::Impl {
             std::vector<VARIANT>& values = slots[n];
             try {
                 for (std::size_t i = 0; i < fields; ++i)
-                    readValueInto(values[i], t->fields[i].m_nType, stmt, static_cast<int>(i + 1));
+                    readValueInto(values[i], fieldTypes[i], stmt, static_cast<int>(i + 1));
             } catch (...) {
                 // A row that cannot be read ends the page before it: the rows ahead of it are
                 // served, and the step that reaches it reads it alone and reports the error.
