@@ -112,12 +112,15 @@ struct CDaoRecordset::Impl {
     // A table-type recordset's fields by their names without case (the first of a name wins, as
     // in a walk of the fields), made at the first look-up by name. A name is looked up as it is
     // given, folded while it is hashed and compared.
-    static char foldedChar(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+    static char foldedChar(char ch) {
+        return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+    }
     struct FoldedHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const {
             std::size_t h = 14695981039346656037ull;
-            for (char ch : name) h = (h ^ static_cast<unsigned char>(foldedChar(ch))) * 1099511628211ull;
+            for (char ch : name)
+                h = (h ^ static_cast<unsigned char>(foldedChar(ch))) * 1099511628211ull;
             return h;
         }
     };
@@ -872,7 +875,8 @@ COleVariant CDaoRecordset::GetFieldValue(int index) {
 
 void CDaoRecordset::GetFieldValue(LPCTSTR name, COleVariant& value) {
     impl_->c();
-    impl_->currentValue(impl_->fieldByName(name ? std::string_view(name) : std::string_view()), value);
+    const std::string_view field = name ? std::string_view(name) : std::string_view();
+    impl_->currentValue(impl_->fieldByName(field), value);
 }
 
 void CDaoRecordset::GetFieldValue(int index, COleVariant& value) {

@@ -344,7 +344,8 @@ TEST_F(RowFaults, FindsInFilesOfAnotherFieldOrderReadEachFileByItsOwn) {
         key.m_bUnique = key.m_bPrimary = TRUE;
         table.CreateIndex(key);
         table.Append();
-        file.Execute("insert into tblBreaker (sDescription, iAmps, ixBreaker) values ('Other', 60, 1)");
+        file.Execute(
+            "insert into tblBreaker (sDescription, iAmps, ixBreaker) values ('Other', 60, 1)");
     }
     CProjectDatabase otherDb;
     bool inUse = false;
