@@ -16,6 +16,9 @@
 //   tblBreaker::FindByIx), for comparison;
 // - BM_SaveDiagram / BM_LoadDiagram: saveAs and readDwgFile of the drawing of N symbols,
 //   "per_entity" per symbol and "per_object" per symbol or label (a label is an MText inside it).
+//
+// The timed steps (Diagram::refresh, Diagram::rowClassReads, PlainReader::read) stay out of line,
+// so that callgrind counts their instructions alone: --toggle-collect='*Diagram::refresh*'.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -116,7 +119,7 @@ class Diagram {
         fs::remove_all(folder_, ec);
     }
 
-    void refresh() {
+    [[gnu::noinline]] void refresh() {
         for (const AcDbObjectId& id : ids_) {
             oneLineDevice* device = nullptr;
             acdbOpenObject(device, id, AcDb::kForWrite);
@@ -144,7 +147,7 @@ class Diagram {
         }
         PlainReader(const PlainReader&) = delete;
         PlainReader& operator=(const PlainReader&) = delete;
-        void read(int count) {
+        [[gnu::noinline]] void read(int count) {
             for (int i = 1; i <= count; ++i) {
                 sqlite3_bind_int(panel_, 1, i);
                 if (sqlite3_step(panel_) == SQLITE_ROW) {
@@ -175,7 +178,7 @@ class Diagram {
         bench::PlainRow panelRow_, breakerRow_;
     };
     const fs::path& file() const { return file_; }
-    void rowClassReads() {
+    [[gnu::noinline]] void rowClassReads() {
         tblPanel* panels = getApplication()->GetTblPanel();
         tblBreaker* breakers = getApplication()->GetTblBreaker();
         for (int i = 1; i <= count_; ++i) {

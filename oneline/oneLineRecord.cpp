@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "database/tables/tblBreaker.h"
 #include "database/tables/tblCircuit.h"
@@ -52,8 +53,9 @@ CString callWithIndex(const char* function, long index) {
     return invokeLispString(acutBuildList(RTSTR, function, RTLONG, index, 0));
 }
 
-bool isOneOf(const CString& key, std::initializer_list<const char*> keys) {
-    for (const char* k : keys)
+// Keys are compared as views, so that a key of another length is told apart at once.
+bool isOneOf(std::string_view key, std::initializer_list<std::string_view> keys) {
+    for (std::string_view k : keys)
         if (key == k)
             return true;
     return false;
@@ -61,13 +63,14 @@ bool isOneOf(const CString& key, std::initializer_list<const char*> keys) {
 
 // The column read first for a key: the index column behind a computed key, else the key.
 CString columnOfKey(const CString& key) {
-    if (key == "breakerAndPoles")
+    const std::string_view k = key.str();
+    if (k == "breakerAndPoles")
         return "ixBreaker";
-    if (key == "circuitWireSize")
+    if (k == "circuitWireSize")
         return "ixCircuit";
-    if (key == "panelWireSize1" || key == "panelWireSize2")
+    if (k == "panelWireSize1" || k == "panelWireSize2")
         return "ixPanel";
-    if (isOneOf(key, {"equipmentHP", "equipmentWireCallout", "equipmentWireSize"}))
+    if (isOneOf(k, {"equipmentHP", "equipmentWireCallout", "equipmentWireSize"}))
         return "ixEquL";
     return key;
 }
@@ -113,19 +116,20 @@ void COneLineRecord::GetFieldValue(const CString& column, VARIANT* value) const 
 }
 
 CString getLabelValue(const COneLineRecord& record, const CString& key) {
+    const std::string_view k = key.str();
     VARIANT v = fieldOf(record, columnOfKey(key));
 
-    if (key == "ixBreakerMain" && v.vt == VT_NULL)
+    if (k == "ixBreakerMain" && v.vt == VT_NULL)
         return "MLO";
-    if (isOneOf(key, {"ixBreakerMain", "ixBreaker", "breakerAndPoles", "ixBreakerDiscFuse"}))
+    if (isOneOf(k, {"ixBreakerMain", "ixBreaker", "breakerAndPoles", "ixBreakerDiscFuse"}))
         return breakerValue(record, key, v);
-    if (isOneOf(key, {"ixCircuit1", "ixCircuit2", "ixCircuit"}))
+    if (isOneOf(k, {"ixCircuit1", "ixCircuit2", "ixCircuit"}))
         return circuitValue(v);
-    if (key == "FAULT_PN") {
+    if (k == "FAULT_PN") {
         double motor = std::fabs(variantToDouble(fieldOf(record, "dFaultTotalMotor")));
         return formatNumberWithCommas(std::labs(variantToLong(v)) + motor, 0);
     }
-    if (key == "KVA_CAL") {
+    if (k == "KVA_CAL") {
         long ixPanel = variantToLong(fieldOf(record, "ixPanel"));
         double kva = 0.0;
         if (!invokeLispReal(acutBuildList(RTSTR, "panel-getTotalCalculatedKVA", RTLONG, ixPanel, 0),
@@ -133,30 +137,30 @@ CString getLabelValue(const COneLineRecord& record, const CString& key) {
             return CString();
         return formatRtosRound(kva, 3, 3);
     }
-    if (key == "KVA_CON")
+    if (k == "KVA_CON")
         return formatRtosRound(variantToDouble(v), 3, 3);
-    if (key == "SEC_LENGTH1" || key == "SEC_LENGTH2") {
+    if (k == "SEC_LENGTH1" || k == "SEC_LENGTH2") {
         double inches = 12.0 * std::trunc(std::fabs(variantToDouble(v)));  // whole feet
         return invokeLispString(acutBuildList(RTSTR, "rtolength", RTREAL, inches, RTSHORT, 0, 0));
     }
-    if (key == "circuitWireSize")
+    if (k == "circuitWireSize")
         return callWithIndex("circuit-getWireSize", variantToLong(v));
-    if (key == "panelWireSize1" || key == "panelWireSize2") {
-        long which = key == "panelWireSize1" ? 1 : 2;
+    if (k == "panelWireSize1" || k == "panelWireSize2") {
+        long which = k == "panelWireSize1" ? 1 : 2;
         return invokeLispString(
             acutBuildList(RTSTR, "panel-getWireSize", RTLONG, variantToLong(v), RTLONG, which, 0));
     }
-    if (key == "equipmentWireSize")
+    if (k == "equipmentWireSize")
         return callWithIndex("equ-getWireSize", variantToLong(v));
-    if (key == "equipmentWireCallout") {
+    if (k == "equipmentWireCallout") {
         CString text = callWithIndex("equ-getWireCallout", variantToLong(v));
         spaceAfterCommas(text);
         return text;
     }
-    if (key == "equipmentHP")
+    if (k == "equipmentHP")
         return callWithIndex("equ-getOneLineHP", variantToLong(v));
     CString text = variantToLabelText(v);
-    if (isOneOf(key, {"sFdrWireDescription1", "sFdrWireDescription2", "HR_WIRES"}))
+    if (isOneOf(k, {"sFdrWireDescription1", "sFdrWireDescription2", "HR_WIRES"}))
         spaceAfterCommas(text);
     return text;
 }

@@ -29,21 +29,24 @@ ColumnMap::ColumnMap(std::initializer_list<const char*> names) {
     for (const char* name : names) names_.emplace_back(name);
 }
 
-int ColumnMap::find(std::size_t position, const CString& name) const {
-    const std::string& text = name.str();
-    if (position < lastSeen_.size()) {
-        const int seen = lastSeen_[position];
-        if (seen >= 0 && names_[static_cast<std::size_t>(seen)] == text) return seen;
+int ColumnMap::check(std::size_t position, const CString& name, std::uint64_t fields) const {
+    if (position >= lastSeen_.size()) {
+        lastSeen_.resize(position + 1, -1);
+        seenIn_.resize(position + 1, 0);
     }
-    int found = -1;
-    for (std::size_t column = 0; column < names_.size(); ++column) {
-        if (names_[column] == text) {
-            found = static_cast<int>(column);
-            break;
+    const std::string& text = name.str();
+    int found = lastSeen_[position];
+    if (found < 0 || names_[static_cast<std::size_t>(found)] != text) {
+        found = -1;
+        for (std::size_t column = 0; column < names_.size(); ++column) {
+            if (names_[column] == text) {
+                found = static_cast<int>(column);
+                break;
+            }
         }
     }
-    if (position >= lastSeen_.size()) lastSeen_.resize(position + 1, -1);
     lastSeen_[position] = found;
+    seenIn_[position] = fields;
     return found;
 }
 
@@ -188,9 +191,10 @@ bool reportFailure(CProjectDatabase* db, bool succeeded) {
 }
 
 // Each field of the record reached, loaded into the member of its column.
-void loadField(void* context, int position, const CString& name, const VARIANT& value) {
+void loadField(void* context, std::uint64_t fields, int position, const CString& name,
+               const VARIANT& value) {
     const RowLoader& loader = *static_cast<const RowLoader*>(context);
-    const int column = loader.columns.find(static_cast<std::size_t>(position), name);
+    const int column = loader.columns.find(static_cast<std::size_t>(position), name, fields);
     if (column >= 0) loader.load(loader.self, column, value);
 }
 

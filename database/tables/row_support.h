@@ -5,6 +5,7 @@
 // one before it seeks, moves, reads or writes.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -25,18 +26,25 @@ struct TableRef {
 // The column names of a row class in column order. Maps the fields of a row transfer to column
 // positions: exact names (case included); names that match no column map to -1. Transfers read
 // from the database come in the table's field order, so the map remembers, per position, the
-// column it found there last time and checks that one first.
+// column it found there last time and checks that one first. Under a recordset's id of its list
+// of fields (fields, not 0), a position checked once under that id is not checked again.
 class ColumnMap {
 public:
     ColumnMap(std::initializer_list<const char*> names);
 
-    int find(std::size_t position, const CString& name) const;
+    int find(std::size_t position, const CString& name, std::uint64_t fields = 0) const {
+        if (fields != 0 && position < seenIn_.size() && seenIn_[position] == fields)
+            return lastSeen_[position];
+        return check(position, name, fields);
+    }
     std::size_t size() const { return names_.size(); }
     const char* name(std::size_t column) const { return names_[column].data(); }
 
 private:
+    int check(std::size_t position, const CString& name, std::uint64_t fields) const;
     std::vector<std::string_view> names_;
     mutable std::vector<int> lastSeen_;
+    mutable std::vector<std::uint64_t> seenIn_;  // the list of fields of lastSeen_, or 0
 };
 
 // Calls f(column, value) for every (name, value) pair of a row transfer whose name is a column of

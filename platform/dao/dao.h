@@ -29,6 +29,7 @@
 // Failures are thrown as CDaoException (by value) carrying the DAO error number.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -478,9 +479,11 @@ public:
     void GetFieldValues(VARIANT* values, std::size_t stride);
     // Every field of the current record in order, handed to visit with its name and its value
     // where the recordset keeps it (no copy; valid only during the call). Nothing is visited
-    // when the record cannot be read.
-    using FieldVisitor = void (*)(void* context, int index, const CString& name,
-                                  const VARIANT& value);
+    // when the record cannot be read. fields names the recordset's list of fields: the same
+    // while the list stays, never the same for two lists (of any recordset), never 0; a visitor
+    // may keep what it learnt of the names under it.
+    using FieldVisitor = void (*)(void* context, std::uint64_t fields, int index,
+                                  const CString& name, const VARIANT& value);
     void VisitFieldValues(FieldVisitor visit, void* context);
     // Only in AddNew or Edit mode (3020 otherwise). The value is converted to the field's type
     // (3421 when it cannot be); a text longer than a text field's size throws 3163.

@@ -3,7 +3,10 @@
 // reset before the call returns. A walk reads the rows ahead of it in pages (see Impl::stepTable).
 // A snapshot reads all its rows when it opens.
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <ctime>
 #include <map>
 #include <cctype>
@@ -61,6 +64,7 @@ struct CDaoRecordset::Impl {
 
     // table-type
     std::shared_ptr<TableSchema> t;
+    std::vector<short> fieldTypes;  // t's field types side by side, read for every row fetched
     int index = -1;
     std::vector<Part> parts;  // the current index's parts, then the rowid
     std::string select;       // "SELECT rowid, "f1", ... FROM ref"
@@ -84,6 +88,12 @@ struct CDaoRecordset::Impl {
     int editMode = dbEditNone;
     std::vector<std::optional<VARIANT>> buffer;
     std::optional<sqlite3_int64> lastModified;
+    // The id of the list of fields (see VisitFieldValues), new whenever the list is set.
+    std::uint64_t fieldList = 0;
+    static std::uint64_t newFieldList() {
+        static std::atomic<std::uint64_t> lists{0};
+        return ++lists;
+    }
 
     // snapshot
     std::vector<CDaoFieldInfo> cols;
@@ -105,21 +115,57 @@ struct CDaoRecordset::Impl {
         if (i < 0 || static_cast<std::size_t>(i) >= fieldCount()) raise(daoerrors::kItemNotFound);
         return table() ? t->fields[static_cast<std::size_t>(i)] : cols[static_cast<std::size_t>(i)];
     }
-    // A table-type recordset's fields by their names in lower case (the first of a name wins, as
-    // in a walk of the fields), made at the first look-up by name.
-    mutable std::unordered_map<std::string, int> fieldsByName;
-    static std::string folded(std::string_view name) {
-        std::string key(name);
-        for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        return key;
+    // A table-type recordset's fields by their names without case (the first of a name wins, as
+    // in a walk of the fields), made at the first look-up by name. A name is looked up as it is
+    // given, folded while it is hashed and compared.
+    static char foldedChar(char ch) {
+        return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+    }
+    struct FoldedHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            std::size_t h = 14695981039346656037ull;
+            for (char ch : name)
+                h = (h ^ static_cast<unsigned char>(foldedChar(ch))) * 1099511628211ull;
+            return h;
+        }
+    };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const {
+            if (a.size() != b.size()) return false;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (foldedChar(a[i]) != foldedChar(b[i])) return false;
+            return true;
+        }
+    };
+    mutable std::unordered_map<std::string, int, FoldedHash, FoldedEqual> fieldsByName;
+    // The last names found, spelled as they were asked for (readers ask for the same few names
+    // again and again), with their fields; a field of -1 is an empty place.
+    struct RecentName {
+        std::string name;
+        int field = -1;
+    };
+    mutable std::array<RecentName, 8> recentNames;
+    mutable std::size_t nextRecent = 0;
+    void forgetNames() {
+        fieldsByName.clear();
+        for (RecentName& recent : recentNames) recent.field = -1;
     }
     int fieldByName(std::string_view name) const {
         if (table()) {
+            for (const RecentName& recent : recentNames)
+                if (recent.field >= 0 && recent.name == name) return recent.field;
             if (fieldsByName.empty())
                 for (std::size_t i = 0; i < t->fields.size(); ++i)
-                    fieldsByName.emplace(folded(t->fields[i].m_strName.str()), static_cast<int>(i));
-            auto found = fieldsByName.find(folded(name));
-            if (found != fieldsByName.end()) return found->second;
+                    fieldsByName.emplace(t->fields[i].m_strName.str(), static_cast<int>(i));
+            auto found = fieldsByName.find(name);
+            if (found != fieldsByName.end()) {
+                RecentName& slot = recentNames[nextRecent++ % recentNames.size()];
+                slot.name.assign(name);
+                slot.field = found->second;
+                return found->second;
+            }
         } else {
             for (std::size_t i = 0; i < fieldCount(); ++i)
                 if (sameName(fieldAt(static_cast<int>(i)).m_strName.str(), name)) return static_cast<int>(i);
@@ -131,7 +177,10 @@ struct CDaoRecordset::Impl {
     void useSchema(std::shared_ptr<TableSchema> schema) {
         dropStatements();
         t = std::move(schema);
-        fieldsByName.clear();
+        forgetNames();
+        fieldList = newFieldList();
+        fieldTypes.clear();
+        for (const CDaoFieldInfo& f : t->fields) fieldTypes.push_back(f.m_nType);
         std::string list = "SELECT rowid";
         for (const CDaoFieldInfo& f : t->fields) list += ", " + quoteIdent(f.m_strName.str());
         select = list + " FROM " + t->ref();
@@ -241,7 +290,7 @@ struct CDaoRecordset::Impl {
             std::vector<VARIANT>& values = slots[n];
             try {
                 for (std::size_t i = 0; i < fields; ++i)
-                    readValueInto(values[i], t->fields[i].m_nType, stmt, static_cast<int>(i + 1));
+                    readValueInto(values[i], fieldTypes[i], stmt, static_cast<int>(i + 1));
             } catch (...) {
                 // A row that cannot be read ends the page before it: the rows ahead of it are
                 // served, and the step that reaches it reads it alone and reports the error.
@@ -519,6 +568,7 @@ struct CDaoRecordset::Impl {
         Connection& cn = *conn;
         int n = sqlite3_column_count(stmt);
         cols.assign(static_cast<std::size_t>(n), CDaoFieldInfo());
+        fieldList = newFieldList();
         std::vector<short> types(static_cast<std::size_t>(n), 0);  // 0: no declared field
         // The first row is read before the field look-ups, so that they run inside the
         // statement's read transaction rather than each taking the file's lock again.
@@ -877,7 +927,8 @@ COleVariant CDaoRecordset::GetFieldValue(int index) {
 
 void CDaoRecordset::GetFieldValue(LPCTSTR name, COleVariant& value) {
     impl_->c();
-    impl_->currentValue(impl_->fieldByName(text(name)), value);
+    const std::string_view field = name ? std::string_view(name) : std::string_view();
+    impl_->currentValue(impl_->fieldByName(field), value);
 }
 
 void CDaoRecordset::GetFieldValue(int index, COleVariant& value) {
@@ -913,13 +964,14 @@ void CDaoRecordset::VisitFieldValues(FieldVisitor visit, void* context) {
         if (m.pos != Pos::Row) raise(daoerrors::kNoCurrentRecord);
         const std::vector<VARIANT>& row = m.currentRow();
         for (int i = 0; i < n; ++i)
-            visit(context, i, m.t->fields[static_cast<std::size_t>(i)].m_strName,
+            visit(context, m.fieldList, i, m.t->fields[static_cast<std::size_t>(i)].m_strName,
                   row[static_cast<std::size_t>(i)]);
         return;
     }
     std::vector<VARIANT> values(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) m.currentValue(i, values[static_cast<std::size_t>(i)]);
-    for (int i = 0; i < n; ++i) visit(context, i, m.fieldAt(i).m_strName, values[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < n; ++i)
+        visit(context, m.fieldList, i, m.fieldAt(i).m_strName, values[static_cast<std::size_t>(i)]);
 }
 
 void CDaoRecordset::SetFieldValue(int index, const COleVariant& value) {

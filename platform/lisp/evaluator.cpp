@@ -422,14 +422,14 @@ int Interpreter::invoke(const resbuf* call, resbuf** result) {
     std::string failure;
     try {
         std::vector<Value> args = fromResbufs(call->rbnext);
-        Value form = cons(name, list(args));
         Value value;
         try {
             value = apply(fn, args);
         } catch (const Located&) {
             throw;
         } catch (const Error& e) {
-            throw locate(e.what(), form);
+            // The form of the call is built only to tell where a failure was.
+            throw locate(e.what(), cons(name, list(args)));
         }
         resbuf* out = toResbuf(value);
         if (result) {

@@ -11,6 +11,7 @@
 #include "database/tables/tblWireSize.h"
 #include "database/tables/tblWireSizingOption.h"
 #include "database/tables/tblWireSizingStandard.h"
+#include "platform/dao/dao.h"
 #include "table_fixture.h"
 
 namespace qv::tabletest {
@@ -312,6 +313,63 @@ TEST_F(RowFaults, EachFindLoadsItsOwnRowWhole) {
     check(breaker, {1, 400, "Main", -1});
     ASSERT_TRUE(breaker.FindByIx(3));
     check(breaker, rows[2]);
+}
+
+// A find keeps, per table class, where each field of the record goes; a file whose table has
+// its fields in another order (or another table of the same class) must be read by its own order.
+TEST_F(RowFaults, FindsInFilesOfAnotherFieldOrderReadEachFileByItsOwn) {
+    exec("insert into tblBreaker (ixBreaker, iAmps, sDescription) values (1, 400, 'Main')");
+    const std::string other = folder + "/other.qv";
+    {
+        CDaoDatabase file;
+        file.Create(other.c_str());
+        CDaoTableDef table(&file);
+        table.Create("tblBreaker");
+        const std::pair<const char*, short> fields[] = {
+            {"sDescription", dbText}, {"iAmps", dbLong}, {"ixBreaker", dbLong}};
+        for (const auto& [name, type] : fields) {
+            CDaoFieldInfo f;
+            f.m_strName = name;
+            f.m_nType = type;
+            f.m_lSize = type == dbText ? 50 : 0;
+            f.m_bAllowZeroLength = type == dbText;
+            table.CreateField(f);
+        }
+        CDaoIndexInfo key;
+        key.m_strName = "ixBreaker";
+        CDaoIndexFieldInfo part;
+        part.m_strName = "ixBreaker";
+        key.m_pFieldInfos.push_back(part);
+        key.m_nFields = 1;
+        key.m_bUnique = key.m_bPrimary = TRUE;
+        table.CreateIndex(key);
+        table.Append();
+        file.Execute(
+            "insert into tblBreaker (sDescription, iAmps, ixBreaker) values ('Other', 60, 1)");
+    }
+    CProjectDatabase otherDb;
+    bool inUse = false;
+    ASSERT_TRUE(otherDb.Open(other.c_str(), inUse));
+    tblBreaker here(false, &db);
+    tblBreaker there(false, &otherDb);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(here.FindByIx(1));
+        ASSERT_TRUE(there.FindByIx(1));
+        CString description;
+        EXPECT_EQ(here.GetIAmps(), 400);
+        EXPECT_TRUE(here.GetSDescription(description));
+        EXPECT_EQ(description.str(), "Main");
+        EXPECT_EQ(there.GetIAmps(), 60);
+        EXPECT_TRUE(there.GetSDescription(description));
+        EXPECT_EQ(description.str(), "Other");
+        EXPECT_EQ(there.GetIxBreaker(), 1);
+        // A row transfer of yet another order, loaded in between.
+        VARIANT row = transfer({{"iAmps", typed(VT_I4, 30)}, {"ixBreaker", typed(VT_I4, 2)}});
+        here.LoadRow(row);
+        EXPECT_EQ(here.GetIAmps(), 30);
+    }
+    otherDb.Close();
 }
 
 TEST_F(RowFaults, WalksFollowTheIndexAndStopAtTheEnd) {
