@@ -244,7 +244,7 @@ class Project {
     // The same queries, look-ups and rows the plain way; the number of rows.
     std::size_t plainTable() {
         sqlite3* db = nullptr;
-        sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_stmt* fixture = nullptr;
         sqlite3_stmt* room = nullptr;
         sqlite3_stmt* circuit = nullptr;

@@ -114,7 +114,7 @@ class BlockProject {
     // The same rows read by one plain statement into a vector of rows of strings.
     std::size_t plainRows() const {
         sqlite3* db = nullptr;
-        sqlite3_open_v2(project_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(project_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db,
                            "select ixDwgPanel, sDescription, sBlockName, sBlockName3d, bToScale, "

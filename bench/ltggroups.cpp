@@ -174,7 +174,8 @@ void BM_ResetAlignSavesGroups(benchmark::State& state) {
 void BM_PlainReadsOfTheReload(benchmark::State& state) {
     World& w = worldOf(static_cast<int>(state.range(0)));
     sqlite3* db = nullptr;
-    check(sqlite3_open(w.file.c_str(), &db), db, "open");
+    check(sqlite3_open_v2(w.file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), db,
+          "open");
     sqlite3_stmt* group = nullptr;
     sqlite3_stmt* boundary = nullptr;
     check(sqlite3_prepare_v2(db, "select * from tblLtgGroup where ixLtgGroup = ?", -1, &group,
@@ -210,7 +211,8 @@ void BM_PlainReadsOfTheReload(benchmark::State& state) {
 void BM_PlainWritesOfTheReset(benchmark::State& state) {
     World& w = worldOf(static_cast<int>(state.range(0)));
     sqlite3* db = nullptr;
-    check(sqlite3_open(w.file.c_str(), &db), db, "open");
+    check(sqlite3_open_v2(w.file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), db,
+          "open");
     sqlite3_stmt* seek = nullptr;
     sqlite3_stmt* vertex = nullptr;
     sqlite3_stmt* group = nullptr;

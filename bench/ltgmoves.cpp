@@ -161,7 +161,8 @@ void BM_PlainMoveAndRowWrites(benchmark::State& state) {
     World& w = worldOf(static_cast<int>(state.range(0)));
     acDocManager->activateDocument(w.document);
     sqlite3* db = nullptr;
-    check(sqlite3_open(w.file.c_str(), &db), db, "open");
+    check(sqlite3_open_v2(w.file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), db,
+          "open");
     sqlite3_stmt* vertexRow = nullptr;
     sqlite3_stmt* groupRow = nullptr;
     check(sqlite3_prepare_v2(db,

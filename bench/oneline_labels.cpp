@@ -14,6 +14,8 @@
 //   theirs (the goal is 2 or less);
 // - BM_RowClassReads: the same reads through the row classes (tblPanel::FindByIx and
 //   tblBreaker::FindByIx), for comparison;
+// - BM_RefreshThenPlainReads: the two in turn within each iteration, their ratio unswayed by
+//   the load's drift over a run;
 // - BM_SaveDiagram / BM_LoadDiagram: saveAs and readDwgFile of the drawing of N symbols,
 //   "per_entity" per symbol and "per_object" per symbol or label (a label is an MText inside it).
 //
@@ -132,7 +134,7 @@ class Diagram {
       public:
         explicit PlainReader(const fs::path& file)
             : panelFields_(fieldsOf("tblPanel")), breakerFields_(fieldsOf("tblBreaker")) {
-            sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
             prepare(bench::selectStatement("tblPanel", panelFields_) + " where ixPanel = ?", panel_);
             prepare(bench::selectStatement("tblBreaker", breakerFields_) + " where ixBreaker = ?",
                     breaker_);
@@ -252,6 +254,32 @@ void BM_RowClassReads(benchmark::State& state) {
         state.counters["vs_plain_reads"] = seconds / g_readSeconds[slot(diagram.count())];
 }
 
+// The refresh and the plain reads of one diagram taken in turn within each iteration, so that
+// the machine's load, which drifts over a run, weighs on both alike: "refresh_vs_reads" is the
+// ratio of their total times.
+void BM_RefreshThenPlainReads(benchmark::State& state) {
+    Diagram diagram(static_cast<int>(state.range(0)));
+    Diagram::PlainReader reader(diagram.file());
+    diagram.refresh();
+    reader.read(diagram.count());
+    double refresh = 0, reads = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        diagram.refresh();
+        const auto middle = Clock::now();
+        reader.read(diagram.count());
+        const auto end = Clock::now();
+        refresh += std::chrono::duration<double>(middle - start).count();
+        reads += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    const double n = static_cast<double>(state.iterations()) * diagram.count();
+    state.counters["refresh_us"] = refresh * 1e6 / n;
+    state.counters["reads_us"] = reads * 1e6 / n;
+    state.counters["refresh_vs_reads"] = refresh / reads;
+}
+
 void perObject(benchmark::State& state, double seconds, int count) {
     state.counters["per_entity_us"] = seconds * 1e6 / count;
     state.counters["per_object_us"] = seconds * 1e6 / (count * (1 + kLabels));
@@ -286,6 +314,11 @@ void BM_LoadDiagram(benchmark::State& state) {
 BENCHMARK(BM_PlainReads)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowClassReads)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshLabels)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshThenPlainReads)
+    ->Arg(100)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDiagram)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDiagram)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

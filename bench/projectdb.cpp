@@ -105,7 +105,7 @@ struct Ours {
 
 struct Plain {
     sqlite3* db = nullptr;
-    Plain() { sqlite3_open_v2(benchFile().path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr); }
+    Plain() { sqlite3_open_v2(benchFile().path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr); }
     ~Plain() { sqlite3_close_v2(db); }
     sqlite3_stmt* prepare(const char* sql) {
         sqlite3_stmt* s = nullptr;

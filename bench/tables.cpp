@@ -78,7 +78,7 @@ public:
             throw std::runtime_error(error.GetString());
         panelFields = classFields("tblPanel", 135);
         circuitFields = classFields("tblCircuit", 105);
-        sqlite3_open(path.c_str(), &raw);
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_exec(raw, "begin", nullptr, nullptr, nullptr);
         sqlite3_exec(raw, insertStatement("tblPanel", panelFields, 1).c_str(), nullptr, nullptr,
                      nullptr);

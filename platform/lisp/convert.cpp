@@ -188,6 +188,9 @@ resbuf* toResbufs(const std::vector<Value>& values) {
 
 std::vector<Value> fromResbufs(const resbuf* chain, bool adoptSets) {
     std::vector<Value> values;
+    std::size_t links = 0;  // at least as many as the values
+    for (const resbuf* p = chain; p != nullptr; p = p->rbnext) ++links;
+    values.reserve(links);
     const resbuf* rb = chain;
     while (rb) values.push_back(readValue(rb, 0, adoptSets));
     return values;

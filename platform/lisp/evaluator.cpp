@@ -44,6 +44,15 @@ void printError(const std::string& message) {
 
 std::vector<Value> argsOf(const Value& form) { return items(form->cdr); }
 
+// How many items a list holds; a list that does not end in nil is refused as items() refuses it.
+std::size_t properLength(const Value& list) {
+    std::size_t n = 0;
+    const Object* p = list.get();
+    for (; p != nullptr && p->kind == Kind::Cons; p = p->cdr.get()) ++n;
+    if (p != nullptr) throw Error("bad list: " + prin1Text(list));
+    return n;
+}
+
 void expectShape(const std::vector<Value>& args, std::size_t min, std::size_t max) {
     if (args.size() < min) throw Error("too few arguments");
     if (args.size() > max) throw Error("too many arguments");
@@ -59,12 +68,11 @@ bool isCallable(const Value& v) {
 struct Interpreter::Binding {
     Interpreter& interpreter;
     std::vector<std::pair<const Object*, std::optional<Value>>> saved;
-    explicit Binding(Interpreter& in) : interpreter(in) {}
+    Binding(Interpreter& in, std::size_t count) : interpreter(in) { saved.reserve(count); }
     void bind(const Value& symbol, Value value) {
-        auto& g = interpreter.globals_;
-        auto it = g.find(symbol.get());
-        saved.emplace_back(symbol.get(), it == g.end() ? std::nullopt : std::optional(it->second));
-        g[symbol.get()] = std::move(value);
+        auto [it, added] = interpreter.globals_.try_emplace(symbol.get());
+        saved.emplace_back(symbol.get(), added ? std::nullopt : std::optional(std::move(it->second)));
+        it->second = std::move(value);
     }
     ~Binding() {
         auto& g = interpreter.globals_;
@@ -212,7 +220,9 @@ Value Interpreter::evalCall(const Value& form) {
             throw Error("bad function: " + prin1Text(head));
         }
         std::vector<Value> args;
-        for (const auto& a : argsOf(form)) args.push_back(eval(a));
+        args.reserve(properLength(form->cdr));
+        for (const Object* p = form->cdr.get(); p != nullptr; p = p->cdr.get())
+            args.push_back(eval(p->car));
         return apply(fn, args);
     } catch (const Located&) {
         throw;
@@ -242,7 +252,7 @@ Value Interpreter::apply(const Value& fn, const std::vector<Value>& args) {
 Value Interpreter::callLambda(const Lambda& fn, const std::vector<Value>& args) {
     if (args.size() < fn.parameters.size()) throw Error("too few arguments");
     if (args.size() > fn.parameters.size()) throw Error("too many arguments");
-    Binding binding(*this);
+    Binding binding(*this, args.size() + fn.locals.size());
     for (std::size_t i = 0; i < args.size(); ++i) binding.bind(fn.parameters[i], args[i]);
     for (const auto& local : fn.locals) binding.bind(local, nullptr);
     return progn(fn.body);
@@ -251,7 +261,8 @@ Value Interpreter::callLambda(const Lambda& fn, const std::vector<Value>& args) 
 Value Interpreter::progn(const Value& body) {
     countEvaluation(body);  // also each turn of a loop whose body is empty or atoms
     Value last;
-    for (const auto& f : items(body)) last = eval(f);
+    properLength(body);
+    for (const Object* p = body.get(); p != nullptr; p = p->cdr.get()) last = eval(p->car);
     return last;
 }
 
@@ -349,7 +360,7 @@ Value Interpreter::special(const std::string& key, const Value& form, bool& hand
         }
         Value over = eval(args[1]);
         if (!isList(over)) throw Error("bad argument type: listp " + prin1Text(over));
-        Binding binding(*this);
+        Binding binding(*this, 1);
         binding.bind(args[0], nullptr);
         Value last;
         for (const auto& item : items(over)) {

@@ -181,7 +181,7 @@ Value makePickSet(const long name[2], bool adopt) {
 }
 
 Value symbol(const std::string& name) {
-    static std::map<std::string, Value> table;
+    static std::unordered_map<std::string, Value> table;
     std::string key = upperCase(name);
     auto it = table.find(key);
     if (it != table.end()) return it->second;
