@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/plain_rows.h"
 #include "database/ProjectDatabase.h"
 #include "database/project.h"
 #include "database/tables/project_schema.h"
@@ -32,12 +33,9 @@
 
 namespace {
 
-constexpr int kVertices = 20;
+using bench::check;
 
-void check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
+constexpr int kVertices = 20;
 
 // A project folder with its database (groups rows and their boundary rows) and a drawing of
 // the same groups, connected to it through the application object.

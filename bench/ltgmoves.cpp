@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/plain_rows.h"
 #include "database/ProjectDatabase.h"
 #include "database/tables/project_schema.h"
 #include "entities/elecRoom.h"
@@ -27,13 +28,10 @@
 
 namespace {
 
+using bench::check;
+
 constexpr int kGroups = 10;
 constexpr int kVertices = 20;
-
-void check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
 
 struct World {
     std::string file;

@@ -4,12 +4,19 @@
 
 #include <sqlite3.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "database/tables/project_schema.h"
 
 namespace bench {
+
+// Throws with SQLite's message when a call of the plain side failed.
+inline void check(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
 
 inline std::string selectStatement(const char* table, const std::vector<qv::schema::Field>& fields) {
     std::string names;

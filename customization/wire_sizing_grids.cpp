@@ -275,12 +275,9 @@ void CWireSizingCustomization::OnWireGridEndLabelEdit(int row, int column, LRESU
         // breakers' wires away.
         CString trimmed = description;
         trimmed.Trim();
-        if (trimmed.CompareNoCase(kNone) == 0) {
-            Message("\"None\" stands for no wire and cannot be a wire size description.",
-                    MB_ICONINFORMATION);
-            *result = -1;
+        if (trimmed.CompareNoCase(kNone) == 0 &&
+            RefuseEdit("\"None\" stands for no wire and cannot be a wire size description.", result))
             return;
-        }
         // "12" and "#12" are one size: the description is stored with its "#".
         CString edited = storedWireSize(description);
         edited.MakeUpper();

@@ -56,10 +56,13 @@ void take(Index& index, const AcDbObjectId& id, const ltgGroup* open) {
     entity->close();
 }
 
-void walk(Index& index, const ltgGroup* open) {
+// A new index of model space, from a walk of all of it.
+Index walked(const AcDbObjectId& modelSpace, const ltgGroup* open) {
+    Index index;
+    index.modelSpace = modelSpace;
     AcDbBlockTableRecord* model = nullptr;
-    if (acdbOpenObject(model, index.modelSpace, AcDb::kForRead) != Acad::eOk)
-        return;
+    if (acdbOpenObject(model, modelSpace, AcDb::kForRead) != Acad::eOk)
+        return index;
     AcDbBlockTableRecordIterator* it = nullptr;
     if (model->newIterator(it) == Acad::eOk) {
         for (; !it->done(); it->step()) {
@@ -70,6 +73,7 @@ void walk(Index& index, const ltgGroup* open) {
         delete it;
     }
     model->close();
+    return index;
 }
 
 // The drawing's index, brought up to date.
@@ -81,9 +85,7 @@ Index& current(AcDbDatabase* database, const ltgGroup* open) {
         // Drawings that are gone leave their indexes behind: dropped as new ones come.
         std::erase_if(all, [](const auto& entry) { return !entry.second.modelSpace.isValid(); });
         Index& index = all[database];
-        index = Index{};
-        index.modelSpace = modelSpace;
-        walk(index, open);
+        index = walked(modelSpace, open);
         index.handseed = database->handseed();
         index.objects = database->objectCount();
         return index;
@@ -103,12 +105,8 @@ Index& current(AcDbDatabase* database, const ltgGroup* open) {
             take(index, id, open);
         }
         if (database->objectCount() < index.objects ||
-            found != database->objectCount() - index.objects) {
-            Index fresh;
-            fresh.modelSpace = modelSpace;
-            walk(fresh, open);
-            index = std::move(fresh);
-        }
+            found != database->objectCount() - index.objects)
+            index = walked(modelSpace, open);
         index.handseed = database->handseed();
         index.objects = database->objectCount();
     }

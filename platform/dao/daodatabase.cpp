@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <strings.h>
 #include <cctype>
 
 #include "platform/dao/dao_internal.h"
@@ -905,7 +904,7 @@ std::size_t columnIndex(const SelectResult& result, const std::string& wanted) {
     const std::size_t dot = wanted.rfind('.');
     const std::string name = wanted.substr(dot == std::string::npos ? 0 : dot + 1);
     for (std::size_t i = 0; i < result.columns.size(); ++i)
-        if (strcasecmp(result.columns[i].c_str(), name.c_str()) == 0)
+        if (sameName(result.columns[i], name))
             return i;
     return result.columns.size();
 }

@@ -6,7 +6,6 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <chrono>
 #include <ctime>
 #include <map>
 #include <cctype>
@@ -132,12 +131,7 @@ struct CDaoRecordset::Impl {
     };
     struct FoldedEqual {
         using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const {
-            if (a.size() != b.size()) return false;
-            for (std::size_t i = 0; i < a.size(); ++i)
-                if (foldedChar(a[i]) != foldedChar(b[i])) return false;
-            return true;
-        }
+        bool operator()(std::string_view a, std::string_view b) const { return sameName(a, b); }
     };
     mutable std::unordered_map<std::string, int, FoldedHash, FoldedEqual> fieldsByName;
     // The last names found, spelled as they were asked for (readers ask for the same few names

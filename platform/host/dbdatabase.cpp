@@ -342,8 +342,10 @@ void copyKeptClasses(const AcDbDatabase& source, AcDbDatabase& target) {
         }
         return out;
     };
+    const auto wanted = classes(source);
+    if (wanted.empty()) return;
     const auto have = classes(target);
-    for (const auto& [name, record] : classes(source)) {
+    for (const auto& [name, record] : wanted) {
         if (have.count(name)) continue;
         auto* o = new AcDbKeptObject(*record);
         target.qvAdd(o, AcDbObjectId::kNull);

@@ -414,11 +414,8 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName, int, bool, con
         if (!proxy) {
             qv::db::BinaryDwgFiler rec(AcDb::kFileFiler, this, ids, r.data, r.size);
             es = o->dwgInFields(&rec);
-            if (rec.metNonFinite()) {
-                char handle[32];
-                std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(r.handle));
-                return fail(Acad::eDwgNotRecoverable, std::string("a number that is not finite in object ") + handle);
-            }
+            if (rec.metNonFinite())
+                return fail(Acad::eDwgNotRecoverable, "a number that is not finite in object " + o->handleText());
         }
         if (es == Acad::eMakeMeProxy) {
             if (!proxy) {

@@ -264,9 +264,10 @@ int acedSetVar(const char* name, const resbuf* value) {
 }
 
 namespace qv::host {
-void setSysVarString(const std::string& name, const std::string& value) {
-    if (upper(name) == "CLAYER") return;  // the drawing's own (acedSetVar)
+bool setSysVarString(const std::string& name, const std::string& value) {
+    if (upper(name) == "CLAYER") return setCurrentLayer(value.c_str());  // the drawing's own
     stringVars()[upper(name)] = value;
+    return true;
 }
 }  // namespace qv::host
 

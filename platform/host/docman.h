@@ -205,7 +205,8 @@ struct resbuf;
 int acedGetVar(const char* name, resbuf* result);
 int acedSetVar(const char* name, const resbuf* value);
 namespace qv::host {
-void setSysVarString(const std::string& name, const std::string& value);
+// Sets a variable of the session (CLAYER: of the current drawing); false when refused.
+bool setSysVarString(const std::string& name, const std::string& value);
 }
 
 // --- Main window ----------------------------------------------------------------------------------

@@ -92,18 +92,18 @@ using IdMap = std::map<AcDbObjectId, AcDbObjectId>;
 // Files the copy through the copy filer with every id of an object in the map turned into that
 // object's copy; an object that refers to no member of the map is left untouched.
 void translateIds(AcDbEntity* copy, const IdMap& copyOf) {
-    auto table = std::make_shared<std::vector<AcDbObjectId>>();
+    std::vector<AcDbObjectId> table;  // both filers are locals of this call
     bool refersToTheSet = false;
     qv::db::IdTranslation ids{
-        [&, table](const AcDbObjectId& id) {
+        [&](const AcDbObjectId& id) {
             refersToTheSet = refersToTheSet || copyOf.count(id) > 0;
-            table->push_back(id);
-            return static_cast<std::uint64_t>(table->size());
+            table.push_back(id);
+            return static_cast<std::uint64_t>(table.size());
         },
-        [&, table](std::uint64_t h) {
-            if (h == 0 || h > table->size())
+        [&](std::uint64_t h) {
+            if (h == 0 || h > table.size())
                 return AcDbObjectId::kNull;
-            const AcDbObjectId& id = (*table)[h - 1];
+            const AcDbObjectId& id = table[h - 1];
             auto at = copyOf.find(id);
             return at == copyOf.end() ? id : at->second;
         }};

@@ -132,15 +132,9 @@ HostFunctionRegistrar setvar("qv:setvar", [](const Args& a) {
         if (AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase())
             database->setDimscale(scale);
     }
-    if (upperCase(name) == "CLAYER") {
-        resbuf rb{};
-        rb.restype = RTSTR;
-        rb.resval.rstring = const_cast<char*>(value.c_str());
-        if (acedSetVar("CLAYER", &rb) != RTNORM)
-            throw Error("AutoCAD variable setting rejected: \"CLAYER\" \"" + value + "\"");
-        return a[1];
-    }
-    qv::host::setSysVarString(name, value);
+    // Only the current layer can be refused (a layer the drawing does not have).
+    if (!qv::host::setSysVarString(name, value))
+        throw Error("AutoCAD variable setting rejected: \"CLAYER\" \"" + value + "\"");
     return a[1];
 });
 
