@@ -108,11 +108,14 @@ class RecordTarget {
 public:
     RecordTarget(VARIANT& row) : row_(&row) {}  // NOLINT(google-explicit-constructor)
     RecordTarget(CDaoRecordset::FieldVisitor visit, void* context) : visit_(visit), context_(context) {}
+    // Only positions the recordset: the record reached is not read.
+    static RecordTarget none() { return RecordTarget(); }
     VARIANT* row() const { return row_; }
     CDaoRecordset::FieldVisitor visit() const { return visit_; }
     void* context() const { return context_; }
 
 private:
+    RecordTarget() = default;
     VARIANT* row_ = nullptr;
     CDaoRecordset::FieldVisitor visit_ = nullptr;
     void* context_ = nullptr;

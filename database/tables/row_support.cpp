@@ -262,8 +262,7 @@ bool writeRow(CProjectDatabase* db, const TableRef& table, bool addNew, bool edi
     const VARIANT transfer = values.transfer();
     if (writeObserver) writeObserver(table.table, transfer, writeObserverContext);
     if (addNew) return db->AddNewRecord(transfer, false, stored);
-    VARIANT current;
-    if (!db->Seek(longKey(ixEdit), current)) {
+    if (!db->Seek(longKey(ixEdit), RecordTarget::none())) {
         recordFailure(db, daoerrors::kRecordDeleted,
                       CString("The record being edited in '") + table.table +
                           "' no longer exists.");
@@ -275,8 +274,7 @@ bool writeRow(CProjectDatabase* db, const TableRef& table, bool addNew, bool edi
 bool deleteRow(CProjectDatabase* db, const TableRef& table, long key) {
     if (db == nullptr) return false;
     if (!openTable(db, table, table.keyIndex, true)) return false;
-    VARIANT current;
-    return db->Seek(longKey(key), current) && db->DeleteRecord();
+    return db->Seek(longKey(key), RecordTarget::none()) && db->DeleteRecord();
 }
 
 void fieldValue(CProjectDatabase* db, const TableRef& table, bool loaded, long key,
@@ -290,8 +288,9 @@ void fieldValue(CProjectDatabase* db, const TableRef& table, bool loaded, long k
     VARIANT currentKey;
     if (!db->GetFieldValue(table.keyIndex, currentKey) || variantToLong(currentKey) != key ||
         currentKey.vt == VT_NULL) {
-        VARIANT row;
-        if (!openTable(db, table, table.keyIndex, false) || !db->Seek(longKey(key), row)) return;
+        if (!openTable(db, table, table.keyIndex, false) ||
+            !db->Seek(longKey(key), RecordTarget::none()))
+            return;
     }
     if (!db->GetFieldValue(column, *out)) {
         out->clear();
