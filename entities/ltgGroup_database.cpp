@@ -51,19 +51,14 @@ std::vector<AcDbObjectId> modelSpaceIds(AcDbDatabase* db = nullptr) {
 }
 
 // For each group index, the lighting group of model space that holds its rows: the one made
-// first (the lowest handle). Groups open for write elsewhere are read as they stand.
-std::map<int, AcDbObjectId> rowHolders(const std::vector<AcDbObjectId>& ids, const ltgGroup* open) {
+// first (the lowest handle).
+std::map<int, AcDbObjectId> rowHolders(const std::vector<AcDbObjectId>& ids) {
     std::map<int, AcDbObjectId> holders;
     for (const AcDbObjectId& id : ids) {
-        int index = -1;
-        if (open != nullptr && id == open->objectId()) {
-            index = open->getIndex();
-        } else {
-            AcDbObjectPointer<ltgGroup> group(id, AcDb::kForRead);
-            if (!group)
-                continue;
-            index = group->getIndex();
-        }
+        AcDbObjectPointer<ltgGroup> group(id, AcDb::kForRead);
+        if (!group)
+            continue;
+        const int index = group->getIndex();
         if (index == -1)
             continue;
         auto [at, added] = holders.emplace(index, id);
@@ -87,10 +82,6 @@ std::vector<const VARIANT*> recordValues(const VARIANT& rows, int fields) {
     }
     return values;
 }
-
-// While a model-space walk visits the lighting groups, the rooms of that model space, so that
-// each group's room assignment does not walk it again.
-const std::vector<AcDbObjectId>* g_walkRooms = nullptr;
 
 CString formatField(const CString& caption, const CString& value) {
     return CString("\\P") + caption + " " + value;
@@ -166,9 +157,7 @@ void ltgGroup::updateRoomAssignment() {
     if (db == nullptr || acdbOpenObject(model, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk)
         return;
     model->close();
-    const std::vector<AcDbObjectId> walked =
-        g_walkRooms ? std::vector<AcDbObjectId>() : qv::model_index::rooms(db);
-    for (const AcDbObjectId& id : g_walkRooms ? *g_walkRooms : walked) {
+    for (const AcDbObjectId& id : qv::model_index::rooms(db)) {
         AcDbObjectPointer<elecRoom> room(id, AcDb::kForRead);
         if (!room || room->ownerId() != db->modelSpaceId())
             continue;
@@ -375,20 +364,7 @@ void ltgGroup::loadFromDatabase() {
 void forEachOriginalLightingGroup(AcDb::OpenMode mode, void (*visit)(ltgGroup* group),
                                   AcDbDatabase* database) {
     std::vector<AcDbObjectId> ids = modelSpaceIds(database);
-    std::map<int, AcDbObjectId> holders = rowHolders(ids, nullptr);
-    std::vector<AcDbObjectId> rooms;
-    for (const AcDbObjectId& id : ids) {
-        AcDbObjectPointer<elecRoom> room(id, AcDb::kForRead);
-        if (room)
-            rooms.push_back(id);
-    }
-    // The rooms stay as they are while the groups are visited.
-    struct RoomsOfTheWalk {
-        explicit RoomsOfTheWalk(const std::vector<AcDbObjectId>* rooms) { g_walkRooms = rooms; }
-        ~RoomsOfTheWalk() { g_walkRooms = nullptr; }
-    } scope(database == nullptr || database == acdbHostApplicationServices()->workingDatabase()
-                ? &rooms
-                : nullptr);
+    std::map<int, AcDbObjectId> holders = rowHolders(ids);
     for (const AcDbObjectId& id : ids) {
         AcDbObjectPointer<ltgGroup> group(id, mode);
         if (!group)
