@@ -911,12 +911,6 @@ private:
     }
 
     // --- the entities of dxf_ents.h, and the records kept whole ---------------------------------
-    static std::vector<qv::dxf::Pair> pairs(const Record& r) {
-        std::vector<qv::dxf::Pair> out;
-        out.reserve(r.groups.size());
-        for (const auto& g : r.groups) out.push_back({g.code, g.value});
-        return out;
-    }
     static std::string handleKey(std::string h) {
         for (auto& c : h) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         h.erase(0, std::min(h.find_first_not_of('0'), h.size()));
@@ -929,9 +923,8 @@ private:
         if (r.type.empty() || r.type == "SEQEND" || r.type == "VERTEX" || r.type == "ATTRIB" || r.type == "EOF")
             return nullptr;
         std::string why;
-        const auto groups = pairs(r);
-        if (AcDbEntity* e = qv::dxf::readEntity(r.type, groups, why)) return e;
-        auto* kept = new AcDbKeptEntity(qv::dxf::keptRecord(r.type, groups, true));
+        if (AcDbEntity* e = qv::dxf::readEntity(r.type, r.groups, why)) return e;
+        auto* kept = new AcDbKeptEntity(qv::dxf::keptRecord(r.type, r.groups, true));
         kept_.push_back(kept);
         ++keptTypes_[r.type];
         return kept;
@@ -955,7 +948,7 @@ private:
                 if (at == objectAt.end() || byHandle_.count(at->first)) continue;
                 const Record& r = records[at->second];
                 if (r.type.empty()) continue;
-                auto* o = new AcDbKeptObject(qv::dxf::keptRecord(r.type, pairs(r), false));
+                auto* o = new AcDbKeptObject(qv::dxf::keptRecord(r.type, r.groups, false));
                 byHandle_.emplace(at->first, db_.qvAdd(o, AcDbObjectId::kNull));
                 keptObjects_.push_back(o);
                 keptObjectTypes_.insert(r.type);
@@ -986,7 +979,7 @@ private:
         }
         for (const auto& [name, at] : classes_) {
             if (!keptTypes_.count(name) && !keptObjectTypes_.count(name)) continue;
-            auto* o = new AcDbKeptObject(qv::dxf::keptRecord("CLASS", pairs(records[at]), false));
+            auto* o = new AcDbKeptObject(qv::dxf::keptRecord("CLASS", records[at].groups, false));
             db_.qvAdd(o, AcDbObjectId::kNull);
             o->close();
         }

@@ -23,8 +23,8 @@ int toInt(const std::string& s) {
 // order (hatch paths).
 class Groups {
 public:
-    explicit Groups(const std::vector<Pair>& g) : g_(g) {}
-    const Pair* find(int code) const {
+    explicit Groups(const std::vector<Group>& g) : g_(g) {}
+    const Group* find(int code) const {
         for (const auto& p : g_)
             if (p.code == code) return &p;
         return nullptr;
@@ -83,7 +83,7 @@ public:
     }
 
 private:
-    const std::vector<Pair>& g_;
+    const std::vector<Group>& g_;
     std::size_t at_ = 0;
 };
 
@@ -151,7 +151,7 @@ AcDbHatch::Edge readEdge(Groups& g) {
     return e;
 }
 
-AcDbEntity* readHatch(const std::vector<Pair>& groups) {
+AcDbEntity* readHatch(const std::vector<Group>& groups) {
     Groups g(groups);
     AcDbHatch::Data d;
     d.patternName = g.text(2);
@@ -316,7 +316,7 @@ void normalOf(Out& out, const AcGeVector3d& n) {
 
 }  // namespace
 
-AcDbEntity* readEntity(const std::string& type, const std::vector<Pair>& groups, std::string& error) {
+AcDbEntity* readEntity(const std::string& type, const std::vector<Group>& groups, std::string& error) {
     Groups g(groups);
     const AcGeVector3d n = g.vector(210, AcGeVector3d::kZAxis);
     if (type == "ARC") {
@@ -435,7 +435,7 @@ void writeEntity(const AcDbEntity& e, Out& out) {
     }
 }
 
-qv::db::KeptRecord keptRecord(const std::string& type, const std::vector<Pair>& groups, bool forEntity) {
+qv::db::KeptRecord keptRecord(const std::string& type, const std::vector<Group>& groups, bool forEntity) {
     qv::db::KeptRecord r;
     r.type = type;
     int depth = 0;  // inside a 102 section

@@ -7,16 +7,12 @@
 #include <vector>
 
 #include "platform/host/dbkept.h"
+#include "platform/host/dxf_records.h"
 
 class AcDbDatabase;
 class AcDbEntity;
 
 namespace qv::dxf {
-
-struct Pair {
-    int code;
-    std::string value;
-};
 
 // Where the writer's groups go.
 class Out {
@@ -31,7 +27,7 @@ public:
 // The host entity of a record of one of the types above; nullptr for any other type. A record
 // whose numbers make no such entity (a spline whose knots do not fit its control points) is
 // nullptr too, with why in error.
-AcDbEntity* readEntity(const std::string& type, const std::vector<Pair>& groups, std::string& error);
+AcDbEntity* readEntity(const std::string& type, const std::vector<Group>& groups, std::string& error);
 // Its DXF type, or nullptr for an entity of another class.
 const char* typeOf(const AcDbEntity& entity);
 // The groups after the common ones (from the subclass marker on) of an entity that typeOf names.
@@ -40,7 +36,7 @@ void writeEntity(const AcDbEntity& entity, Out& out);
 // A record kept as read, without its handle (the writer gives it the database's); forEntity
 // leaves out the owner too, which an entity's writer supplies (an object keeps its owner among
 // its groups).
-qv::db::KeptRecord keptRecord(const std::string& type, const std::vector<Pair>& groups, bool forEntity);
+qv::db::KeptRecord keptRecord(const std::string& type, const std::vector<Group>& groups, bool forEntity);
 // Writes a kept record with the given handle; owner is the entity's (nullptr for an object).
 // Layer and colour come from entity when it is given; a reference to an object that is gone
 // (or never came) is written as 0, but an object whose owner was not kept is given root (the
