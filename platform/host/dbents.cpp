@@ -42,6 +42,7 @@ void planeAxes(const AcGeVector3d& normal, AcGeVector3d& xAxis, AcGeVector3d& yA
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kPolylineArcSteps = 32;  // points of a whole turn of a polyline's bulge arcs
 constexpr double kCharWidth = AcDbMText::kCharWidth;
 
 // --- sub-entities that their parent holds (the vertices of a polyline, the attributes of a
@@ -98,28 +99,6 @@ double rotationOf(const AcGeVector3d& dir, const AcGeVector3d& normal) {
     planeAxes(normal, x, y);
     double a = std::atan2(dir.dotProduct(y), dir.dotProduct(x));
     return a < 0 ? a + 2 * kPi : a;
-}
-
-// Points of an arc between two plan points with a bulge (end excluded), for drawing.
-void appendBulge(std::vector<AcGePoint3d>& out, const AcGePoint2d& a, const AcGePoint2d& b, double bulge, double z) {
-    out.emplace_back(a.x, a.y, z);
-    if (std::fabs(bulge) < 1e-12) return;
-    double theta = 4 * std::atan(bulge);
-    double chord = a.distanceTo(b);
-    if (chord < 1e-12) return;
-    double radius = chord / (2 * std::sin(std::fabs(theta) / 2));
-    AcGeVector2d ab = b - a;
-    AcGePoint2d mid(a.x + ab.x / 2, a.y + ab.y / 2);
-    double sagittaToCenter = radius * std::cos(theta / 2);
-    AcGeVector2d perp(-ab.y / chord, ab.x / chord);
-    AcGePoint2d center = mid + perp * (bulge > 0 ? sagittaToCenter : -sagittaToCenter);
-    if (std::fabs(theta) > kPi) center = mid - perp * (bulge > 0 ? sagittaToCenter : -sagittaToCenter);
-    double start = std::atan2(a.y - center.y, a.x - center.x);
-    int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(theta) / (kPi / 16))));
-    for (int i = 1; i < steps; ++i) {
-        double t = start + theta * i / steps;
-        out.emplace_back(center.x + radius * std::cos(t), center.y + radius * std::sin(t), z);
-    }
 }
 
 void drawPoints(AcGiWorldDraw* w, const std::vector<AcGePoint3d>& pts, const AcGeVector3d* normal = nullptr) {
@@ -491,7 +470,8 @@ std::vector<AcGePoint3d> AcDbPolyline::qvPath() const {
     if (n == 0) return out;
     std::size_t segs = closed_ ? n : n - 1;
     for (std::size_t i = 0; i < segs; ++i) {
-        appendBulge(out, vertices_[i].point, vertices_[(i + 1) % n].point, vertices_[i].bulge, elevation_);
+        qv::db::appendBulge(out, vertices_[i].point, vertices_[(i + 1) % n].point, vertices_[i].bulge, elevation_,
+                            kPolylineArcSteps);
     }
     const AcGePoint2d& last = closed_ ? vertices_[0].point : vertices_[n - 1].point;
     out.emplace_back(last.x, last.y, elevation_);
@@ -940,7 +920,8 @@ std::vector<AcGePoint3d> AcDb2dPolyline::qvPath() const {
     for (std::size_t i = 0; i < segs; ++i) {
         const AcGePoint3d& a = drawn[i]->position_;
         const AcGePoint3d& b = drawn[(i + 1) % n]->position_;
-        appendBulge(out, a.convert2d(), b.convert2d(), spline ? 0.0 : drawn[i]->bulge_, elevation_);
+        qv::db::appendBulge(out, a.convert2d(), b.convert2d(), spline ? 0.0 : drawn[i]->bulge_, elevation_,
+                            kPolylineArcSteps);
     }
     const AcGePoint3d& last = closed_ ? drawn[0]->position_ : drawn[n - 1]->position_;
     out.emplace_back(last.x, last.y, elevation_);

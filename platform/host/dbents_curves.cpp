@@ -30,9 +30,9 @@ double sweep(double start, double end) {
 }
 
 // Points for an arc of the angle: up to a whole turn's (a number that is not finite gets two).
-int stepsFor(double angle) {
+int stepsFor(double angle, int stepsPerTurn = kArcSteps) {
     if (!std::isfinite(angle)) return 2;
-    return static_cast<int>(std::clamp(std::ceil(angle / kTwoPi * kArcSteps), 2.0, double(kArcSteps)));
+    return static_cast<int>(std::clamp(std::ceil(angle / kTwoPi * stepsPerTurn), 2.0, double(stepsPerTurn)));
 }
 
 // The angle of a direction in the plane of normal.
@@ -138,6 +138,29 @@ std::vector<AcGePoint3d> splinePoints(int degree, const std::vector<double>& kno
         for (int s = out.empty() ? 0 : 1; s <= stepsPerSpan; ++s) out.push_back(eval(span, a + (b - a) * s / stepsPerSpan));
     }
     return out.size() >= 2 ? out : ctrl;
+}
+
+void appendBulge(std::vector<AcGePoint3d>& out, const AcGePoint2d& a, const AcGePoint2d& b, double bulge,
+                 double z, int stepsPerTurn) {
+    out.emplace_back(a.x, a.y, z);
+    if (std::fabs(bulge) < 1e-12) return;
+    const double chord = a.distanceTo(b);
+    if (chord < 1e-12) return;
+    const double theta = 4 * std::atan(bulge);
+    const double radius = chord / (2 * std::sin(std::fabs(theta) / 2));
+    const AcGeVector2d ab = b - a;
+    const AcGePoint2d mid = a + ab * 0.5;
+    const AcGeVector2d perp(-ab.y / chord, ab.x / chord);
+    // The center lies on the bulge's side of the chord for arcs up to a half turn, beyond it on
+    // the other side.
+    const double toCenter = radius * std::cos(theta / 2) * (bulge > 0 ? 1 : -1);
+    const AcGePoint2d center = mid + perp * toCenter * (std::fabs(theta) > kPi ? -1 : 1);
+    const double start = std::atan2(a.y - center.y, a.x - center.x);
+    const int steps = stepsFor(std::fabs(theta), stepsPerTurn);
+    for (int i = 1; i < steps; ++i) {
+        const double t = start + theta * i / steps;
+        out.emplace_back(center.x + radius * std::cos(t), center.y + radius * std::sin(t), z);
+    }
 }
 
 }  // namespace qv::db
@@ -673,26 +696,9 @@ std::vector<std::vector<AcGePoint3d>> AcDbHatch::loops() const {
             for (std::size_t i = 0; i < n; ++i) {
                 const auto& a = path.vertices[i];
                 const auto& b = path.vertices[(i + 1) % n];
-                planar.emplace_back(a.x, a.y, 0);
-                const double bulge = a.z;
-                if (std::fabs(bulge) < 1e-12 || (i + 1 == n && !path.closed)) continue;
-                // The arc of the bulge from a to b.
-                const AcGePoint2d pa(a.x, a.y), pb(b.x, b.y);
-                const double chord = pa.distanceTo(pb);
-                if (chord < 1e-12) continue;
-                const double theta = 4 * std::atan(bulge);
-                const double r = chord / (2 * std::sin(std::fabs(theta) / 2));
-                const AcGeVector2d ab = pb - pa;
-                const AcGePoint2d mid = pa + ab * 0.5;
-                const AcGeVector2d perp(-ab.y / chord, ab.x / chord);
-                const double h = r * std::cos(theta / 2) * (bulge > 0 ? 1 : -1);
-                const AcGePoint2d c = mid + perp * h * (std::fabs(theta) > kPi ? -1 : 1);
-                const double s = std::atan2(pa.y - c.y, pa.x - c.x);
-                const int steps = stepsFor(std::fabs(theta));
-                for (int k = 1; k < steps; ++k) {
-                    const double t = s + theta * k / steps;
-                    planar.emplace_back(c.x + r * std::cos(t), c.y + r * std::sin(t), 0);
-                }
+                const bool lastOfOpen = i + 1 == n && !path.closed;
+                qv::db::appendBulge(planar, AcGePoint2d(a.x, a.y), AcGePoint2d(b.x, b.y), lastOfOpen ? 0.0 : a.z, 0,
+                                    kArcSteps);
             }
             for (const auto& q : planar) loop.push_back(plane.world(q.x, q.y));
         } else {

@@ -17,6 +17,10 @@ void planeAxes(const AcGeVector3d& normal, AcGeVector3d& xAxis, AcGeVector3d& yA
 std::vector<AcGePoint3d> splinePoints(int degree, const std::vector<double>& knots,
                                       const std::vector<AcGePoint3d>& controlPoints,
                                       const std::vector<double>& weights, int stepsPerSpan = 16);
+// Appends the points from a towards b of the arc of a bulge (b excluded; a alone when the bulge
+// is zero or the two points meet), at elevation z, stepsPerTurn points for a whole turn.
+void appendBulge(std::vector<AcGePoint3d>& out, const AcGePoint2d& a, const AcGePoint2d& b, double bulge,
+                 double z, int stepsPerTurn);
 }  // namespace qv::db
 
 // A circular arc, counterclockwise about its normal from the start angle to the end angle
