@@ -688,8 +688,8 @@ public:
         // The module's entities read their fields once every object they may name exists.
         std::string fault;
         auto toId = [this](std::uint64_t h) {
-            auto it = handles_.find(h);
-            return it == handles_.end() ? AcDbObjectId::kNull : it->second;
+            auto it = byHandle_.find(qv::dxf::handleText(h));
+            return it == byHandle_.end() ? AcDbObjectId::kNull : it->second;
         };
         for (auto& [e, at] : pendingRecords_) {
             if (fault.empty() && !qv::dxf::readRecord(*e, records[at].groups, toId, fault) && fault.empty())
@@ -727,7 +727,6 @@ private:
     void mapHandle(const std::string& handle, AcDbObjectId id) {
         if (handle.empty() || id.isNull()) return;
         byHandle_.emplace(handleKey(handle), id);
-        if (std::uint64_t h = qv::dxf::parseHandle(handle); h != 0) handles_[h] = id;
     }
     void layer(const Record& r) {
         auto* rec = new AcDbLayerTableRecord();
@@ -1011,7 +1010,6 @@ private:
     std::map<std::string, std::size_t> keptTypes_;
     std::set<std::string> keptObjectTypes_;
     std::map<std::string, std::size_t> classes_;  // DXF name -> its CLASS record
-    std::map<std::uint64_t, AcDbObjectId> handles_;  // what the file's handles became
     std::vector<std::pair<AcDbEntity*, std::size_t>> pendingRecords_;  // entity, its record
 };
 
