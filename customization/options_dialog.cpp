@@ -43,6 +43,22 @@ CString tickKind(const CString& key) {
 bool isTickBlockKey(const CString& key) {
     return key.Find("sBlockName") >= 0;
 }
+// How a number typed into a row is read: a list's entry, a whole number, feet-inches, or any real
+// number. Rows of text keep what they show.
+enum class NumberKind { Text, ListEntry, Whole, FeetInches, Real };
+NumberKind numberKindOf(const CString& key, bool numeric) {
+    if (isTickKey(key))
+        return isTickBlockKey(key) ? NumberKind::Text : NumberKind::Real;
+    if (!numeric)
+        return NumberKind::Text;
+    if (key == kWireSizingKey || key == kLayerSystemKey)
+        return NumberKind::ListEntry;
+    if (key == "PANSCH_DECIMAL_COUNT")
+        return NumberKind::Whole;
+    if (key == "FEEDER_EXTRALENGTH")
+        return NumberKind::FeetInches;
+    return NumberKind::Real;
+}
 bool isOneZeroKey(const CString& key) {
     return key == "RS-SHOWUNUSED" || key == "LFS-SHOWUNUSED" || key == "EQU-SHOWUNUSED" ||
            key == "INSERT3D";
@@ -89,6 +105,10 @@ void setListWithData(CGridCtrl& grid, int row, const std::vector<std::pair<long,
     }
     if (texts.GetSize() > 0)
         setGridRowComboData(&grid, row, false, texts, data);
+}
+// How the value of a grid row is read as a number.
+NumberKind numberKindOf(const CGridCtrl& grid, int row) {
+    return numberKindOf(grid.GetItemText(row, kKeyCol), grid.GetItemText(row, kNumericCol) == "-1");
 }
 CGridCellCombo* comboOf(CGridCtrl& grid, int row) {
     return dynamic_cast<CGridCellCombo*>(grid.GetCell(row, kValueCol));
@@ -209,14 +229,15 @@ bool COptionsCustomization::IsShowCalloutOffRow(int row) const {
 }
 
 const char* COptionsCustomization::RefusedValueText(int row) const {
-    const CString key = grid.GetItemText(row, kKeyCol);
     const CString value = grid.GetItemText(row, kValueCol);
-    if (isTickKey(key))
-        return isTickBlockKey(key) ? nullptr : refusedRealText(value);
-    if (grid.GetItemText(row, kNumericCol) != "-1" || key == kWireSizingKey ||
-        key == kLayerSystemKey || key == "FEEDER_EXTRALENGTH")
+    switch (numberKindOf(grid, row)) {
+    case NumberKind::Whole:
+        return refusedWholeText(value);
+    case NumberKind::Real:
+        return refusedRealText(value);
+    default:
         return nullptr;
-    return key == "PANSCH_DECIMAL_COUNT" ? refusedWholeText(value) : refusedRealText(value);
+    }
 }
 
 void COptionsCustomization::SetRowEnabled(int row, bool enabled) {
@@ -402,24 +423,28 @@ bool COptionsCustomization::SaveOptionRows() {
             pGlobal->SetSKey(key);
             pGlobal->SetBNumeric(grid.GetItemText(row, kNumericCol) == "-1");
         }
-        if (grid.GetItemText(row, kNumericCol) == "-1") {
-            if (key == kWireSizingKey || key == kLayerSystemKey) {
-                // Saved by the key the chosen entry stands for; a text that is no entry (a
-                // description gone from the database) leaves the stored number as it was.
-                int data = 0;
-                CGridCellCombo* combo = comboOf(grid, row);
-                if (key == kLayerSystemKey && value == kSameAsDevice)
-                    pGlobal->SetDNumber(0);
-                else if (combo && combo->FindItemDataOfText(value, data))
-                    pGlobal->SetDNumber(data);
-            } else if (key == "PANSCH_DECIMAL_COUNT") {
-                pGlobal->SetDNumber(wholeCellValue(value));
-            } else if (key == "FEEDER_EXTRALENGTH") {
-                pGlobal->SetDNumber(parseFeetDashInches(value));
-            } else {
-                pGlobal->SetDNumber(realCellValue(value));
-            }
-        } else {
+        switch (numberKindOf(grid, row)) {
+        case NumberKind::ListEntry: {
+            // Saved by the key the chosen entry stands for; a text that is no entry (a
+            // description gone from the database) leaves the stored number as it was.
+            int data = 0;
+            CGridCellCombo* combo = comboOf(grid, row);
+            if (key == kLayerSystemKey && value == kSameAsDevice)
+                pGlobal->SetDNumber(0);
+            else if (combo && combo->FindItemDataOfText(value, data))
+                pGlobal->SetDNumber(data);
+            break;
+        }
+        case NumberKind::Whole:
+            pGlobal->SetDNumber(wholeCellValue(value));
+            break;
+        case NumberKind::FeetInches:
+            pGlobal->SetDNumber(parseFeetDashInches(value));
+            break;
+        case NumberKind::Real:
+            pGlobal->SetDNumber(realCellValue(value));
+            break;
+        case NumberKind::Text: {
             const auto codes = optionCodes(key);
             CString stored = value;
             if (isOneZeroKey(key)) {
@@ -436,6 +461,8 @@ bool COptionsCustomization::SaveOptionRows() {
                 stored = value == "Foot" ? "FOOT" : "INCH";
             }
             pGlobal->SetSText(stored);
+            break;
+        }
         }
         if (!pGlobal->Update())
             return false;
