@@ -3,9 +3,8 @@
 // loading pass) and reopens it at fixture 401, which loads every fixture row of the drawing, then
 // Exit closes it.
 //
-// The LISP layer's list query is answered here the way qvhost's qv:sql-select does: the statement
-// runs read-only on the project file and the distinct values of the field come back in the order
-// of the order field.
+// The LISP layer's list query is answered here as qvhost's qv:sql-select answers it, by the same
+// read-only statement and the same ordering of distinct values.
 //
 // - BM_OpenExplorer: the whole modal run, Exit included;
 // - BM_PlainTable: the same work the plain way, in the same run: the list queries the explorer
@@ -16,7 +15,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <array>
@@ -57,15 +55,6 @@ struct Value {
     std::string string;
 };
 
-int compareValues(const Value& a, const Value& b) {
-    if (a.text != b.text)
-        return a.text ? 1 : -1;
-    if (!a.text)
-        return (a.number > b.number) - (a.number < b.number);
-    int c = strcasecmp(a.string.c_str(), b.string.c_str());
-    return (c > 0) - (c < 0);
-}
-
 bool valueOf(const VARIANT& v, Value& out) {
     switch (v.vt) {
         case VT_I2:
@@ -100,26 +89,10 @@ std::vector<Value> listQuery(const std::string& file, const std::string& sql,
                              const std::string& field, const std::string& order) {
     qv::dao::SelectResult result = qv::dao::selectReadOnly(file, sql);
     const std::size_t f = columnOf(result, field), o = columnOf(result, order);
-    std::vector<std::pair<Value, Value>> pairs;
-    pairs.reserve(result.rows.size());
-    for (const auto& row : result.rows) {
-        Value v, key;
-        if (valueOf(row[f], v)) {
-            valueOf(row[o], key);
-            pairs.emplace_back(std::move(key), std::move(v));
-        }
-    }
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) {
-        return compareValues(x.first, y.first) < 0;
-    });
     std::vector<Value> values;
-    std::map<std::string, bool> texts;
-    std::map<long, bool> numbers;
-    for (auto& [key, v] : pairs) {
-        bool fresh =
-            v.text ? texts.emplace(v.string, true).second : numbers.emplace(v.number, true).second;
-        if (fresh)
-            values.push_back(std::move(v));
+    for (std::size_t row : qv::dao::distinctRowsInOrder(result, f, o)) {
+        values.emplace_back();
+        valueOf(result.rows[row][f], values.back());
     }
     return values;
 }

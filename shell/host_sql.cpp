@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <set>
 
 #include "platform/dao/select.h"
 #include "platform/host/docman.h"
@@ -87,23 +86,6 @@ std::size_t columnOf(const qv::dao::SelectResult& result, const std::string& wan
     return i;
 }
 
-// Jet's order of values: NULL first, then numbers, then texts without regard to case.
-int rank(const Value& v) {
-    return !v ? 0 : qv::lisp::isNumber(v) ? 1 : 2;
-}
-int compare(const Value& a, const Value& b) {
-    if (rank(a) != rank(b))
-        return rank(a) < rank(b) ? -1 : 1;
-    if (rank(a) == 0)
-        return 0;
-    if (rank(a) == 1) {
-        double x = qv::lisp::numberOf(a), y = qv::lisp::numberOf(b);
-        return (x > y) - (x < y);
-    }
-    int c = strcasecmp(a->text.c_str(), b->text.c_str());
-    return (c > 0) - (c < 0);
-}
-
 qv::dao::SelectResult run(const std::string& sql, const std::string& path) {
     try {
         return qv::dao::selectReadOnly(path, sql);
@@ -136,20 +118,9 @@ qv::lisp::HostFunctionRegistrar sqlSelect("qv:sql-select", [](const Args& a) {
     }
     std::size_t field = columnOf(result, a.string(1));
     std::size_t order = columnOf(result, a.string(2));
-    std::vector<std::pair<Value, Value>> pairs;  // (order value, field value)
-    for (const auto& row : result.rows) {
-        Value v = valueOf(row[field]);
-        if (v)
-            pairs.emplace_back(valueOf(row[order]), v);
-    }
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const auto& x, const auto& y) { return compare(x.first, y.first) < 0; });
-    auto less = [](const Value& x, const Value& y) { return compare(x, y) < 0; };
-    std::set<Value, decltype(less)> seen(less);
     std::vector<Value> values;
-    for (const auto& [key, v] : pairs)
-        if (seen.insert(v).second)
-            values.push_back(v);
+    for (std::size_t row : qv::dao::distinctRowsInOrder(result, field, order))
+        values.push_back(valueOf(result.rows[row][field]));
     return qv::lisp::list(values);
 });
 

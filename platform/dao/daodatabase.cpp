@@ -1,8 +1,10 @@
 // CDaoException, CDaoDatabase, CDaoWorkspace, CDaoQueryDef and CDaoTableDef over SQLite.
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "platform/dao/dao_internal.h"
 #include "platform/dao/daoengine.h"
@@ -907,6 +909,47 @@ std::size_t columnIndex(const SelectResult& result, const std::string& wanted) {
         if (sameName(result.columns[i], name))
             return i;
     return result.columns.size();
+}
+
+namespace {
+
+int rankOf(const VARIANT& v) {
+    return v.vt == VT_BSTR ? 2 : v.vt == VT_I4 || v.vt == VT_R8 ? 1 : 0;
+}
+int compareValues(const VARIANT& a, const VARIANT& b) {
+    const int ra = rankOf(a), rb = rankOf(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    if (ra == 0)
+        return 0;
+    if (ra == 1) {
+        const double x = a.vt == VT_I4 ? a.lVal : a.dblVal, y = b.vt == VT_I4 ? b.lVal : b.dblVal;
+        return (x > y) - (x < y);
+    }
+    const int c = strcasecmp(a.bstrVal.GetString(), b.bstrVal.GetString());
+    return (c > 0) - (c < 0);
+}
+
+}  // namespace
+
+std::vector<std::size_t> distinctRowsInOrder(const SelectResult& result, std::size_t field, std::size_t order) {
+    std::vector<std::size_t> rows;
+    rows.reserve(result.rows.size());
+    for (std::size_t i = 0; i < result.rows.size(); ++i)
+        if (rankOf(result.rows[i][field]) != 0)
+            rows.push_back(i);
+    std::stable_sort(rows.begin(), rows.end(), [&](std::size_t x, std::size_t y) {
+        return compareValues(result.rows[x][order], result.rows[y][order]) < 0;
+    });
+    auto less = [&](std::size_t x, std::size_t y) {
+        return compareValues(result.rows[x][field], result.rows[y][field]) < 0;
+    };
+    std::set<std::size_t, decltype(less)> seen(less);
+    std::vector<std::size_t> out;
+    for (std::size_t i : rows)
+        if (seen.insert(i).second)
+            out.push_back(i);
+    return out;
 }
 
 SelectResult selectReadOnly(const std::string& path, const std::string& jetSql) {

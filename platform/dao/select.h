@@ -24,4 +24,10 @@ SelectResult selectReadOnly(const std::string& path, const std::string& jetSql);
 // columns.size() when the statement gives no such column.
 std::size_t columnIndex(const SelectResult& result, const std::string& wanted);
 
+// For a list query: the rows whose value in column field comes first among equal ones, in the
+// order of column order (Jet's: NULL first, then numbers, then texts without regard to case;
+// rows of equal order keep theirs). Rows where field is NULL are left out; values are equal as
+// the order compares them.
+std::vector<std::size_t> distinctRowsInOrder(const SelectResult& result, std::size_t field, std::size_t order);
+
 }  // namespace qv::dao
