@@ -74,13 +74,15 @@ struct Interpreter::Binding {
         saved.emplace_back(symbol.get(), added ? std::nullopt : std::optional(std::move(it->second)));
         it->second = std::move(value);
     }
+    // A symbol that had no value gets nil back rather than losing its entry: every reader takes
+    // an entry of nil for an unbound symbol, and the next call binds it without a new entry.
     ~Binding() {
         auto& g = interpreter.globals_;
         for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
             if (it->second) {
                 g[it->first] = std::move(*it->second);
             } else {
-                g.erase(it->first);
+                g[it->first] = nullptr;
             }
         }
     }
@@ -210,7 +212,7 @@ Value Interpreter::evalCall(const Value& form) {
         Value fn;
         if (is(head, Kind::Symbol)) {
             bool handled = false;
-            Value v = special(symbolKey(head), form, handled);
+            Value v = special(head.get(), form, handled);
             if (handled) return v;
             fn = evalSymbol(head);
             if (!isCallable(fn)) throw Error("no function definition: " + upperCase(head->text));
@@ -292,14 +294,38 @@ Value Interpreter::makeLambda(const std::string& name, const Value& rest) const 
     return out;
 }
 
-Value Interpreter::special(const std::string& key, const Value& form, bool& handled) {
+namespace {
+// The special forms, by their symbols (a symbol is one object whatever the case it was read in).
+struct SpecialForms {
+    const Object* quote = symbol("QUOTE").get();
+    const Object* function = symbol("FUNCTION").get();
+    const Object* setq = symbol("SETQ").get();
+    const Object* defun = symbol("DEFUN").get();
+    const Object* lambda = symbol("LAMBDA").get();
+    const Object* if_ = symbol("IF").get();
+    const Object* cond = symbol("COND").get();
+    const Object* progn = symbol("PROGN").get();
+    const Object* while_ = symbol("WHILE").get();
+    const Object* repeat = symbol("REPEAT").get();
+    const Object* foreach = symbol("FOREACH").get();
+    const Object* and_ = symbol("AND").get();
+    const Object* or_ = symbol("OR").get();
+};
+const SpecialForms& specialForms() {
+    static const SpecialForms forms;
+    return forms;
+}
+}  // namespace
+
+Value Interpreter::special(const Object* head, const Value& form, bool& handled) {
     handled = true;
-    if (key == "QUOTE" || key == "FUNCTION") {
+    const SpecialForms& f = specialForms();
+    if (head == f.quote || head == f.function) {
         auto args = argsOf(form);
         expectShape(args, 1, 1);
         return args[0];
     }
-    if (key == "SETQ") {
+    if (head == f.setq) {
         auto args = argsOf(form);
         if (args.empty() || args.size() % 2 != 0) throw Error("too few arguments");
         Value last;
@@ -310,7 +336,7 @@ Value Interpreter::special(const std::string& key, const Value& form, bool& hand
         }
         return last;
     }
-    if (key == "DEFUN") {
+    if (head == f.defun) {
         auto args = argsOf(form);
         expectShape(args, 2, SIZE_MAX);
         if (!is(args[0], Kind::Symbol) || args[0] == truth()) {
@@ -319,14 +345,14 @@ Value Interpreter::special(const std::string& key, const Value& form, bool& hand
         set(args[0], makeLambda(args[0]->text, form->cdr->cdr));
         return args[0];
     }
-    if (key == "LAMBDA") return makeLambda("", form->cdr);
-    if (key == "IF") {
+    if (head == f.lambda) return makeLambda("", form->cdr);
+    if (head == f.if_) {
         auto args = argsOf(form);
         expectShape(args, 2, 3);
         if (eval(args[0])) return eval(args[1]);
         return args.size() == 3 ? eval(args[2]) : nullptr;
     }
-    if (key == "COND") {
+    if (head == f.cond) {
         for (const auto& clause : argsOf(form)) {
             if (!isCons(clause)) throw Error("bad argument type: consp " + prin1Text(clause));
             Value test = eval(clause->car);
@@ -335,15 +361,15 @@ Value Interpreter::special(const std::string& key, const Value& form, bool& hand
         }
         return nullptr;
     }
-    if (key == "PROGN") return progn(form->cdr);
-    if (key == "WHILE") {
+    if (head == f.progn) return progn(form->cdr);
+    if (head == f.while_) {
         auto args = argsOf(form);
         expectShape(args, 1, SIZE_MAX);
         Value last;
         while (eval(args[0])) last = progn(form->cdr->cdr);
         return last;
     }
-    if (key == "REPEAT") {
+    if (head == f.repeat) {
         auto args = argsOf(form);
         expectShape(args, 1, SIZE_MAX);
         Value count = eval(args[0]);
@@ -352,7 +378,7 @@ Value Interpreter::special(const std::string& key, const Value& form, bool& hand
         for (std::int32_t i = 0; i < count->integer; ++i) last = progn(form->cdr->cdr);
         return last;
     }
-    if (key == "FOREACH") {
+    if (head == f.foreach) {
         auto args = argsOf(form);
         expectShape(args, 2, SIZE_MAX);
         if (!is(args[0], Kind::Symbol) || args[0] == truth()) {
@@ -369,13 +395,13 @@ Value Interpreter::special(const std::string& key, const Value& form, bool& hand
         }
         return last;
     }
-    if (key == "AND") {
+    if (head == f.and_) {
         for (const auto& a : argsOf(form)) {
             if (!eval(a)) return nullptr;
         }
         return truth();
     }
-    if (key == "OR") {
+    if (head == f.or_) {
         for (const auto& a : argsOf(form)) {
             if (eval(a)) return truth();
         }

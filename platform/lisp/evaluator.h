@@ -54,7 +54,7 @@ private:
     struct Binding;
     Value evalSymbol(const Value& symbol) const;
     Value evalCall(const Value& form);
-    Value special(const std::string& key, const Value& form, bool& handled);
+    Value special(const Object* head, const Value& form, bool& handled);
     Value progn(const Value& body);
     void countEvaluation(const Value& form);
     Value callLambda(const Lambda& fn, const std::vector<Value>& args);
