@@ -252,6 +252,15 @@ bool CProjectDatabase::OpenTable(const CString& table, const CString& index) {
     return true;
 }
 
+bool CProjectDatabase::IsTableCurrent(const char* table, const char* index) {
+    if (!IsOpen()) return false;
+    CDaoRecordset* rs = currentRecordset();
+    if (rs == nullptr || !rs->IsTableNamed(table)) return false;
+    if (index != nullptr && *index != '\0' && !rs->IsCurrentIndex(index)) return false;
+    ClearError();
+    return true;
+}
+
 void CProjectDatabase::CloseTable(const CString& table) {
     for (std::size_t i = 0; i < openRecordsets.size(); ++i) {
         CDaoRecordset* rs = openRecordsets[i];

@@ -151,6 +151,10 @@ public:
 
     // --- tables and the current table ---
     bool OpenTable(const CString& table, const CString& index);
+    // True when OpenTable(table, index) would find the table current already, with the index
+    // current too unless index is NULL or empty; the last error is then cleared, as OpenTable
+    // clears it. No name is copied: the row classes ask this before every step.
+    bool IsTableCurrent(const char* table, const char* index);
     void CloseTable(const CString& table);
     bool CloseCurrentTable();
     bool CloseAllTables();

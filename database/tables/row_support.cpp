@@ -132,6 +132,7 @@ VARIANT textKey(const CString& value) { return makeTextVariant(value); }
 bool openTable(CProjectDatabase* db, const TableRef& table, const char* index,
                bool recordFailureToo) {
     if (db == nullptr) return false;
+    if (db->IsTableCurrent(table.table, index)) return true;
     const bool opened = db->OpenTable(table.table, index ? index : "");
     if (opened && db->GetCurrentTableName() == table.table) return true;
     if (recordFailureToo) {

@@ -431,6 +431,10 @@ public:
     BOOL IsOpen() const;
     BOOL CanUpdate() const;
     CString GetName() const;  // a table-type recordset's table as given to Open, else the SQL
+    // Whether this is an open table-type recordset on the table as given to Open, and whether
+    // index is its current index: GetName and GetCurrentIndex compared without a copy.
+    bool IsTableNamed(const char* table) const;
+    bool IsCurrentIndex(const char* index) const;
     int GetType() const;
 
     void SetLockingMode(BOOL pessimistic);

@@ -688,6 +688,17 @@ CString CDaoRecordset::GetName() const {
     return impl_->table() ? CString(impl_->openedName) : CString(impl_->sql);
 }
 
+bool CDaoRecordset::IsTableNamed(const char* table) const {
+    const Impl& m = *impl_;
+    return IsOpen() && m.table() && m.openedName == table;
+}
+
+bool CDaoRecordset::IsCurrentIndex(const char* index) const {
+    const Impl& m = *impl_;
+    return IsOpen() && m.table() && m.index >= 0 &&
+           m.t->indexes[static_cast<std::size_t>(m.index)].info.m_strName.str() == index;
+}
+
 int CDaoRecordset::GetType() const { return impl_->type; }
 
 void CDaoRecordset::SetLockingMode(BOOL pessimistic) { impl_->pessimistic = pessimistic != 0; }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 #include "platform/host/cmdline.h"
@@ -65,25 +64,27 @@ bool isCallable(const Value& v) {
 
 }  // namespace
 
+// The bindings of one call (parameters, locals, a foreach variable), undone when it leaves on
+// any path. The values they hide wait on the interpreter's one stack (calls nest, so the
+// bindings of a call are always its top), and each binding keeps the slot of its symbol: entries
+// of globals_ are never erased, so a slot stays where it is. A symbol that had no value gets nil
+// back: every reader takes an entry of nil for an unbound symbol.
 struct Interpreter::Binding {
     Interpreter& interpreter;
-    std::vector<std::pair<const Object*, std::optional<Value>>> saved;
-    Binding(Interpreter& in, std::size_t count) : interpreter(in) { saved.reserve(count); }
+    std::size_t start;
+    explicit Binding(Interpreter& in) : interpreter(in), start(in.hidden_.size()) {}
+    Binding(const Binding&) = delete;
+    Binding& operator=(const Binding&) = delete;
     void bind(const Value& symbol, Value value) {
-        auto [it, added] = interpreter.globals_.try_emplace(symbol.get());
-        saved.emplace_back(symbol.get(), added ? std::nullopt : std::optional(std::move(it->second)));
-        it->second = std::move(value);
+        Value& slot = interpreter.globals_[symbol.get()];
+        interpreter.hidden_.emplace_back(&slot, std::move(slot));
+        slot = std::move(value);
     }
-    // A symbol that had no value gets nil back rather than losing its entry: every reader takes
-    // an entry of nil for an unbound symbol, and the next call binds it without a new entry.
     ~Binding() {
-        auto& g = interpreter.globals_;
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-            if (it->second) {
-                g[it->first] = std::move(*it->second);
-            } else {
-                g[it->first] = nullptr;
-            }
+        auto& hidden = interpreter.hidden_;
+        while (hidden.size() > start) {
+            *hidden.back().first = std::move(hidden.back().second);
+            hidden.pop_back();
         }
     }
 };
@@ -254,7 +255,7 @@ Value Interpreter::apply(const Value& fn, const std::vector<Value>& args) {
 Value Interpreter::callLambda(const Lambda& fn, const std::vector<Value>& args) {
     if (args.size() < fn.parameters.size()) throw Error("too few arguments");
     if (args.size() > fn.parameters.size()) throw Error("too many arguments");
-    Binding binding(*this, args.size() + fn.locals.size());
+    Binding binding(*this);
     for (std::size_t i = 0; i < args.size(); ++i) binding.bind(fn.parameters[i], args[i]);
     for (const auto& local : fn.locals) binding.bind(local, nullptr);
     return progn(fn.body);
@@ -386,7 +387,7 @@ Value Interpreter::special(const Object* head, const Value& form, bool& handled)
         }
         Value over = eval(args[1]);
         if (!isList(over)) throw Error("bad argument type: listp " + prin1Text(over));
-        Binding binding(*this, 1);
+        Binding binding(*this);
         binding.bind(args[0], nullptr);
         Value last;
         for (const auto& item : items(over)) {

@@ -63,7 +63,9 @@ private:
     void set(const Value& symbol, Value value);
     void installBuiltins();
 
-    std::unordered_map<const Object*, Value> globals_;
+    std::unordered_map<const Object*, Value> globals_;  // entries are never erased
+    // The values that the bindings of the calls in progress hide, with the slots they came from.
+    std::vector<std::pair<Value*, Value>> hidden_;
     int depth_ = 0;
     std::size_t evaluationLimit_ = 0;
     std::size_t evaluations_ = 0;

@@ -181,9 +181,10 @@ Value makePickSet(const long name[2], bool adopt) {
 }
 
 namespace {
-char upperChar(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+// Symbol names fold ASCII letters only (as the "C" locale's toupper does), inline.
+char upperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The symbol table's keys are upper case; a name is looked up as it is given, folded while it is
+// The symbol table's keys are folded; a name is looked up as it is given, folded while it is
 // hashed and compared (no upper-case copy per look-up).
 struct FoldedHash {
     using is_transparent = void;
@@ -210,7 +211,9 @@ Value symbol(std::string_view name) {
     if (it != table.end()) return it->second;
     auto o = make(Kind::Symbol);
     o->text = name;
-    table.emplace(upperCase(o->text), o);
+    std::string key(name);
+    for (char& c : key) c = upperChar(c);
+    table.emplace(std::move(key), o);
     return o;
 }
 
