@@ -462,7 +462,7 @@ bool CProjectDatabase::GetFieldValue(const CString& field, VARIANT& value) {
     CDaoRecordset* rs = currentRecordset();
     if (!rs) return false;
     try {
-        value = rs->GetFieldValue(field);
+        rs->GetFieldValue(field, value);
         return true;
     } catch (const CDaoException& e) {
         RecordDaoError(e);

@@ -60,27 +60,77 @@ void forEachField(const VARIANT& row, const ColumnMap& columns, F&& f) {
     }
 }
 
+// What the database object calls for each field of the record a find or move reaches: the
+// context, the recordset's id of its list of fields, the field's position, name and value.
+using FieldVisitor = void (*)(void* context, std::uint64_t fields, int position, const CString& name,
+                              const VARIANT& value);
+
 // Where a find or move loads the record it reaches: straight into a row class's members, field by
 // field, with no row transfer built. columns maps the table's fields to the class's columns (a
-// field of no column is skipped); load sets the member of one column from one value.
+// field of no column is skipped); visit (given the loader as its context) sets the member of the
+// field's column from its value. A row class makes its loader with of<>, so that its loadColumn
+// is called from the visitor itself: one call per field.
 struct RowLoader {
     const ColumnMap& columns;
     void* self;
-    void (*load)(void* self, int column, const VARIANT& value);
+    FieldVisitor visit;
+
+    template <class Row, void (Row::*Load)(int column, const VARIANT& value)>
+    static RowLoader of(const ColumnMap& columns, Row* self);
 };
+
+template <class Row, void (Row::*Load)(int column, const VARIANT& value)>
+void loadFieldInto(void* context, std::uint64_t fields, int position, const CString& name,
+                   const VARIANT& value) {
+    const RowLoader& loader = *static_cast<const RowLoader*>(context);
+    const int column = loader.columns.find(static_cast<std::size_t>(position), name, fields);
+    if (column >= 0) (static_cast<Row*>(loader.self)->*Load)(column, value);
+}
+
+template <class Row, void (Row::*Load)(int column, const VARIANT& value)>
+RowLoader RowLoader::of(const ColumnMap& columns, Row* self) {
+    return {columns, self, &loadFieldInto<Row, Load>};
+}
 
 // Loading one value into a member, converted by the member's type whatever type the value has.
 // The nullable forms set the NULL flag (and store 0, false or an empty text) for an empty or
 // NULL value; the plain forms load a NULL as 0, false or an empty text. Texts are right-trimmed;
-// a yes/no is true only for -1.
-void loadLong(long& member, const VARIANT& value);
-void loadLong(long& member, bool& isNull, const VARIANT& value);
-void loadDouble(double& member, const VARIANT& value);
-void loadDouble(double& member, bool& isNull, const VARIANT& value);
+// a yes/no is true only for -1. The value of the member's own type (as the database object reads
+// a field of that type) is taken inline.
+long longOf(const VARIANT& value);      // variantToLong
+double doubleOf(const VARIANT& value);  // variantToDouble
+inline bool isAbsentValue(const VARIANT& value) { return value.vt == VT_EMPTY || value.vt == VT_NULL; }
+inline void loadLong(long& member, const VARIANT& value) {
+    member = value.vt == VT_I4 ? static_cast<long>(value.lVal) : longOf(value);
+}
+inline void loadLong(long& member, bool& isNull, const VARIANT& value) {
+    isNull = isAbsentValue(value);
+    if (isNull)
+        member = 0;
+    else
+        loadLong(member, value);
+}
+inline void loadDouble(double& member, const VARIANT& value) {
+    member = value.vt == VT_R8 ? value.dblVal : doubleOf(value);
+}
+inline void loadDouble(double& member, bool& isNull, const VARIANT& value) {
+    isNull = isAbsentValue(value);
+    if (isNull)
+        member = 0.0;
+    else
+        loadDouble(member, value);
+}
 void loadText(CString& member, const VARIANT& value);
 void loadText(CString& member, bool& isNull, const VARIANT& value);
-void loadYesNo(bool& member, const VARIANT& value);
-void loadYesNo(bool& member, bool& isNull, const VARIANT& value);
+inline void loadYesNo(bool& member, const VARIANT& value) {
+    member = value.vt == VT_BOOL ? value.boolVal != 0 : longOf(value) == -1;
+}
+inline void loadYesNo(bool& member, bool& isNull, const VARIANT& value) {
+    isNull = isAbsentValue(value);
+    member = false;
+    if (!isNull)
+        loadYesNo(member, value);
+}
 
 // The (name, value) pairs of an Update: long as VT_I4, double as VT_R8, text as VT_BSTR, yes/no
 // as VT_I2 -1 or 0, and a column whose NULL flag is set as VT_NULL.

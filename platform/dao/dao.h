@@ -477,6 +477,7 @@ public:
     void GetFieldValue(int index, COleVariant& value);
     // The same into a plain VARIANT, reusing its text buffer (for readers of many rows).
     void GetFieldValue(int index, VARIANT& value);
+    void GetFieldValue(LPCTSTR name, VARIANT& value);
     // Every value of the current record, field after field, into values[0], values[stride],
     // values[2 * stride] ... (stride 2 fills the value places of a row transfer), each reusing
     // its text buffer. Nothing is written when the record cannot be read.

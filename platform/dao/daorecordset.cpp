@@ -931,6 +931,10 @@ COleVariant CDaoRecordset::GetFieldValue(int index) {
 }
 
 void CDaoRecordset::GetFieldValue(LPCTSTR name, COleVariant& value) {
+    GetFieldValue(name, static_cast<VARIANT&>(value));
+}
+
+void CDaoRecordset::GetFieldValue(LPCTSTR name, VARIANT& value) {
     impl_->c();
     const std::string_view field = name ? std::string_view(name) : std::string_view();
     impl_->currentValue(impl_->fieldByName(field), value);

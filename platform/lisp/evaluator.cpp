@@ -449,10 +449,20 @@ Value Interpreter::callExternal(const std::string& name, const std::vector<Value
     return resultValue(outcome.result, true);
 }
 
+const Value& Interpreter::invokedSymbol(const char* name) {
+    // The module calls back the same few functions, by the same spellings, over and over.
+    for (const auto& [text, sym] : invoked_)
+        if (sym && text == name) return sym;
+    auto& slot = invoked_[nextInvoked_++ % invoked_.size()];
+    slot.first = name;
+    slot.second = symbol(name);
+    return slot.second;
+}
+
 int Interpreter::invoke(const resbuf* call, resbuf** result) {
     if (result) *result = nullptr;
     if (!call || call->restype != RTSTR || !call->resval.rstring) return RTERROR;
-    Value name = symbol(call->resval.rstring);
+    const Value name = invokedSymbol(call->resval.rstring);
     auto it = globals_.find(name.get());
     // An undefined name is an ordinary answer to the module, not a fault of the script.
     if (it == globals_.end() || !isCallable(it->second)) return RTERROR;
