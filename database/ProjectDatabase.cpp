@@ -516,6 +516,18 @@ bool CProjectDatabase::writeWithRetries(Attempt attempt, bool recordOtherErrors)
 
 // --- transactions ------------------------------------------------------------------------------
 
+bool CProjectDatabase::BeginReads() {
+    if (!database.IsOpen()) return false;
+    try {
+        return database.BeginReads();
+    } catch (const CDaoException&) {
+        // The reads then go one by one, each reporting its own failure.
+        return false;
+    }
+}
+
+void CProjectDatabase::EndReads() { database.EndReads(); }
+
 bool CProjectDatabase::BeginTransaction() {
     ClearError();
     if (!IsOpen()) return false;

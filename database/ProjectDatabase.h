@@ -197,6 +197,14 @@ public:
     bool RollbackTransaction();
     bool InTransaction();
 
+    // A few reads made as one read of the file (one lock round rather than one per seek) until
+    // EndReads; outside a transaction only, and ended early by anything that writes. The file
+    // stays locked for reading meanwhile: no call-back and no user input may come between.
+    // BeginReads is false when nothing was begun (no open database, reads already together, a
+    // transaction open). qv::projectdb::ReadsTogether below is the usual way in.
+    bool BeginReads();
+    void EndReads();
+
     // --- errors ---
     bool HasError();
     void ClearError();
@@ -371,4 +379,25 @@ using RandomSource = std::function<int()>;
 RandomSource setRandomSource(RandomSource source);
 // Attempts a write makes before giving up.
 constexpr int kMaxWriteAttempts = 20;
+}  // namespace qv::projectdb
+
+namespace qv::projectdb {
+
+// Reads of the project database made together (CProjectDatabase::BeginReads) for the life of the
+// object or until End.
+class ReadsTogether {
+public:
+    explicit ReadsTogether(CProjectDatabase* db) : db_(db != nullptr && db->BeginReads() ? db : nullptr) {}
+    ~ReadsTogether() { End(); }
+    ReadsTogether(const ReadsTogether&) = delete;
+    ReadsTogether& operator=(const ReadsTogether&) = delete;
+    void End() {
+        if (db_ != nullptr) db_->EndReads();
+        db_ = nullptr;
+    }
+
+private:
+    CProjectDatabase* db_;
+};
+
 }  // namespace qv::projectdb

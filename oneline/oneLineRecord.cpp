@@ -8,6 +8,7 @@
 #include "database/tables/tblCircuit.h"
 #include "database/tables/tblEquL.h"
 #include "database/tables/tblPanel.h"
+#include "database/ProjectDatabase.h"
 #include "host/application.h"
 #include "host/formatting.h"
 #include "host/geometry_utils.h"
@@ -19,7 +20,8 @@ namespace {
 
 // The answer of a call into the LISP layer as a text or a real; the empty text, or false, when
 // the call did not succeed or answered something else.
-CString lispString(LispCall& call) {
+CString lispString(const COneLineRecord& record, LispCall& call) {
+    record.BeforeCallBack();
     CString text;
     resbuf* cursor = call.invoke();
     if (cursor != nullptr && !getLispString(cursor, text))
@@ -27,14 +29,21 @@ CString lispString(LispCall& call) {
     return text;
 }
 
-bool lispReal(LispCall& call, double& value) {
+bool lispReal(const COneLineRecord& record, LispCall& call, double& value) {
+    record.BeforeCallBack();
     resbuf* cursor = call.invoke();
     return cursor != nullptr && getLispReal(cursor, value);
 }
 
-CString callWithIndex(const char* function, long index) {
+CString callWithIndex(const COneLineRecord& record, const char* function, long index) {
     LispCall call(function);
-    return lispString(call.withLong(index));
+    return lispString(record, call.withLong(index));
+}
+
+// rtosRound of the LISP layer.
+CString rtosRound(const COneLineRecord& record, double value) {
+    record.BeforeCallBack();
+    return formatRtosRound(value, 3, 3);
 }
 
 // Keys are compared as views, so that a key of another length is told apart at once.
@@ -86,6 +95,11 @@ CString circuitValue(const VARIANT& value) {
 
 }  // namespace
 
+void COneLineRecord::BeforeCallBack() const {
+    if (reads != nullptr)
+        reads->End();
+}
+
 void COneLineRecord::GetFieldValue(const CString& column, VARIANT* value) const {
     if (kind == "Panel") {
         if (panels)
@@ -106,9 +120,9 @@ CString getLabelValue(const COneLineRecord& record, const CString& key) {
         long ixPanel = variantToLong(fieldOf(record, "ixPanel"));
         double kva = 0.0;
         LispCall call("panel-getTotalCalculatedKVA");
-        if (!lispReal(call.withLong(ixPanel), kva))
+        if (!lispReal(record, call.withLong(ixPanel), kva))
             return CString();
-        return formatRtosRound(kva, 3, 3);
+        return rtosRound(record, kva);
     }
     VARIANT v = fieldOf(record, columnOfKey(key));
 
@@ -123,28 +137,28 @@ CString getLabelValue(const COneLineRecord& record, const CString& key) {
         return formatNumberWithCommas(std::labs(variantToLong(v)) + motor, 0);
     }
     if (k == "KVA_CON")
-        return formatRtosRound(variantToDouble(v), 3, 3);
+        return rtosRound(record, variantToDouble(v));
     if (k == "SEC_LENGTH1" || k == "SEC_LENGTH2") {
         double inches = 12.0 * std::trunc(std::fabs(variantToDouble(v)));  // whole feet
         LispCall call("rtolength");
-        return lispString(call.withReal(inches).withShort(0));
+        return lispString(record, call.withReal(inches).withShort(0));
     }
     if (k == "circuitWireSize")
-        return callWithIndex("circuit-getWireSize", variantToLong(v));
+        return callWithIndex(record, "circuit-getWireSize", variantToLong(v));
     if (k == "panelWireSize1" || k == "panelWireSize2") {
         long which = k == "panelWireSize1" ? 1 : 2;
         LispCall call("panel-getWireSize");
-        return lispString(call.withLong(variantToLong(v)).withLong(which));
+        return lispString(record, call.withLong(variantToLong(v)).withLong(which));
     }
     if (k == "equipmentWireSize")
-        return callWithIndex("equ-getWireSize", variantToLong(v));
+        return callWithIndex(record, "equ-getWireSize", variantToLong(v));
     if (k == "equipmentWireCallout") {
-        CString text = callWithIndex("equ-getWireCallout", variantToLong(v));
+        CString text = callWithIndex(record, "equ-getWireCallout", variantToLong(v));
         spaceAfterCommas(text);
         return text;
     }
     if (k == "equipmentHP")
-        return callWithIndex("equ-getOneLineHP", variantToLong(v));
+        return callWithIndex(record, "equ-getOneLineHP", variantToLong(v));
     CString text = variantToLabelText(v);
     if (isOneOf(k, {"sFdrWireDescription1", "sFdrWireDescription2", "HR_WIRES"}))
         spaceAfterCommas(text);

@@ -295,6 +295,14 @@ public:
     void CommitTrans();
     void Rollback();
     BOOL InTransaction() const;
+    // Reads together (an addition of this stand-in): while no transaction is open, the reads
+    // that follow (seeks, moves, queries) are one read transaction of the file, one lock round
+    // rather than one per statement, until EndReads, Close, or anything that writes or runs
+    // another statement on the connection. The file stays locked for reading meanwhile, so the
+    // caller keeps it to a few reads: no call-back, no waiting for the user. BeginReads is
+    // false when reads already go together or a transaction is open.
+    bool BeginReads();
+    void EndReads();
 
     CDaoWorkspace* m_pWorkspace;
     qv::dao::Connection* connection() const { return conn_.get(); }

@@ -202,7 +202,18 @@ sqlite3_stmt* Connection::prepare(const std::string& sql, Op op) {
     return stmt;
 }
 
+void Connection::endReads() {
+    if (!readsTogether) return;
+    readsTogether = false;
+    sqlite3_stmt* commit = prepare("COMMIT", Op::Read);
+    // Ending a read does not fail; should it, the rollback still leaves no transaction open.
+    if (sqlite3_step(commit) != SQLITE_DONE && !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_reset(commit);
+}
+
 void Connection::exec(const std::string& sql, Op op) {
+    endReads();
     waitOp = op;
     char* err = nullptr;
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
@@ -211,6 +222,7 @@ void Connection::exec(const std::string& sql, Op op) {
 }
 
 void Connection::run(const std::string& sql, Op op) {
+    endReads();
     StmtGuard q(*this, sql, op);
     while (q.step()) {
     }
@@ -230,6 +242,7 @@ void StmtGuard::bindText(int i, const std::string& text) {
 void StmtGuard::bindInt(int i, sqlite3_int64 v) { sqlite3_bind_int64(stmt_, i, v); }
 
 WriteTransaction::WriteTransaction(Connection& c) : conn_(c) {
+    c.endReads();
     if (c.readOnly) raise(daoerrors::kReadOnly);
     if (c.outerTransaction) {
         c.run("SAVEPOINT qv_write", Op::Write);
