@@ -354,7 +354,7 @@ bool CProjectDatabase::readCurrent(RecordTarget row) {
     if (!rs) return false;
     try {
         if (rs->IsBOF() || rs->IsEOF()) return false;
-        if (row.visit()) rs->VisitFieldValues(row.visit(), row.context());
+        if (row.visit()) rs->VisitRecord(row.visit(), row.context());
         return true;
     } catch (const CDaoException& e) {
         RecordDaoError(e);

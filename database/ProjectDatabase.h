@@ -101,23 +101,23 @@ public:
     virtual ~IProjectDatabase() = default;
 };
 
-// Where a seek or move puts the record it reaches: a row transfer, or a visitor called with each
-// field's position, name and value in field order (the value valid only during the call), for
+// Where a seek or move puts the record it reaches: a row transfer, or a visitor called with the
+// record's values in field order (valid only during the call, CDaoRecordset::VisitRecord), for
 // readers that load the fields into members of their own and need no transfer.
 class RecordTarget {
 public:
     RecordTarget(VARIANT& row) : row_(&row) {}  // NOLINT(google-explicit-constructor)
-    RecordTarget(CDaoRecordset::FieldVisitor visit, void* context) : visit_(visit), context_(context) {}
+    RecordTarget(CDaoRecordset::RecordVisitor visit, void* context) : visit_(visit), context_(context) {}
     // Only positions the recordset: the record reached is not read.
     static RecordTarget none() { return RecordTarget(); }
     VARIANT* row() const { return row_; }
-    CDaoRecordset::FieldVisitor visit() const { return visit_; }
+    CDaoRecordset::RecordVisitor visit() const { return visit_; }
     void* context() const { return context_; }
 
 private:
     RecordTarget() = default;
     VARIANT* row_ = nullptr;
-    CDaoRecordset::FieldVisitor visit_ = nullptr;
+    CDaoRecordset::RecordVisitor visit_ = nullptr;
     void* context_ = nullptr;
 };
 

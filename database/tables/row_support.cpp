@@ -45,6 +45,7 @@ int ColumnMap::check(std::size_t position, const CString& name, std::uint64_t fi
     }
     lastSeen_[position] = found;
     seenIn_[position] = fields;
+    wholeList_ = 0;  // columnsOf checks the whole list again
     return found;
 }
 

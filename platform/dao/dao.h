@@ -490,14 +490,14 @@ public:
     // values[2 * stride] ... (stride 2 fills the value places of a row transfer), each reusing
     // its text buffer. Nothing is written when the record cannot be read.
     void GetFieldValues(VARIANT* values, std::size_t stride);
-    // Every field of the current record in order, handed to visit with its name and its value
-    // where the recordset keeps it (no copy; valid only during the call). Nothing is visited
-    // when the record cannot be read. fields names the recordset's list of fields: the same
-    // while the list stays, never the same for two lists (of any recordset), never 0; a visitor
-    // may keep what it learnt of the names under it.
-    using FieldVisitor = void (*)(void* context, std::uint64_t fields, int index,
-                                  const CString& name, const VARIANT& value);
-    void VisitFieldValues(FieldVisitor visit, void* context);
+    // The current record handed to visit at once: its values in field order where the recordset
+    // keeps them (no copy; valid only during the call) and their count; the names are the
+    // recordset's (GetFieldName). Nothing is visited when the record cannot be read. fields names
+    // the recordset's list of fields: the same while the list stays, never the same for two
+    // lists (of any recordset), never 0; a visitor may keep what it learnt of the names under it.
+    using RecordVisitor = void (*)(void* context, const CDaoRecordset& recordset, std::uint64_t fields,
+                                   const VARIANT* values, int count);
+    void VisitRecord(RecordVisitor visit, void* context);
     // Only in AddNew or Edit mode (3020 otherwise). The value is converted to the field's type
     // (3421 when it cannot be); a text longer than a text field's size throws 3163.
     void SetFieldValue(LPCTSTR name, const COleVariant& value);
