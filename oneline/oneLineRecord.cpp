@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "database/ProjectDatabase.h"
 #include "database/tables/tblBreaker.h"
 #include "database/tables/tblCircuit.h"
 #include "database/tables/tblEquL.h"
 #include "database/tables/tblPanel.h"
-#include "database/ProjectDatabase.h"
 #include "host/application.h"
 #include "host/formatting.h"
 #include "host/geometry_utils.h"

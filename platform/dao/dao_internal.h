@@ -47,7 +47,7 @@ struct Connection {
     // transaction of the file until endReads, which every other statement run through exec or
     // run, and every write, calls first.
     bool readsTogether = false;
-    void endReads();
+    void endReads() noexcept;
 
     ~Connection();
     // The choke point: every SQLite failure becomes a CDaoException here.

@@ -202,14 +202,21 @@ sqlite3_stmt* Connection::prepare(const std::string& sql, Op op) {
     return stmt;
 }
 
-void Connection::endReads() {
+void Connection::endReads() noexcept {
     if (!readsTogether) return;
     readsTogether = false;
-    sqlite3_stmt* commit = prepare("COMMIT", Op::Read);
+    sqlite3_stmt* commit = nullptr;
+    try {
+        commit = prepare("COMMIT", Op::Read);
+    } catch (const CDaoException&) {
+        // Not even a statement could be made: the text form below ends the read all the same.
+    }
+    const int rc = commit != nullptr ? sqlite3_step(commit)
+                                     : sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (commit != nullptr) sqlite3_reset(commit);
     // Ending a read does not fail; should it, the rollback still leaves no transaction open.
-    if (sqlite3_step(commit) != SQLITE_DONE && !sqlite3_get_autocommit(db))
+    if (rc != SQLITE_DONE && rc != SQLITE_OK && !sqlite3_get_autocommit(db))
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_reset(commit);
 }
 
 void Connection::exec(const std::string& sql, Op op) {
