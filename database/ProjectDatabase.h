@@ -384,10 +384,13 @@ constexpr int kMaxWriteAttempts = 20;
 namespace qv::projectdb {
 
 // Reads of the project database made together (CProjectDatabase::BeginReads) for the life of the
-// object or until End.
+// object or until End. End ends the reads together of the database whoever began them, so that a
+// call-back made after it never finds the file held, even inside another such object.
 class ReadsTogether {
 public:
-    explicit ReadsTogether(CProjectDatabase* db) : db_(db != nullptr && db->BeginReads() ? db : nullptr) {}
+    explicit ReadsTogether(CProjectDatabase* db) : db_(db) {
+        if (db_ != nullptr) db_->BeginReads();
+    }
     ~ReadsTogether() { End(); }
     ReadsTogether(const ReadsTogether&) = delete;
     ReadsTogether& operator=(const ReadsTogether&) = delete;

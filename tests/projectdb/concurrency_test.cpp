@@ -139,6 +139,14 @@ TEST(ProjectDatabaseLocks, ReadsTogetherHoldTheFileForReadingUntilTheyEndOrAWrit
     {
         qv::projectdb::ReadsTogether reads(&s.db);
         EXPECT_FALSE(s.db.BeginReads()) << "reads already go together";
+        {
+            qv::projectdb::ReadsTogether inner(&s.db);  // begins nothing, ends the outer reads
+            ASSERT_TRUE(seekKeep());
+            EXPECT_EQ(other.exec("UPDATE tblThing SET iGroup = 7"), SQLITE_BUSY);
+            inner.End();
+            EXPECT_EQ(other.exec("UPDATE tblThing SET iGroup = 7"), SQLITE_OK);
+        }
+        ASSERT_TRUE(s.db.BeginReads());
         ASSERT_TRUE(seekKeep());
         ASSERT_TRUE(seekKeep());
         // The other user cannot write meanwhile: the file is held for reading.
