@@ -252,6 +252,15 @@ bool CProjectDatabase::OpenTable(const CString& table, const CString& index) {
     return true;
 }
 
+bool CProjectDatabase::IsTableCurrent(const char* table, const char* index) {
+    if (!IsOpen()) return false;
+    CDaoRecordset* rs = currentRecordset();
+    if (rs == nullptr || !rs->IsTableNamed(table)) return false;
+    if (index != nullptr && *index != '\0' && !rs->IsCurrentIndex(index)) return false;
+    ClearError();
+    return true;
+}
+
 void CProjectDatabase::CloseTable(const CString& table) {
     for (std::size_t i = 0; i < openRecordsets.size(); ++i) {
         CDaoRecordset* rs = openRecordsets[i];
@@ -345,7 +354,7 @@ bool CProjectDatabase::readCurrent(RecordTarget row) {
     if (!rs) return false;
     try {
         if (rs->IsBOF() || rs->IsEOF()) return false;
-        if (row.visit()) rs->VisitFieldValues(row.visit(), row.context());
+        if (row.visit()) rs->VisitRecord(row.visit(), row.context());
         return true;
     } catch (const CDaoException& e) {
         RecordDaoError(e);
@@ -453,7 +462,7 @@ bool CProjectDatabase::GetFieldValue(const CString& field, VARIANT& value) {
     CDaoRecordset* rs = currentRecordset();
     if (!rs) return false;
     try {
-        value = rs->GetFieldValue(field);
+        rs->GetFieldValue(field, value);
         return true;
     } catch (const CDaoException& e) {
         RecordDaoError(e);
@@ -506,6 +515,18 @@ bool CProjectDatabase::writeWithRetries(Attempt attempt, bool recordOtherErrors)
 }
 
 // --- transactions ------------------------------------------------------------------------------
+
+bool CProjectDatabase::BeginReads() {
+    if (!database.IsOpen()) return false;
+    try {
+        return database.BeginReads();
+    } catch (const CDaoException&) {
+        // The reads then go one by one, each reporting its own failure.
+        return false;
+    }
+}
+
+void CProjectDatabase::EndReads() { database.EndReads(); }
 
 bool CProjectDatabase::BeginTransaction() {
     ClearError();

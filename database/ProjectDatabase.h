@@ -101,23 +101,23 @@ public:
     virtual ~IProjectDatabase() = default;
 };
 
-// Where a seek or move puts the record it reaches: a row transfer, or a visitor called with each
-// field's position, name and value in field order (the value valid only during the call), for
+// Where a seek or move puts the record it reaches: a row transfer, or a visitor called with the
+// record's values in field order (valid only during the call, CDaoRecordset::VisitRecord), for
 // readers that load the fields into members of their own and need no transfer.
 class RecordTarget {
 public:
     RecordTarget(VARIANT& row) : row_(&row) {}  // NOLINT(google-explicit-constructor)
-    RecordTarget(CDaoRecordset::FieldVisitor visit, void* context) : visit_(visit), context_(context) {}
+    RecordTarget(CDaoRecordset::RecordVisitor visit, void* context) : visit_(visit), context_(context) {}
     // Only positions the recordset: the record reached is not read.
     static RecordTarget none() { return RecordTarget(); }
     VARIANT* row() const { return row_; }
-    CDaoRecordset::FieldVisitor visit() const { return visit_; }
+    CDaoRecordset::RecordVisitor visit() const { return visit_; }
     void* context() const { return context_; }
 
 private:
     RecordTarget() = default;
     VARIANT* row_ = nullptr;
-    CDaoRecordset::FieldVisitor visit_ = nullptr;
+    CDaoRecordset::RecordVisitor visit_ = nullptr;
     void* context_ = nullptr;
 };
 
@@ -151,6 +151,10 @@ public:
 
     // --- tables and the current table ---
     bool OpenTable(const CString& table, const CString& index);
+    // True when OpenTable(table, index) would find the table current already, with the index
+    // current too unless index is NULL or empty; the last error is then cleared, as OpenTable
+    // clears it. No name is copied: the row classes ask this before every step.
+    bool IsTableCurrent(const char* table, const char* index);
     void CloseTable(const CString& table);
     bool CloseCurrentTable();
     bool CloseAllTables();
@@ -192,6 +196,14 @@ public:
     bool CommitTransaction();
     bool RollbackTransaction();
     bool InTransaction();
+
+    // A few reads made as one read of the file (one lock round rather than one per seek) until
+    // EndReads; outside a transaction only, and ended early by anything that writes. The file
+    // stays locked for reading meanwhile: no call-back and no user input may come between.
+    // BeginReads is false when nothing was begun (no open database, reads already together, a
+    // transaction open). qv::projectdb::ReadsTogether below is the usual way in.
+    bool BeginReads();
+    void EndReads();
 
     // --- errors ---
     bool HasError();
@@ -367,4 +379,28 @@ using RandomSource = std::function<int()>;
 RandomSource setRandomSource(RandomSource source);
 // Attempts a write makes before giving up.
 constexpr int kMaxWriteAttempts = 20;
+}  // namespace qv::projectdb
+
+namespace qv::projectdb {
+
+// Reads of the project database made together (CProjectDatabase::BeginReads) for the life of the
+// object or until End. End ends the reads together of the database whoever began them, so that a
+// call-back made after it never finds the file held, even inside another such object.
+class ReadsTogether {
+public:
+    explicit ReadsTogether(CProjectDatabase* db) : db_(db) {
+        if (db_ != nullptr) db_->BeginReads();
+    }
+    ~ReadsTogether() { End(); }
+    ReadsTogether(const ReadsTogether&) = delete;
+    ReadsTogether& operator=(const ReadsTogether&) = delete;
+    void End() {
+        if (db_ != nullptr) db_->EndReads();
+        db_ = nullptr;
+    }
+
+private:
+    CProjectDatabase* db_;
+};
+
 }  // namespace qv::projectdb

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "host/lisp_call.h"
 #include "platform/host/adslisp.h"
 #include "platform/host/cmdline.h"
 
@@ -157,17 +158,12 @@ double parseFeetDashInches(const CString& text) {
 }
 
 CString formatRtosRound(double value, int mode, int precision) {
-    resbuf* call = acutBuildList(RTSTR, "rtosRound", RTREAL, value, RTLONG, static_cast<long>(mode), RTLONG,
-                                 static_cast<long>(precision), 0);
-    resbuf* answer = nullptr;
-    CString text;
-    if (call != nullptr && acedInvoke(call, &answer) == RTNORM && answer != nullptr && answer->restype == RTSTR &&
-        answer->resval.rstring != nullptr) {
-        text = answer->resval.rstring;
-    }
-    acutRelRb(answer);
-    acutRelRb(call);
-    return text;
+    LispCall call("rtosRound");
+    call.withReal(value).withLong(mode).withLong(precision);
+    const resbuf* answer = call.invoke();
+    if (answer != nullptr && answer->restype == RTSTR && answer->resval.rstring != nullptr)
+        return CString(answer->resval.rstring);
+    return CString();
 }
 
 void printProgress(const CString& message) {

@@ -2,6 +2,7 @@
 // its registration with the host.
 #include "oneline/oneLineConnection.h"
 
+#include "database/ProjectDatabase.h"
 #include "database/tables/tblCircuit.h"
 #include "host/application.h"
 #include "host/constants.h"
@@ -345,11 +346,16 @@ void oneLineConnection::updateTextFieldValues() {
     assertWriteEnabled();
     CApplicationElec* application = getApplication();
     tblCircuit* circuits = application ? application->GetTblCircuit() : nullptr;
-    if (circuits == nullptr || !circuits->FindByIx(ixCircuit_))
+    if (circuits == nullptr)
+        return;
+    // The row and the labels' own reads (a breaker) as one read of the file.
+    qv::projectdb::ReadsTogether reads(application->GetProjectDatabase());
+    if (!circuits->FindByIx(ixCircuit_))
         return;
     COneLineRecord record;
     record.kind = "Circuit";
     record.circuits = circuits;
+    record.reads = &reads;
     updateLabelValues(labels_, record, textStyle_, labelLayer_, textHeight_);
 }
 

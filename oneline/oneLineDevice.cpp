@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "database/ProjectDatabase.h"
 #include "database/tables/tblCircuit.h"
 #include "database/tables/tblEquL.h"
 #include "database/tables/tblPanel.h"
@@ -394,7 +395,11 @@ Adesk::Int32 oneLineDevice::getLabelGripCount() const {
 void oneLineDevice::updateTextFieldValues() {
     assertWriteEnabled();
     COneLineRecord record;
-    if (CApplicationElec* application = getApplication()) {
+    CApplicationElec* application = getApplication();
+    // The row and the labels' own reads (a breaker, a circuit) as one read of the file.
+    qv::projectdb::ReadsTogether reads(application ? application->GetProjectDatabase() : nullptr);
+    record.reads = &reads;
+    if (application != nullptr) {
         if (kind_ == "Panel" && application->GetTblPanel() != nullptr) {
             record.kind = "Panel";
             record.panels = application->GetTblPanel();

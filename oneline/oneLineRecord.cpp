@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "database/ProjectDatabase.h"
 #include "database/tables/tblBreaker.h"
 #include "database/tables/tblCircuit.h"
 #include "database/tables/tblEquL.h"
@@ -12,45 +13,37 @@
 #include "host/formatting.h"
 #include "host/geometry_utils.h"
 #include "host/lisp_args.h"
+#include "host/lisp_call.h"
 #include "platform/host/dbsymtb.h"
 
 namespace {
 
-// Calls a function of the LISP layer with the arguments after the name; gives the first item
-// of its answer, or NULL when the call did not succeed. The caller releases *answer.
-resbuf* invokeLisp(resbuf* call, resbuf*& answer) {
-    answer = nullptr;
-    int rc = acedInvoke(call, &answer);
-    acutRelRb(call);
-    if (rc != RTNORM) {
-        acutRelRb(answer);
-        answer = nullptr;
-    }
-    return answer;
-}
-
-CString invokeLispString(resbuf* call) {
-    resbuf* answer = nullptr;
+// The answer of a call into the LISP layer as a text or a real; the empty text, or false, when
+// the call did not succeed or answered something else.
+CString lispString(const COneLineRecord& record, LispCall& call) {
+    record.BeforeCallBack();
     CString text;
-    if (resbuf* cursor = invokeLisp(call, answer)) {
-        if (!getLispString(cursor, text))
-            text.Empty();
-    }
-    acutRelRb(answer);
+    resbuf* cursor = call.invoke();
+    if (cursor != nullptr && !getLispString(cursor, text))
+        text.Empty();
     return text;
 }
 
-bool invokeLispReal(resbuf* call, double& value) {
-    resbuf* answer = nullptr;
-    bool ok = false;
-    if (resbuf* cursor = invokeLisp(call, answer))
-        ok = getLispReal(cursor, value);
-    acutRelRb(answer);
-    return ok;
+bool lispReal(const COneLineRecord& record, LispCall& call, double& value) {
+    record.BeforeCallBack();
+    resbuf* cursor = call.invoke();
+    return cursor != nullptr && getLispReal(cursor, value);
 }
 
-CString callWithIndex(const char* function, long index) {
-    return invokeLispString(acutBuildList(RTSTR, function, RTLONG, index, 0));
+CString callWithIndex(const COneLineRecord& record, const char* function, long index) {
+    LispCall call(function);
+    return lispString(record, call.withLong(index));
+}
+
+// rtosRound of the LISP layer.
+CString rtosRound(const COneLineRecord& record, double value) {
+    record.BeforeCallBack();
+    return formatRtosRound(value, 3, 3);
 }
 
 // Keys are compared as views, so that a key of another length is told apart at once.
@@ -102,6 +95,11 @@ CString circuitValue(const VARIANT& value) {
 
 }  // namespace
 
+void COneLineRecord::BeforeCallBack() const {
+    if (reads != nullptr)
+        reads->End();
+}
+
 void COneLineRecord::GetFieldValue(const CString& column, VARIANT* value) const {
     if (kind == "Panel") {
         if (panels)
@@ -117,6 +115,15 @@ void COneLineRecord::GetFieldValue(const CString& column, VARIANT* value) const 
 
 CString getLabelValue(const COneLineRecord& record, const CString& key) {
     const std::string_view k = key.str();
+    if (k == "KVA_CAL") {
+        // Computed by the LISP layer from the panel's index: the column of the key is not read.
+        long ixPanel = variantToLong(fieldOf(record, "ixPanel"));
+        double kva = 0.0;
+        LispCall call("panel-getTotalCalculatedKVA");
+        if (!lispReal(record, call.withLong(ixPanel), kva))
+            return CString();
+        return rtosRound(record, kva);
+    }
     VARIANT v = fieldOf(record, columnOfKey(key));
 
     if (k == "ixBreakerMain" && v.vt == VT_NULL)
@@ -129,36 +136,29 @@ CString getLabelValue(const COneLineRecord& record, const CString& key) {
         double motor = std::fabs(variantToDouble(fieldOf(record, "dFaultTotalMotor")));
         return formatNumberWithCommas(std::labs(variantToLong(v)) + motor, 0);
     }
-    if (k == "KVA_CAL") {
-        long ixPanel = variantToLong(fieldOf(record, "ixPanel"));
-        double kva = 0.0;
-        if (!invokeLispReal(acutBuildList(RTSTR, "panel-getTotalCalculatedKVA", RTLONG, ixPanel, 0),
-                            kva))
-            return CString();
-        return formatRtosRound(kva, 3, 3);
-    }
     if (k == "KVA_CON")
-        return formatRtosRound(variantToDouble(v), 3, 3);
+        return rtosRound(record, variantToDouble(v));
     if (k == "SEC_LENGTH1" || k == "SEC_LENGTH2") {
         double inches = 12.0 * std::trunc(std::fabs(variantToDouble(v)));  // whole feet
-        return invokeLispString(acutBuildList(RTSTR, "rtolength", RTREAL, inches, RTSHORT, 0, 0));
+        LispCall call("rtolength");
+        return lispString(record, call.withReal(inches).withShort(0));
     }
     if (k == "circuitWireSize")
-        return callWithIndex("circuit-getWireSize", variantToLong(v));
+        return callWithIndex(record, "circuit-getWireSize", variantToLong(v));
     if (k == "panelWireSize1" || k == "panelWireSize2") {
         long which = k == "panelWireSize1" ? 1 : 2;
-        return invokeLispString(
-            acutBuildList(RTSTR, "panel-getWireSize", RTLONG, variantToLong(v), RTLONG, which, 0));
+        LispCall call("panel-getWireSize");
+        return lispString(record, call.withLong(variantToLong(v)).withLong(which));
     }
     if (k == "equipmentWireSize")
-        return callWithIndex("equ-getWireSize", variantToLong(v));
+        return callWithIndex(record, "equ-getWireSize", variantToLong(v));
     if (k == "equipmentWireCallout") {
-        CString text = callWithIndex("equ-getWireCallout", variantToLong(v));
+        CString text = callWithIndex(record, "equ-getWireCallout", variantToLong(v));
         spaceAfterCommas(text);
         return text;
     }
     if (k == "equipmentHP")
-        return callWithIndex("equ-getOneLineHP", variantToLong(v));
+        return callWithIndex(record, "equ-getOneLineHP", variantToLong(v));
     CString text = variantToLabelText(v);
     if (isOneOf(k, {"sFdrWireDescription1", "sFdrWireDescription2", "HR_WIRES"}))
         spaceAfterCommas(text);

@@ -14,6 +14,9 @@
 class tblPanel;
 class tblCircuit;
 class tblEquL;
+namespace qv::projectdb {
+class ReadsTogether;
+}
 
 // The row values are read from: the current row of the table object of the kind. The caller
 // seeks the row before values are computed. The record owns nothing.
@@ -25,9 +28,14 @@ class COneLineRecord {
     tblPanel* panels = nullptr;  // the application's shared table objects
     tblCircuit* circuits = nullptr;
     tblEquL* equipment = nullptr;
+    // The reads of the row and of its labels' values made together, if any: they end before the
+    // first call-back into the LISP layer.
+    qv::projectdb::ReadsTogether* reads = nullptr;
 
     // The column of the current row; any other kind leaves value as it was passed.
     void GetFieldValue(const CString& column, VARIANT* value) const;
+    // Called before every call-back into the LISP layer.
+    void BeforeCallBack() const;
 };
 
 // The value of one label key (the empty text when there is nothing to show).

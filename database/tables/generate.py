@@ -284,9 +284,8 @@ def source(t):
         out.append("        case %d: %s(%s);%s break;\n" % (i, LOADER[c.type], args, extra))
     out.append("    }\n}\n\n")
     out.append("RowLoader %s::loader() {\n" % t.name)
-    out.append("    return {columns(), this, [](void* self, int column, const VARIANT& value) {\n"
-               "                static_cast<%s*>(self)->loadColumn(column, value);\n"
-               "            }};\n}\n\n" % t.name)
+    out.append("    return RowLoader::of<%s, &%s::loadColumn>(columns(), this);\n}\n\n"
+               % (t.name, t.name))
     out.append("void %s::LoadRow(const VARIANT& row) {\n" % t.name)
     out.append("    forEachField(row, columns(), [this](int column, const VARIANT& value) "
                "{ loadColumn(column, value); });\n")

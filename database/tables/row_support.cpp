@@ -14,8 +14,6 @@ namespace {
 WriteObserver writeObserver = nullptr;
 void* writeObserverContext = nullptr;
 
-bool isAbsent(const VARIANT& value) { return value.vt == VT_EMPTY || value.vt == VT_NULL; }
-
 // Records an error of our own unless the database object already recorded the failure.
 void recordFailure(CProjectDatabase* db, long code, const CString& description) {
     if (db->HasError()) return;
@@ -47,22 +45,13 @@ int ColumnMap::check(std::size_t position, const CString& name, std::uint64_t fi
     }
     lastSeen_[position] = found;
     seenIn_[position] = fields;
+    wholeList_ = 0;  // columnsOf checks the whole list again
     return found;
 }
 
-void loadLong(long& member, const VARIANT& value) { member = variantToLong(value); }
+long longOf(const VARIANT& value) { return variantToLong(value); }
 
-void loadLong(long& member, bool& isNull, const VARIANT& value) {
-    isNull = isAbsent(value);
-    member = isNull ? 0 : variantToLong(value);
-}
-
-void loadDouble(double& member, const VARIANT& value) { member = variantToDouble(value); }
-
-void loadDouble(double& member, bool& isNull, const VARIANT& value) {
-    isNull = isAbsent(value);
-    member = isNull ? 0.0 : variantToDouble(value);
-}
+double doubleOf(const VARIANT& value) { return variantToDouble(value); }
 
 void loadText(CString& member, const VARIANT& value) {
     variantToString(member, value);
@@ -70,7 +59,7 @@ void loadText(CString& member, const VARIANT& value) {
 }
 
 void loadText(CString& member, bool& isNull, const VARIANT& value) {
-    isNull = isAbsent(value);
+    isNull = isAbsentValue(value);
     if (isNull) {
         member.Empty();
         return;
@@ -78,12 +67,6 @@ void loadText(CString& member, bool& isNull, const VARIANT& value) {
     loadText(member, value);
 }
 
-void loadYesNo(bool& member, const VARIANT& value) { member = variantToLong(value) == -1; }
-
-void loadYesNo(bool& member, bool& isNull, const VARIANT& value) {
-    isNull = isAbsent(value);
-    member = !isNull && variantToLong(value) == -1;
-}
 
 void RowWriter::add(const char* name, VARIANT value) {
     pairs_.push_back(COleVariant(name));
@@ -132,6 +115,7 @@ VARIANT textKey(const CString& value) { return makeTextVariant(value); }
 bool openTable(CProjectDatabase* db, const TableRef& table, const char* index,
                bool recordFailureToo) {
     if (db == nullptr) return false;
+    if (db->IsTableCurrent(table.table, index)) return true;
     const bool opened = db->OpenTable(table.table, index ? index : "");
     if (opened && db->GetCurrentTableName() == table.table) return true;
     if (recordFailureToo) {
@@ -190,16 +174,8 @@ bool reportFailure(CProjectDatabase* db, bool succeeded) {
     return false;
 }
 
-// Each field of the record reached, loaded into the member of its column.
-void loadField(void* context, std::uint64_t fields, int position, const CString& name,
-               const VARIANT& value) {
-    const RowLoader& loader = *static_cast<const RowLoader*>(context);
-    const int column = loader.columns.find(static_cast<std::size_t>(position), name, fields);
-    if (column >= 0) loader.load(loader.self, column, value);
-}
-
 RecordTarget target(const RowLoader& loader) {
-    return RecordTarget(loadField, const_cast<RowLoader*>(&loader));
+    return RecordTarget(loader.visit, const_cast<RowLoader*>(&loader));
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dao/dao.h"
 #include "platform/ui/cstring.h"
 #include "platform/ui/variant.h"
 
@@ -37,6 +38,18 @@ public:
             return lastSeen_[position];
         return check(position, name, fields);
     }
+    // The columns of a whole list of count fields (-1 for a field of no column), by position;
+    // nameAt(position) gives a field's name. Under the id of a list (fields, not 0) seen whole
+    // before, no name is looked at. Valid until the map is asked again.
+    template <class NameAt>
+    const int* columnsOf(std::uint64_t fields, std::size_t count, NameAt&& nameAt) const {
+        if (fields == 0 || fields != wholeList_ || lastSeen_.size() < count) {
+            wholeList_ = 0;
+            for (std::size_t i = 0; i < count; ++i) find(i, nameAt(i), fields);
+            wholeList_ = fields;
+        }
+        return lastSeen_.data();
+    }
     std::size_t size() const { return names_.size(); }
     const char* name(std::size_t column) const { return names_[column].data(); }
 
@@ -45,6 +58,7 @@ private:
     std::vector<std::string_view> names_;
     mutable std::vector<int> lastSeen_;
     mutable std::vector<std::uint64_t> seenIn_;  // the list of fields of lastSeen_, or 0
+    mutable std::uint64_t wholeList_ = 0;        // a list whose every position is in lastSeen_
 };
 
 // Calls f(column, value) for every (name, value) pair of a row transfer whose name is a column of
@@ -60,27 +74,77 @@ void forEachField(const VARIANT& row, const ColumnMap& columns, F&& f) {
     }
 }
 
-// Where a find or move loads the record it reaches: straight into a row class's members, field by
-// field, with no row transfer built. columns maps the table's fields to the class's columns (a
-// field of no column is skipped); load sets the member of one column from one value.
+// Where a find or move loads the record it reaches: straight into a row class's members, with no
+// row transfer built. columns maps the table's fields to the class's columns (a field of no
+// column is skipped); visit (given the loader as its context) sets the member of each field's
+// column from its value. A row class makes its loader with of<>, so that its loadColumn is
+// called from the visitor's own loop over the record.
 struct RowLoader {
     const ColumnMap& columns;
     void* self;
-    void (*load)(void* self, int column, const VARIANT& value);
+    CDaoRecordset::RecordVisitor visit;
+
+    template <class Row, void (Row::*Load)(int column, const VARIANT& value)>
+    static RowLoader of(const ColumnMap& columns, Row* self);
 };
+
+template <class Row, void (Row::*Load)(int column, const VARIANT& value)>
+void loadRecordInto(void* context, const CDaoRecordset& recordset, std::uint64_t fields,
+                    const VARIANT* values, int count) {
+    const RowLoader& loader = *static_cast<const RowLoader*>(context);
+    const int* columns = loader.columns.columnsOf(
+        fields, static_cast<std::size_t>(count), [&recordset](std::size_t position) -> const CString& {
+            return recordset.GetFieldName(static_cast<int>(position));
+        });
+    Row* row = static_cast<Row*>(loader.self);
+    for (int i = 0; i < count; ++i)
+        if (columns[i] >= 0) (row->*Load)(columns[i], values[i]);
+}
+
+template <class Row, void (Row::*Load)(int column, const VARIANT& value)>
+RowLoader RowLoader::of(const ColumnMap& columns, Row* self) {
+    return {columns, self, &loadRecordInto<Row, Load>};
+}
 
 // Loading one value into a member, converted by the member's type whatever type the value has.
 // The nullable forms set the NULL flag (and store 0, false or an empty text) for an empty or
 // NULL value; the plain forms load a NULL as 0, false or an empty text. Texts are right-trimmed;
-// a yes/no is true only for -1.
-void loadLong(long& member, const VARIANT& value);
-void loadLong(long& member, bool& isNull, const VARIANT& value);
-void loadDouble(double& member, const VARIANT& value);
-void loadDouble(double& member, bool& isNull, const VARIANT& value);
+// a yes/no is true only for -1. The value of the member's own type (as the database object reads
+// a field of that type) is taken inline.
+long longOf(const VARIANT& value);      // variantToLong
+double doubleOf(const VARIANT& value);  // variantToDouble
+inline bool isAbsentValue(const VARIANT& value) { return value.vt == VT_EMPTY || value.vt == VT_NULL; }
+inline void loadLong(long& member, const VARIANT& value) {
+    member = value.vt == VT_I4 ? static_cast<long>(value.lVal) : longOf(value);
+}
+inline void loadLong(long& member, bool& isNull, const VARIANT& value) {
+    isNull = isAbsentValue(value);
+    if (isNull)
+        member = 0;
+    else
+        loadLong(member, value);
+}
+inline void loadDouble(double& member, const VARIANT& value) {
+    member = value.vt == VT_R8 ? value.dblVal : doubleOf(value);
+}
+inline void loadDouble(double& member, bool& isNull, const VARIANT& value) {
+    isNull = isAbsentValue(value);
+    if (isNull)
+        member = 0.0;
+    else
+        loadDouble(member, value);
+}
 void loadText(CString& member, const VARIANT& value);
 void loadText(CString& member, bool& isNull, const VARIANT& value);
-void loadYesNo(bool& member, const VARIANT& value);
-void loadYesNo(bool& member, bool& isNull, const VARIANT& value);
+inline void loadYesNo(bool& member, const VARIANT& value) {
+    member = value.vt == VT_BOOL ? value.boolVal != 0 : longOf(value) == -1;
+}
+inline void loadYesNo(bool& member, bool& isNull, const VARIANT& value) {
+    isNull = isAbsentValue(value);
+    member = false;
+    if (!isNull)
+        loadYesNo(member, value);
+}
 
 // The (name, value) pairs of an Update: long as VT_I4, double as VT_R8, text as VT_BSTR, yes/no
 // as VT_I2 -1 or 0, and a column whose NULL flag is set as VT_NULL.

@@ -126,9 +126,7 @@ void tblBreaker::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblBreaker::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblBreaker*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblBreaker, &tblBreaker::loadColumn>(columns(), this);
 }
 
 void tblBreaker::LoadRow(const VARIANT& row) {

@@ -239,9 +239,7 @@ void tblCableTray::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblCableTray::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblCableTray*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblCableTray, &tblCableTray::loadColumn>(columns(), this);
 }
 
 void tblCableTray::LoadRow(const VARIANT& row) {

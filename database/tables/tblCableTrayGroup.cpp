@@ -58,9 +58,7 @@ void tblCableTrayGroup::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblCableTrayGroup::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblCableTrayGroup*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblCableTrayGroup, &tblCableTrayGroup::loadColumn>(columns(), this);
 }
 
 void tblCableTrayGroup::LoadRow(const VARIANT& row) {

@@ -802,9 +802,7 @@ void tblCircuit::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblCircuit::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblCircuit*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblCircuit, &tblCircuit::loadColumn>(columns(), this);
 }
 
 void tblCircuit::LoadRow(const VARIANT& row) {

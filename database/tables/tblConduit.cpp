@@ -70,9 +70,7 @@ void tblConduit::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblConduit::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblConduit*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblConduit, &tblConduit::loadColumn>(columns(), this);
 }
 
 void tblConduit::LoadRow(const VARIANT& row) {

@@ -240,9 +240,7 @@ void tblConduit3d::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblConduit3d::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblConduit3d*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblConduit3d, &tblConduit3d::loadColumn>(columns(), this);
 }
 
 void tblConduit3d::LoadRow(const VARIANT& row) {

@@ -58,9 +58,7 @@ void tblConduit3dGroup::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblConduit3dGroup::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblConduit3dGroup*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblConduit3dGroup, &tblConduit3dGroup::loadColumn>(columns(), this);
 }
 
 void tblConduit3dGroup::LoadRow(const VARIANT& row) {

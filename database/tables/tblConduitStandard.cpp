@@ -68,9 +68,7 @@ void tblConduitStandard::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblConduitStandard::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblConduitStandard*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblConduitStandard, &tblConduitStandard::loadColumn>(columns(), this);
 }
 
 void tblConduitStandard::LoadRow(const VARIANT& row) {

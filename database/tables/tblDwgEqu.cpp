@@ -134,9 +134,7 @@ void tblDwgEqu::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblDwgEqu::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblDwgEqu*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblDwgEqu, &tblDwgEqu::loadColumn>(columns(), this);
 }
 
 void tblDwgEqu::LoadRow(const VARIANT& row) {

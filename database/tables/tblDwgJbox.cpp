@@ -96,9 +96,7 @@ void tblDwgJbox::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblDwgJbox::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblDwgJbox*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblDwgJbox, &tblDwgJbox::loadColumn>(columns(), this);
 }
 
 void tblDwgJbox::LoadRow(const VARIANT& row) {

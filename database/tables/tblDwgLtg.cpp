@@ -96,9 +96,7 @@ void tblDwgLtg::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblDwgLtg::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblDwgLtg*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblDwgLtg, &tblDwgLtg::loadColumn>(columns(), this);
 }
 
 void tblDwgLtg::LoadRow(const VARIANT& row) {

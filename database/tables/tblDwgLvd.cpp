@@ -96,9 +96,7 @@ void tblDwgLvd::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblDwgLvd::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblDwgLvd*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblDwgLvd, &tblDwgLvd::loadColumn>(columns(), this);
 }
 
 void tblDwgLvd::LoadRow(const VARIANT& row) {

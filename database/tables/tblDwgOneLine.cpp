@@ -140,9 +140,7 @@ void tblDwgOneLine::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblDwgOneLine::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblDwgOneLine*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblDwgOneLine, &tblDwgOneLine::loadColumn>(columns(), this);
 }
 
 void tblDwgOneLine::LoadRow(const VARIANT& row) {

@@ -249,9 +249,7 @@ void tblDwgPanSch::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblDwgPanSch::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblDwgPanSch*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblDwgPanSch, &tblDwgPanSch::loadColumn>(columns(), this);
 }
 
 void tblDwgPanSch::LoadRow(const VARIANT& row) {

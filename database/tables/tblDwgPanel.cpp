@@ -133,9 +133,7 @@ void tblDwgPanel::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblDwgPanel::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblDwgPanel*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblDwgPanel, &tblDwgPanel::loadColumn>(columns(), this);
 }
 
 void tblDwgPanel::LoadRow(const VARIANT& row) {

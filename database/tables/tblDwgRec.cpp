@@ -96,9 +96,7 @@ void tblDwgRec::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblDwgRec::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblDwgRec*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblDwgRec, &tblDwgRec::loadColumn>(columns(), this);
 }
 
 void tblDwgRec::LoadRow(const VARIANT& row) {

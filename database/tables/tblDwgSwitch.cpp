@@ -96,9 +96,7 @@ void tblDwgSwitch::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblDwgSwitch::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblDwgSwitch*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblDwgSwitch, &tblDwgSwitch::loadColumn>(columns(), this);
 }
 
 void tblDwgSwitch::LoadRow(const VARIANT& row) {

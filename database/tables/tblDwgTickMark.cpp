@@ -77,9 +77,7 @@ void tblDwgTickMark::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblDwgTickMark::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblDwgTickMark*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblDwgTickMark, &tblDwgTickMark::loadColumn>(columns(), this);
 }
 
 void tblDwgTickMark::LoadRow(const VARIANT& row) {

@@ -715,9 +715,7 @@ void tblEquL::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblEquL::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblEquL*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblEquL, &tblEquL::loadColumn>(columns(), this);
 }
 
 void tblEquL::LoadRow(const VARIANT& row) {

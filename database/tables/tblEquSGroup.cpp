@@ -67,9 +67,7 @@ void tblEquSGroup::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblEquSGroup::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblEquSGroup*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblEquSGroup, &tblEquSGroup::loadColumn>(columns(), this);
 }
 
 void tblEquSGroup::LoadRow(const VARIANT& row) {

@@ -82,9 +82,7 @@ void tblFloor::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblFloor::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblFloor*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblFloor, &tblFloor::loadColumn>(columns(), this);
 }
 
 void tblFloor::LoadRow(const VARIANT& row) {

@@ -69,9 +69,7 @@ void tblGlobal::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblGlobal::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblGlobal*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblGlobal, &tblGlobal::loadColumn>(columns(), this);
 }
 
 void tblGlobal::LoadRow(const VARIANT& row) {

@@ -126,9 +126,7 @@ void tblJbox::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblJbox::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblJbox*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblJbox, &tblJbox::loadColumn>(columns(), this);
 }
 
 void tblJbox::LoadRow(const VARIANT& row) {

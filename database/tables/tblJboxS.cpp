@@ -80,9 +80,7 @@ void tblJboxS::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblJboxS::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblJboxS*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblJboxS, &tblJboxS::loadColumn>(columns(), this);
 }
 
 void tblJboxS::LoadRow(const VARIANT& row) {

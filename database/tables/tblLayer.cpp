@@ -136,9 +136,7 @@ void tblLayer::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblLayer::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblLayer*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblLayer, &tblLayer::loadColumn>(columns(), this);
 }
 
 void tblLayer::LoadRow(const VARIANT& row) {

@@ -78,9 +78,7 @@ void tblLayerKey::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblLayerKey::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblLayerKey*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblLayerKey, &tblLayerKey::loadColumn>(columns(), this);
 }
 
 void tblLayerKey::LoadRow(const VARIANT& row) {

@@ -89,9 +89,7 @@ void tblLayerSystem::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblLayerSystem::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblLayerSystem*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblLayerSystem, &tblLayerSystem::loadColumn>(columns(), this);
 }
 
 void tblLayerSystem::LoadRow(const VARIANT& row) {

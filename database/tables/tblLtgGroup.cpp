@@ -176,9 +176,7 @@ void tblLtgGroup::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblLtgGroup::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblLtgGroup*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblLtgGroup, &tblLtgGroup::loadColumn>(columns(), this);
 }
 
 void tblLtgGroup::LoadRow(const VARIANT& row) {

@@ -67,9 +67,7 @@ void tblLtgGroupBoundary::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblLtgGroupBoundary::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblLtgGroupBoundary*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblLtgGroupBoundary, &tblLtgGroupBoundary::loadColumn>(columns(), this);
 }
 
 void tblLtgGroupBoundary::LoadRow(const VARIANT& row) {

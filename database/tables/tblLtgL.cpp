@@ -244,9 +244,7 @@ void tblLtgL::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblLtgL::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblLtgL*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblLtgL, &tblLtgL::loadColumn>(columns(), this);
 }
 
 void tblLtgL::LoadRow(const VARIANT& row) {

@@ -380,9 +380,7 @@ void tblLtgS::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblLtgS::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblLtgS*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblLtgS, &tblLtgS::loadColumn>(columns(), this);
 }
 
 void tblLtgS::LoadRow(const VARIANT& row) {

@@ -331,9 +331,7 @@ void tblLvdL::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblLvdL::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblLvdL*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblLvdL, &tblLvdL::loadColumn>(columns(), this);
 }
 
 void tblLvdL::LoadRow(const VARIANT& row) {

@@ -176,9 +176,7 @@ void tblLvdS::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblLvdS::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblLvdS*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblLvdS, &tblLvdS::loadColumn>(columns(), this);
 }
 
 void tblLvdS::LoadRow(const VARIANT& row) {

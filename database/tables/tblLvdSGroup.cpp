@@ -67,9 +67,7 @@ void tblLvdSGroup::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblLvdSGroup::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblLvdSGroup*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblLvdSGroup, &tblLvdSGroup::loadColumn>(columns(), this);
 }
 
 void tblLvdSGroup::LoadRow(const VARIANT& row) {

@@ -1051,9 +1051,7 @@ void tblPanel::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblPanel::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblPanel*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblPanel, &tblPanel::loadColumn>(columns(), this);
 }
 
 void tblPanel::LoadRow(const VARIANT& row) {

@@ -64,9 +64,7 @@ void tblPanelInsertion::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblPanelInsertion::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblPanelInsertion*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblPanelInsertion, &tblPanelInsertion::loadColumn>(columns(), this);
 }
 
 void tblPanelInsertion::LoadRow(const VARIANT& row) {

@@ -447,9 +447,7 @@ void tblRecL::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblRecL::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblRecL*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblRecL, &tblRecL::loadColumn>(columns(), this);
 }
 
 void tblRecL::LoadRow(const VARIANT& row) {

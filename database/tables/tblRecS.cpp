@@ -327,9 +327,7 @@ void tblRecS::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblRecS::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblRecS*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblRecS, &tblRecS::loadColumn>(columns(), this);
 }
 
 void tblRecS::LoadRow(const VARIANT& row) {

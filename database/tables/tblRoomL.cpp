@@ -214,9 +214,7 @@ void tblRoomL::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblRoomL::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblRoomL*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblRoomL, &tblRoomL::loadColumn>(columns(), this);
 }
 
 void tblRoomL::LoadRow(const VARIANT& row) {

@@ -147,9 +147,7 @@ void tblRoomS::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblRoomS::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblRoomS*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblRoomS, &tblRoomS::loadColumn>(columns(), this);
 }
 
 void tblRoomS::LoadRow(const VARIANT& row) {

@@ -175,9 +175,7 @@ void tblSwitch::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblSwitch::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblSwitch*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblSwitch, &tblSwitch::loadColumn>(columns(), this);
 }
 
 void tblSwitch::LoadRow(const VARIANT& row) {

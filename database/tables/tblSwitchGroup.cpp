@@ -65,9 +65,7 @@ void tblSwitchGroup::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblSwitchGroup::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblSwitchGroup*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblSwitchGroup, &tblSwitchGroup::loadColumn>(columns(), this);
 }
 
 void tblSwitchGroup::LoadRow(const VARIANT& row) {

@@ -112,9 +112,7 @@ void tblSwitchS::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblSwitchS::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblSwitchS*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblSwitchS, &tblSwitchS::loadColumn>(columns(), this);
 }
 
 void tblSwitchS::LoadRow(const VARIANT& row) {

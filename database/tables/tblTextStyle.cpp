@@ -86,9 +86,7 @@ void tblTextStyle::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblTextStyle::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblTextStyle*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblTextStyle, &tblTextStyle::loadColumn>(columns(), this);
 }
 
 void tblTextStyle::LoadRow(const VARIANT& row) {

@@ -77,9 +77,7 @@ void tblWireSize::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblWireSize::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblWireSize*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblWireSize, &tblWireSize::loadColumn>(columns(), this);
 }
 
 void tblWireSize::LoadRow(const VARIANT& row) {

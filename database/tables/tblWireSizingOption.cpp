@@ -71,9 +71,7 @@ void tblWireSizingOption::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblWireSizingOption::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblWireSizingOption*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblWireSizingOption, &tblWireSizingOption::loadColumn>(columns(), this);
 }
 
 void tblWireSizingOption::LoadRow(const VARIANT& row) {

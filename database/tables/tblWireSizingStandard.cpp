@@ -80,9 +80,8 @@ void tblWireSizingStandard::loadColumn(int column, const VARIANT& value) {
 }
 
 RowLoader tblWireSizingStandard::loader() {
-    return {columns(), this, [](void* self, int column, const VARIANT& value) {
-                static_cast<tblWireSizingStandard*>(self)->loadColumn(column, value);
-            }};
+    return RowLoader::of<tblWireSizingStandard, &tblWireSizingStandard::loadColumn>(columns(),
+                                                                                    this);
 }
 
 void tblWireSizingStandard::LoadRow(const VARIANT& row) {

@@ -295,6 +295,14 @@ public:
     void CommitTrans();
     void Rollback();
     BOOL InTransaction() const;
+    // Reads together (an addition of this stand-in): while no transaction is open, the reads
+    // that follow (seeks, moves, queries) are one read transaction of the file, one lock round
+    // rather than one per statement, until EndReads, Close, or anything that writes or runs
+    // another statement on the connection. The file stays locked for reading meanwhile, so the
+    // caller keeps it to a few reads: no call-back, no waiting for the user. BeginReads is
+    // false when reads already go together or a transaction is open.
+    bool BeginReads();
+    void EndReads();
 
     CDaoWorkspace* m_pWorkspace;
     qv::dao::Connection* connection() const { return conn_.get(); }
@@ -431,6 +439,10 @@ public:
     BOOL IsOpen() const;
     BOOL CanUpdate() const;
     CString GetName() const;  // a table-type recordset's table as given to Open, else the SQL
+    // Whether this is an open table-type recordset on the table as given to Open, and whether
+    // index is its current index: GetName and GetCurrentIndex compared without a copy.
+    bool IsTableNamed(const char* table) const;
+    bool IsCurrentIndex(const char* index) const;
     int GetType() const;
 
     void SetLockingMode(BOOL pessimistic);
@@ -473,18 +485,19 @@ public:
     void GetFieldValue(int index, COleVariant& value);
     // The same into a plain VARIANT, reusing its text buffer (for readers of many rows).
     void GetFieldValue(int index, VARIANT& value);
+    void GetFieldValue(LPCTSTR name, VARIANT& value);
     // Every value of the current record, field after field, into values[0], values[stride],
     // values[2 * stride] ... (stride 2 fills the value places of a row transfer), each reusing
     // its text buffer. Nothing is written when the record cannot be read.
     void GetFieldValues(VARIANT* values, std::size_t stride);
-    // Every field of the current record in order, handed to visit with its name and its value
-    // where the recordset keeps it (no copy; valid only during the call). Nothing is visited
-    // when the record cannot be read. fields names the recordset's list of fields: the same
-    // while the list stays, never the same for two lists (of any recordset), never 0; a visitor
-    // may keep what it learnt of the names under it.
-    using FieldVisitor = void (*)(void* context, std::uint64_t fields, int index,
-                                  const CString& name, const VARIANT& value);
-    void VisitFieldValues(FieldVisitor visit, void* context);
+    // The current record handed to visit at once: its values in field order where the recordset
+    // keeps them (no copy; valid only during the call) and their count; the names are the
+    // recordset's (GetFieldName). Nothing is visited when the record cannot be read. fields names
+    // the recordset's list of fields: the same while the list stays, never the same for two
+    // lists (of any recordset), never 0; a visitor may keep what it learnt of the names under it.
+    using RecordVisitor = void (*)(void* context, const CDaoRecordset& recordset, std::uint64_t fields,
+                                   const VARIANT* values, int count);
+    void VisitRecord(RecordVisitor visit, void* context);
     // Only in AddNew or Edit mode (3020 otherwise). The value is converted to the field's type
     // (3421 when it cannot be); a text longer than a text field's size throws 3163.
     void SetFieldValue(LPCTSTR name, const COleVariant& value);

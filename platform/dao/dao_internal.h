@@ -43,6 +43,11 @@ struct Connection {
     // An outer transaction begun by CDaoDatabase::BeginTrans is open: every write transaction
     // becomes a savepoint inside it.
     bool outerTransaction = false;
+    // Reads made together (CDaoDatabase::BeginReads): the connection's statements are one read
+    // transaction of the file until endReads, which every other statement run through exec or
+    // run, and every write, calls first.
+    bool readsTogether = false;
+    void endReads() noexcept;
 
     ~Connection();
     // The choke point: every SQLite failure becomes a CDaoException here.

@@ -202,7 +202,25 @@ sqlite3_stmt* Connection::prepare(const std::string& sql, Op op) {
     return stmt;
 }
 
+void Connection::endReads() noexcept {
+    if (!readsTogether) return;
+    readsTogether = false;
+    sqlite3_stmt* commit = nullptr;
+    try {
+        commit = prepare("COMMIT", Op::Read);
+    } catch (const CDaoException&) {
+        // Not even a statement could be made: the text form below ends the read all the same.
+    }
+    const int rc = commit != nullptr ? sqlite3_step(commit)
+                                     : sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (commit != nullptr) sqlite3_reset(commit);
+    // Ending a read does not fail; should it, the rollback still leaves no transaction open.
+    if (rc != SQLITE_DONE && rc != SQLITE_OK && !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void Connection::exec(const std::string& sql, Op op) {
+    endReads();
     waitOp = op;
     char* err = nullptr;
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
@@ -211,6 +229,7 @@ void Connection::exec(const std::string& sql, Op op) {
 }
 
 void Connection::run(const std::string& sql, Op op) {
+    endReads();
     StmtGuard q(*this, sql, op);
     while (q.step()) {
     }
@@ -230,6 +249,7 @@ void StmtGuard::bindText(int i, const std::string& text) {
 void StmtGuard::bindInt(int i, sqlite3_int64 v) { sqlite3_bind_int64(stmt_, i, v); }
 
 WriteTransaction::WriteTransaction(Connection& c) : conn_(c) {
+    c.endReads();
     if (c.readOnly) raise(daoerrors::kReadOnly);
     if (c.outerTransaction) {
         c.run("SAVEPOINT qv_write", Op::Write);

@@ -481,6 +481,21 @@ void CDaoDatabase::Rollback() {
 
 BOOL CDaoDatabase::InTransaction() const { return IsOpen() && conn_->outerTransaction; }
 
+bool CDaoDatabase::BeginReads() {
+    Connection& c = live(conn_);
+    if (c.readsTogether || !sqlite3_get_autocommit(c.db)) return false;
+    sqlite3_stmt* begin = c.prepare("BEGIN", Op::Read);
+    const int rc = sqlite3_step(begin);
+    sqlite3_reset(begin);
+    if (rc != SQLITE_DONE) c.fail(rc, Op::Read);
+    c.readsTogether = true;
+    return true;
+}
+
+void CDaoDatabase::EndReads() {
+    if (IsOpen()) conn_->endReads();
+}
+
 // --- CDaoWorkspace -------------------------------------------------------------------------------
 
 void CDaoWorkspace::CompactDatabase(LPCTSTR source, LPCTSTR destination, LPCTSTR, int) {

@@ -87,7 +87,7 @@ struct CDaoRecordset::Impl {
     int editMode = dbEditNone;
     std::vector<std::optional<VARIANT>> buffer;
     std::optional<sqlite3_int64> lastModified;
-    // The id of the list of fields (see VisitFieldValues), new whenever the list is set.
+    // The id of the list of fields (see VisitRecord), new whenever the list is set.
     std::uint64_t fieldList = 0;
     static std::uint64_t newFieldList() {
         static std::atomic<std::uint64_t> lists{0};
@@ -688,6 +688,17 @@ CString CDaoRecordset::GetName() const {
     return impl_->table() ? CString(impl_->openedName) : CString(impl_->sql);
 }
 
+bool CDaoRecordset::IsTableNamed(const char* table) const {
+    const Impl& m = *impl_;
+    return IsOpen() && m.table() && m.openedName == table;
+}
+
+bool CDaoRecordset::IsCurrentIndex(const char* index) const {
+    const Impl& m = *impl_;
+    return IsOpen() && m.table() && m.index >= 0 &&
+           m.t->indexes[static_cast<std::size_t>(m.index)].info.m_strName.str() == index;
+}
+
 int CDaoRecordset::GetType() const { return impl_->type; }
 
 void CDaoRecordset::SetLockingMode(BOOL pessimistic) { impl_->pessimistic = pessimistic != 0; }
@@ -920,6 +931,10 @@ COleVariant CDaoRecordset::GetFieldValue(int index) {
 }
 
 void CDaoRecordset::GetFieldValue(LPCTSTR name, COleVariant& value) {
+    GetFieldValue(name, static_cast<VARIANT&>(value));
+}
+
+void CDaoRecordset::GetFieldValue(LPCTSTR name, VARIANT& value) {
     impl_->c();
     const std::string_view field = name ? std::string_view(name) : std::string_view();
     impl_->currentValue(impl_->fieldByName(field), value);
@@ -949,23 +964,19 @@ void CDaoRecordset::GetFieldValues(VARIANT* values, std::size_t stride) {
     for (int i = 0; i < n; ++i) m.currentValue(i, values[static_cast<std::size_t>(i) * stride]);
 }
 
-void CDaoRecordset::VisitFieldValues(FieldVisitor visit, void* context) {
+void CDaoRecordset::VisitRecord(RecordVisitor visit, void* context) {
     const Impl& m = *impl_;
     m.c();
     const int n = static_cast<int>(m.fieldCount());
     if (m.table() && m.editMode == dbEditNone) {
         if (m.pos == Pos::Deleted) raise(daoerrors::kRecordDeleted);
         if (m.pos != Pos::Row) raise(daoerrors::kNoCurrentRecord);
-        const std::vector<VARIANT>& row = m.currentRow();
-        for (int i = 0; i < n; ++i)
-            visit(context, m.fieldList, i, m.t->fields[static_cast<std::size_t>(i)].m_strName,
-                  row[static_cast<std::size_t>(i)]);
+        visit(context, *this, m.fieldList, m.currentRow().data(), n);
         return;
     }
     std::vector<VARIANT> values(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) m.currentValue(i, values[static_cast<std::size_t>(i)]);
-    for (int i = 0; i < n; ++i)
-        visit(context, m.fieldList, i, m.fieldAt(i).m_strName, values[static_cast<std::size_t>(i)]);
+    visit(context, *this, m.fieldList, values.data(), n);
 }
 
 void CDaoRecordset::SetFieldValue(int index, const COleVariant& value) {

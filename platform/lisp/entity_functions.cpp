@@ -160,7 +160,8 @@ HostFunctionRegistrar ssgetFn("ssget", [](const Args& a) {
             a.badType("point list", 1);
         resbuf** tail = &fence.head;
         for (const auto& p : points) {
-            Args one(a.function(), {p});
+            const std::vector<Value> point{p};
+            Args one(a.function(), point);
             resbuf* rb = acutNewRb(RT3DPOINT);
             *tail = rb;
             tail = &rb->rbnext;

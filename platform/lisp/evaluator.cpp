@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 #include "platform/host/cmdline.h"
@@ -65,23 +64,27 @@ bool isCallable(const Value& v) {
 
 }  // namespace
 
+// The bindings of one call (parameters, locals, a foreach variable), undone when it leaves on
+// any path. The values they hide wait on the interpreter's one stack (calls nest, so the
+// bindings of a call are always its top), and each binding keeps the slot of its symbol: entries
+// of globals_ are never erased, so a slot stays where it is. A symbol that had no value gets nil
+// back: every reader takes an entry of nil for an unbound symbol.
 struct Interpreter::Binding {
     Interpreter& interpreter;
-    std::vector<std::pair<const Object*, std::optional<Value>>> saved;
-    Binding(Interpreter& in, std::size_t count) : interpreter(in) { saved.reserve(count); }
+    std::size_t start;
+    explicit Binding(Interpreter& in) : interpreter(in), start(in.hidden_.size()) {}
+    Binding(const Binding&) = delete;
+    Binding& operator=(const Binding&) = delete;
     void bind(const Value& symbol, Value value) {
-        auto [it, added] = interpreter.globals_.try_emplace(symbol.get());
-        saved.emplace_back(symbol.get(), added ? std::nullopt : std::optional(std::move(it->second)));
-        it->second = std::move(value);
+        Value& slot = interpreter.globals_[symbol.get()];
+        interpreter.hidden_.emplace_back(&slot, std::move(slot));
+        slot = std::move(value);
     }
     ~Binding() {
-        auto& g = interpreter.globals_;
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-            if (it->second) {
-                g[it->first] = std::move(*it->second);
-            } else {
-                g.erase(it->first);
-            }
+        auto& hidden = interpreter.hidden_;
+        while (hidden.size() > start) {
+            *hidden.back().first = std::move(hidden.back().second);
+            hidden.pop_back();
         }
     }
 };
@@ -210,7 +213,7 @@ Value Interpreter::evalCall(const Value& form) {
         Value fn;
         if (is(head, Kind::Symbol)) {
             bool handled = false;
-            Value v = special(symbolKey(head), form, handled);
+            Value v = special(head.get(), form, handled);
             if (handled) return v;
             fn = evalSymbol(head);
             if (!isCallable(fn)) throw Error("no function definition: " + upperCase(head->text));
@@ -252,7 +255,7 @@ Value Interpreter::apply(const Value& fn, const std::vector<Value>& args) {
 Value Interpreter::callLambda(const Lambda& fn, const std::vector<Value>& args) {
     if (args.size() < fn.parameters.size()) throw Error("too few arguments");
     if (args.size() > fn.parameters.size()) throw Error("too many arguments");
-    Binding binding(*this, args.size() + fn.locals.size());
+    Binding binding(*this);
     for (std::size_t i = 0; i < args.size(); ++i) binding.bind(fn.parameters[i], args[i]);
     for (const auto& local : fn.locals) binding.bind(local, nullptr);
     return progn(fn.body);
@@ -292,14 +295,38 @@ Value Interpreter::makeLambda(const std::string& name, const Value& rest) const 
     return out;
 }
 
-Value Interpreter::special(const std::string& key, const Value& form, bool& handled) {
+namespace {
+// The special forms, by their symbols (a symbol is one object whatever the case it was read in).
+struct SpecialForms {
+    const Object* quote = symbol("QUOTE").get();
+    const Object* function = symbol("FUNCTION").get();
+    const Object* setq = symbol("SETQ").get();
+    const Object* defun = symbol("DEFUN").get();
+    const Object* lambda = symbol("LAMBDA").get();
+    const Object* if_ = symbol("IF").get();
+    const Object* cond = symbol("COND").get();
+    const Object* progn = symbol("PROGN").get();
+    const Object* while_ = symbol("WHILE").get();
+    const Object* repeat = symbol("REPEAT").get();
+    const Object* foreach = symbol("FOREACH").get();
+    const Object* and_ = symbol("AND").get();
+    const Object* or_ = symbol("OR").get();
+};
+const SpecialForms& specialForms() {
+    static const SpecialForms forms;
+    return forms;
+}
+}  // namespace
+
+Value Interpreter::special(const Object* head, const Value& form, bool& handled) {
     handled = true;
-    if (key == "QUOTE" || key == "FUNCTION") {
+    const SpecialForms& f = specialForms();
+    if (head == f.quote || head == f.function) {
         auto args = argsOf(form);
         expectShape(args, 1, 1);
         return args[0];
     }
-    if (key == "SETQ") {
+    if (head == f.setq) {
         auto args = argsOf(form);
         if (args.empty() || args.size() % 2 != 0) throw Error("too few arguments");
         Value last;
@@ -310,7 +337,7 @@ Value Interpreter::special(const std::string& key, const Value& form, bool& hand
         }
         return last;
     }
-    if (key == "DEFUN") {
+    if (head == f.defun) {
         auto args = argsOf(form);
         expectShape(args, 2, SIZE_MAX);
         if (!is(args[0], Kind::Symbol) || args[0] == truth()) {
@@ -319,14 +346,14 @@ Value Interpreter::special(const std::string& key, const Value& form, bool& hand
         set(args[0], makeLambda(args[0]->text, form->cdr->cdr));
         return args[0];
     }
-    if (key == "LAMBDA") return makeLambda("", form->cdr);
-    if (key == "IF") {
+    if (head == f.lambda) return makeLambda("", form->cdr);
+    if (head == f.if_) {
         auto args = argsOf(form);
         expectShape(args, 2, 3);
         if (eval(args[0])) return eval(args[1]);
         return args.size() == 3 ? eval(args[2]) : nullptr;
     }
-    if (key == "COND") {
+    if (head == f.cond) {
         for (const auto& clause : argsOf(form)) {
             if (!isCons(clause)) throw Error("bad argument type: consp " + prin1Text(clause));
             Value test = eval(clause->car);
@@ -335,15 +362,15 @@ Value Interpreter::special(const std::string& key, const Value& form, bool& hand
         }
         return nullptr;
     }
-    if (key == "PROGN") return progn(form->cdr);
-    if (key == "WHILE") {
+    if (head == f.progn) return progn(form->cdr);
+    if (head == f.while_) {
         auto args = argsOf(form);
         expectShape(args, 1, SIZE_MAX);
         Value last;
         while (eval(args[0])) last = progn(form->cdr->cdr);
         return last;
     }
-    if (key == "REPEAT") {
+    if (head == f.repeat) {
         auto args = argsOf(form);
         expectShape(args, 1, SIZE_MAX);
         Value count = eval(args[0]);
@@ -352,7 +379,7 @@ Value Interpreter::special(const std::string& key, const Value& form, bool& hand
         for (std::int32_t i = 0; i < count->integer; ++i) last = progn(form->cdr->cdr);
         return last;
     }
-    if (key == "FOREACH") {
+    if (head == f.foreach) {
         auto args = argsOf(form);
         expectShape(args, 2, SIZE_MAX);
         if (!is(args[0], Kind::Symbol) || args[0] == truth()) {
@@ -360,7 +387,7 @@ Value Interpreter::special(const std::string& key, const Value& form, bool& hand
         }
         Value over = eval(args[1]);
         if (!isList(over)) throw Error("bad argument type: listp " + prin1Text(over));
-        Binding binding(*this, 1);
+        Binding binding(*this);
         binding.bind(args[0], nullptr);
         Value last;
         for (const auto& item : items(over)) {
@@ -369,13 +396,13 @@ Value Interpreter::special(const std::string& key, const Value& form, bool& hand
         }
         return last;
     }
-    if (key == "AND") {
+    if (head == f.and_) {
         for (const auto& a : argsOf(form)) {
             if (!eval(a)) return nullptr;
         }
         return truth();
     }
-    if (key == "OR") {
+    if (head == f.or_) {
         for (const auto& a : argsOf(form)) {
             if (eval(a)) return truth();
         }
@@ -422,10 +449,20 @@ Value Interpreter::callExternal(const std::string& name, const std::vector<Value
     return resultValue(outcome.result, true);
 }
 
+const Value& Interpreter::invokedSymbol(const char* name) {
+    // The module calls back the same few functions, by the same spellings, over and over.
+    for (const auto& [text, sym] : invoked_)
+        if (sym && text == name) return sym;
+    auto& slot = invoked_[nextInvoked_++ % invoked_.size()];
+    slot.first = name;
+    slot.second = symbol(name);
+    return slot.second;
+}
+
 int Interpreter::invoke(const resbuf* call, resbuf** result) {
     if (result) *result = nullptr;
     if (!call || call->restype != RTSTR || !call->resval.rstring) return RTERROR;
-    Value name = symbol(call->resval.rstring);
+    const Value name = invokedSymbol(call->resval.rstring);
     auto it = globals_.find(name.get());
     // An undefined name is an ordinary answer to the module, not a fault of the script.
     if (it == globals_.end() || !isCallable(it->second)) return RTERROR;

@@ -6,6 +6,7 @@
 // defined with defun, by name and without regard to case.
 #pragma once
 
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,7 +55,7 @@ private:
     struct Binding;
     Value evalSymbol(const Value& symbol) const;
     Value evalCall(const Value& form);
-    Value special(const std::string& key, const Value& form, bool& handled);
+    Value special(const Object* head, const Value& form, bool& handled);
     Value progn(const Value& body);
     void countEvaluation(const Value& form);
     Value callLambda(const Lambda& fn, const std::vector<Value>& args);
@@ -62,8 +63,12 @@ private:
     Value makeLambda(const std::string& name, const Value& rest) const;
     void set(const Value& symbol, Value value);
     void installBuiltins();
+    // The symbol of a name called back through invoke, from the last few names called back.
+    const Value& invokedSymbol(const char* name);
 
-    std::unordered_map<const Object*, Value> globals_;
+    std::unordered_map<const Object*, Value> globals_;  // entries are never erased
+    // The values that the bindings of the calls in progress hide, with the slots they came from.
+    std::vector<std::pair<Value*, Value>> hidden_;
     int depth_ = 0;
     std::size_t evaluationLimit_ = 0;
     std::size_t evaluations_ = 0;
@@ -73,6 +78,8 @@ private:
     std::string pendingCallbackError_;
     int callbackFailures_ = 0;
     InvokeHandler previousHandler_;
+    std::array<std::pair<std::string, Value>, 4> invoked_;
+    std::size_t nextInvoked_ = 0;
 };
 
 }  // namespace qv::lisp

@@ -25,14 +25,18 @@ namespace qv::lisp {
 // The evaluated arguments of a call, with checked accessors whose errors all read alike.
 class Args {
 public:
-    Args(std::string function, std::vector<Value> values)
-        : function_(std::move(function)), values_(std::move(values)) {}
+    // The name and the values stay the caller's and must outlive the Args (a call in progress):
+    // nothing is copied for a call.
+    Args(const std::string& function, const std::vector<Value>& values)
+        : function_(&function), values_(&values) {}
+    Args(const std::string& function, std::vector<Value>&& values) = delete;
+    Args(std::string&& function, const std::vector<Value>& values) = delete;
 
-    const std::string& function() const { return function_; }
-    std::size_t size() const { return values_.size(); }
-    bool empty() const { return values_.empty(); }
-    const Value& operator[](std::size_t i) const { return values_.at(i); }
-    const std::vector<Value>& values() const { return values_; }
+    const std::string& function() const { return *function_; }
+    std::size_t size() const { return values_->size(); }
+    bool empty() const { return values_->empty(); }
+    const Value& operator[](std::size_t i) const { return values_->at(i); }
+    const std::vector<Value>& values() const { return *values_; }
 
     // "too few arguments" / "too many arguments" unless min <= size() <= max.
     void expectCount(std::size_t min, std::size_t max) const;
@@ -50,8 +54,8 @@ public:
 
 private:
     void need(std::size_t i) const;
-    std::string function_;
-    std::vector<Value> values_;
+    const std::string* function_;
+    const std::vector<Value>* values_;
 };
 
 void registerHostFunction(const std::string& name, NativeFunction function);

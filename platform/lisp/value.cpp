@@ -180,14 +180,40 @@ Value makePickSet(const long name[2], bool adopt) {
     return o;
 }
 
-Value symbol(const std::string& name) {
-    static std::unordered_map<std::string, Value> table;
-    std::string key = upperCase(name);
-    auto it = table.find(key);
+namespace {
+// Symbol names fold ASCII letters only (as the "C" locale's toupper does), inline.
+char upperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The symbol table's keys are folded; a name is looked up as it is given, folded while it is
+// hashed and compared (no upper-case copy per look-up).
+struct FoldedHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+        std::size_t h = 14695981039346656037ull;
+        for (char c : name) h = (h ^ static_cast<unsigned char>(upperChar(c))) * 1099511628211ull;
+        return h;
+    }
+};
+struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (upperChar(a[i]) != upperChar(b[i])) return false;
+        return true;
+    }
+};
+}  // namespace
+
+Value symbol(std::string_view name) {
+    static std::unordered_map<std::string, Value, FoldedHash, FoldedEqual> table;
+    auto it = table.find(name);
     if (it != table.end()) return it->second;
     auto o = make(Kind::Symbol);
     o->text = name;
-    table.emplace(key, o);
+    std::string key(name);
+    for (char& c : key) c = upperChar(c);
+    table.emplace(std::move(key), o);
     return o;
 }
 

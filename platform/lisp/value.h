@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::lisp {
@@ -65,8 +66,8 @@ Value makeEname(const long name[2]);
 // of it goes. Without adopt the value shares the ownership when LISP already owns the set, else
 // it leaves the set to whoever made it (a set the module hands to a call-back).
 Value makePickSet(const long name[2], bool adopt);
-// The one symbol of a name, compared without regard to case.
-Value symbol(const std::string& name);
+// The one symbol of a name, compared without regard to case. Symbols are never freed.
+Value symbol(std::string_view name);
 Value truth();  // T
 Value cons(Value car, Value cdr);
 Value list(const std::vector<Value>& items);

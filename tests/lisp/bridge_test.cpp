@@ -262,6 +262,20 @@ TEST_F(External, TheModuleCallsDefunsBackThroughAcedInvoke) {
     EXPECT_EQ(qv::cmdline::text(), "");
 }
 
+TEST_F(External, CallBacksFindEachNameAsItIsDefinedNow) {
+    // More names than the interpreter keeps at hand, in turn, in two spellings; a function
+    // defined again, or away, between the calls is called as it is then.
+    lisp.evaluate("(defun cb1 () 1) (defun cb2 () 2) (defun cb3 () 3) (defun cb4 () 4) (defun cb5 () 5)");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(value("(list (test-invoke \"cb1\") (test-invoke \"CB2\") (test-invoke \"cb3\")"
+                        " (test-invoke \"cb4\") (test-invoke \"Cb5\") (test-invoke \"cb1\"))"),
+                  "(1 2 3 4 5 1)");
+    }
+    lisp.evaluate("(defun cb1 () 10) (setq cb2 nil)");
+    EXPECT_EQ(value("(list (test-invoke \"cb1\") (test-invoke \"CB2\"))"), "(10 \"invoke failed\")");
+    EXPECT_EQ(value("(test-invoke \"\")"), "\"invoke failed\"");
+}
+
 TEST_F(External, ACallBackThatErrsFailsTheInvokeAndStopsTheScript) {
     lisp.evaluate("(defun broken (x) (car x))");
     EXPECT_FALSE(lisp.run("(setq got (test-invoke \"broken\" 5)) (princ \"after\")"));

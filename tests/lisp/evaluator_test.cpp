@@ -41,6 +41,9 @@ const Case kValues[] = {
     {"NIL", "nil"},
     {"T", "T"},
     {"'()", "nil"},
+    // special forms and function names in any case
+    {"(SetQ z 2) (PROGN (1+ Z))", "3"},
+    {"(QUOTE Foo)", "FOO"},
     // arithmetic as the host's LISP does it: integers stay integers, reals spread
     {"(+ 1 2 3)", "6"},
     {"(+)", "0"},
@@ -243,6 +246,16 @@ TEST_F(Lisp, ParametersAndLocalsAreBoundForTheCallOnly) {
     // a local never set is nil during the call, and an unset global stays unset afterwards
     EXPECT_EQ(value("(defun g (/ fresh) fresh) (g)"), "nil");
     EXPECT_EQ(value("(boundp 'fresh)"), "nil");
+    // a parameter named like a host function hides it for the call only, called back too
+    EXPECT_EQ(value("(defun h (entlast) entlast) (list (h 1) (h 2) (type entlast))"), "(1 2 SUBR)");
+    resbuf* call = acutBuildList(RTSTR, "H", RTLONG, 7L, 0);
+    resbuf* answer = nullptr;
+    ASSERT_EQ(acedInvoke(call, &answer), RTNORM);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->resval.rlong, 7);
+    acutRelRb(answer);
+    acutRelRb(call);
+    EXPECT_EQ(value("(type entlast)"), "SUBR");
     // callers' bindings are seen by callees (dynamic scope, as in the host's LISP)
     EXPECT_EQ(value("(defun inner () x) (defun outer (x) (inner)) (outer 9)"), "9");
     EXPECT_EQ(value("(foreach x '(1 2) x) x"), "OUTER");

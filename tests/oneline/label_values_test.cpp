@@ -1,9 +1,11 @@
 // Label values from a project database: every family of keys on fixture rows, the LISP
 // call-backs with their arguments (and their absence), and the restyling of label lists.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -59,6 +61,8 @@ class LabelValues : public ::testing::Test {
             << "the drawing's project connects";
         previous_ = qv::lisp::setInvokeHandler([this](const resbuf* call, resbuf** result) {
             calls.push_back(callText(call));
+            if (duringCallBack)
+                duringCallBack();
             if (!defined)
                 return RTERROR;
             std::string name = call->resval.rstring;
@@ -109,6 +113,7 @@ class LabelValues : public ::testing::Test {
     AcApDocument* document = nullptr;
     std::vector<std::string> calls;
     bool defined = true;
+    std::function<void()> duringCallBack;
     qv::lisp::InvokeHandler previous_;
 };
 
@@ -162,6 +167,35 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AnswerOfAnotherType", "EquL", 6, "equipmentHP", "", "equ-getOneLineHP 6L"},
         KeyCase{"NoRowKind", "Nothing", 0, "sDescription", "", ""}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// A refresh reads the row and its labels' rows as one read of the file, but lets go of the file
+// before every call-back: another user can write while the LISP layer runs, and after it.
+TEST_F(LabelValues, CallBacksRunWithTheFileFree) {
+    acDocManager->lockDocument(document);
+    const std::string file = (folder / fixtureDatabase().filename()).string();
+    std::vector<int> writes;
+    auto otherWrite = [&] {
+        sqlite3* other = nullptr;
+        sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr);
+        int rc = sqlite3_exec(other, "update tblPanel set iPoles = iPoles", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        return rc;
+    };
+    duringCallBack = [&] { writes.push_back(otherWrite()); };
+    oneLineDevice device;
+    device.setReference("Panel", 2);
+    for (const char* key : {"sDescription", "ixBreakerMain", "KVA_CAL", "iBusAmps", "KVA_CON"})
+        device.addLabel(key, "", "", AcGePoint3d(0, 0, 0));
+    writes.clear();  // adding a label refreshes the labels too
+    device.updateTextFieldValues();
+    std::string texts;
+    for (int i = 0; i < device.labels().length(); ++i)
+        texts += std::string(device.labels()[i]->contents()) + "|";
+    EXPECT_EQ(texts, "LP1|225|r98.7654|400|r0.00000|");
+    EXPECT_EQ(writes, (std::vector<int>{SQLITE_OK, SQLITE_OK, SQLITE_OK}));
+    EXPECT_EQ(otherWrite(), SQLITE_OK) << "nothing held after the refresh";
+    acDocManager->unlockDocument(document);
+}
 
 TEST_F(LabelValues, MissingCallBacksGiveTheEmptyText) {
     defined = false;

@@ -128,6 +128,61 @@ TEST(ProjectDatabaseLocks, CommitMeetingAReaderIsRetriedWithoutAPartialRow) {
     EXPECT_EQ(look.count("SELECT count(*) FROM tblThing WHERE sName = 'added'"), 1);
 }
 
+TEST(ProjectDatabaseLocks, ReadsTogetherHoldTheFileForReadingUntilTheyEndOrAWrite) {
+    ThingFile s;
+    Raw other(s.path);
+    ASSERT_TRUE(s.db.OpenTable("tblThing", "ixThing"));
+    auto seekKeep = [&] {
+        VARIANT row;
+        return s.db.Seek(L(1), row) && textOf(field(row, "sName")) == "keep";
+    };
+    {
+        qv::projectdb::ReadsTogether reads(&s.db);
+        EXPECT_FALSE(s.db.BeginReads()) << "reads already go together";
+        {
+            qv::projectdb::ReadsTogether inner(&s.db);  // begins nothing, ends the outer reads
+            ASSERT_TRUE(seekKeep());
+            EXPECT_EQ(other.exec("UPDATE tblThing SET iGroup = 7"), SQLITE_BUSY);
+            inner.End();
+            EXPECT_EQ(other.exec("UPDATE tblThing SET iGroup = 7"), SQLITE_OK);
+        }
+        ASSERT_TRUE(s.db.BeginReads());
+        ASSERT_TRUE(seekKeep());
+        ASSERT_TRUE(seekKeep());
+        // The other user cannot write meanwhile: the file is held for reading.
+        EXPECT_EQ(other.exec("UPDATE tblThing SET iGroup = 8"), SQLITE_BUSY);
+        reads.End();
+        EXPECT_EQ(other.exec("UPDATE tblThing SET iGroup = 8"), SQLITE_OK);
+        ASSERT_TRUE(seekKeep());  // reads go on one by one
+        EXPECT_EQ(other.exec("UPDATE tblThing SET iGroup = 9"), SQLITE_OK);
+    }
+    // A write of the object ends the reads first and is in the file at once.
+    {
+        qv::projectdb::ReadsTogether reads(&s.db);
+        ASSERT_TRUE(seekKeep());
+        VARIANT stored;
+        ASSERT_TRUE(s.db.AddNewRecord(row({{"sName", T("added")}}), false, stored));
+        EXPECT_EQ(other.count("SELECT count(*) FROM tblThing WHERE sName = 'added'"), 1);
+        EXPECT_EQ(other.exec("UPDATE tblThing SET iGroup = 10"), SQLITE_OK);
+    }
+    // So does a transaction; inside one, reads do not go together (the transaction holds them).
+    {
+        qv::projectdb::ReadsTogether reads(&s.db);
+        ASSERT_TRUE(seekKeep());
+        ASSERT_TRUE(s.db.BeginTransaction());
+        EXPECT_FALSE(s.db.BeginReads());
+        ASSERT_TRUE(s.db.Execute("update tblThing set iGroup = 11"));
+        ASSERT_TRUE(s.db.CommitTransaction());
+        EXPECT_EQ(other.count("SELECT count(*) FROM tblThing WHERE iGroup = 11"), 2);
+    }
+    EXPECT_EQ(other.exec("UPDATE tblThing SET iGroup = 12"), SQLITE_OK);
+    // A closed database: nothing to begin, nothing to end.
+    s.db.Close();
+    EXPECT_FALSE(s.db.BeginReads());
+    qv::projectdb::ReadsTogether none(&s.db);
+    qv::projectdb::ReadsTogether noDatabase(nullptr);
+}
+
 TEST(ProjectDatabaseLocks, NonLockErrorsMakeOneAttempt) {
     struct Case {
         const char* name;

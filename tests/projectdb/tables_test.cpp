@@ -34,6 +34,35 @@ TEST(ProjectDatabaseTables, OneRecordsetPerTableAndItsIndex) {
     EXPECT_TRUE(t.db.IsTableCacheEmpty());
 }
 
+TEST(ProjectDatabaseTables, TableIsCurrentOnlyAsOpenTableLeftIt) {
+    Things t;
+    EXPECT_FALSE(t.db.IsTableCurrent("tblA", nullptr)) << "never opened";
+    ASSERT_TRUE(t.db.OpenTable("tblA", ""));
+    ASSERT_TRUE(t.db.OpenTable("tblThing", "sName"));
+    struct Case {
+        const char* table;
+        const char* index;
+        bool current;
+    };
+    for (const Case& c : {Case{"tblThing", nullptr, true}, Case{"tblThing", "", true},
+                          Case{"tblThing", "sName", true}, Case{"tblThing", "ixThing", false},
+                          Case{"TBLTHING", nullptr, false}, Case{"tblA", nullptr, false}})
+        EXPECT_EQ(t.db.IsTableCurrent(c.table, c.index), c.current) << c.table << " " << (c.index ? c.index : "-");
+    // The answer clears the last error, as OpenTable does.
+    t.db.RecordDaoError(CDaoException(3021, "No current record."));
+    ASSERT_TRUE(t.db.HasError());
+    EXPECT_TRUE(t.db.IsTableCurrent("tblThing", "sName"));
+    EXPECT_FALSE(t.db.HasError());
+    // Another table made current, a closed table or a closed file: OpenTable has work to do.
+    ASSERT_TRUE(t.db.OpenTable("tblA", ""));
+    EXPECT_FALSE(t.db.IsTableCurrent("tblThing", nullptr));
+    ASSERT_TRUE(t.db.CloseCurrentTable());
+    EXPECT_FALSE(t.db.IsTableCurrent("tblA", nullptr));
+    ASSERT_TRUE(t.db.OpenTable("tblThing", "sName"));
+    t.db.Close();
+    EXPECT_FALSE(t.db.IsTableCurrent("tblThing", nullptr));
+}
+
 TEST(ProjectDatabaseTables, FoundRecordsetSwapsToTheFront) {
     Things t;
     for (const char* table : {"tblA", "tblB", "tblC"}) ASSERT_TRUE(t.db.OpenTable(table, ""));

@@ -238,6 +238,24 @@ TEST_F(RowFaults, LoadRowConvertsByTheMemberType) {
     }
 }
 
+// A find loads the record through what the class's map learnt of the table's fields; a row
+// transfer of other names at the same positions, loaded in between, must not leave the map
+// answering for the table with the transfer's columns.
+TEST_F(RowFaults, FindsAroundATransferOfOtherNamesLoadByName) {
+    tblPanel panel(&db);
+    ASSERT_TRUE(panel.FindByIx(1));
+    panel.LoadRow(transfer({{"sLocation", textValue("Shed")}, {"ixPanel", typed(VT_I4, 9)},
+                            {"sDescription", textValue("T")}}));
+    EXPECT_EQ(panel.GetIxPanel(), 9);
+    EXPECT_EQ(panel.GetSLocation().str(), "Shed");
+    for (long key : {2L, 1L}) {
+        ASSERT_TRUE(panel.FindByIx(key));
+        EXPECT_EQ(panel.GetIxPanel(), key);
+        EXPECT_EQ(panel.GetSDescription().str(), key == 1 ? "P1" : "P2");
+        EXPECT_EQ(panel.GetSLocation().str(), key == 1 ? "Roof" : "Cellar");
+    }
+}
+
 TEST_F(RowFaults, GetFieldValueReadsTheObjectsOwnRow) {
     tblPanel first(&db);
     tblPanel second(&db);
