@@ -74,7 +74,8 @@ class CandelaLookup {
     explicit CandelaLookup(const PhotometricData& data);
     double operator()(double V, double H) const;
 
-    // A valid table whose axes are evenly spaced or single angles (the block forms' tables).
+    // A valid table of two or more evenly spaced vertical angles and evenly spaced horizontal
+    // angles or a single one (the block forms' tables).
     bool evenlySpaced() const;
     const PhotometricData& data() const { return data_; }
     int fold() const { return fold_; }

@@ -12,6 +12,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -192,25 +193,98 @@ struct Lanes8 {
 
 #endif
 
+// Two registers of lanes side by side, each operation done on both: the two halves of a block
+// are independent, so their steps interleave and the processor has the one to do while the
+// other waits on a latency (the loop is otherwise one long chain of dependent steps).
+template <class L>
+struct Twice {
+    struct V {
+        typename L::V a, b;
+    };
+    struct M {
+        typename L::M a, b;
+    };
+    struct I {
+        typename L::I a, b;
+    };
+    static constexpr std::size_t kWidth = 2 * L::kWidth;
+    QV_LANE V set(double a) { return {L::set(a), L::set(a)}; }
+    QV_LANE V zero() { return {L::zero(), L::zero()}; }
+#define QV_TWICE1(name) \
+    QV_LANE V name(V a) { return {L::name(a.a), L::name(a.b)}; }
+#define QV_TWICE2(result, name, T) \
+    QV_LANE result name(T a, T b) { return {L::name(a.a, b.a), L::name(a.b, b.b)}; }
+#define QV_TWICE3(name) \
+    QV_LANE V name(V a, V b, V c) { return {L::name(a.a, b.a, c.a), L::name(a.b, b.b, c.b)}; }
+    QV_TWICE1(sqrt)
+    QV_TWICE1(floor)
+    QV_TWICE1(abs)
+    QV_TWICE1(negate)
+    QV_TWICE2(V, add, V)
+    QV_TWICE2(V, sub, V)
+    QV_TWICE2(V, mul, V)
+    QV_TWICE2(V, div, V)
+    QV_TWICE2(V, min, V)
+    QV_TWICE2(V, max, V)
+    QV_TWICE2(V, copySign, V)
+    QV_TWICE2(M, gt, V)
+    QV_TWICE2(M, ge, V)
+    QV_TWICE2(M, lt, V)
+    QV_TWICE2(M, le, V)
+    QV_TWICE2(M, eq, V)
+    QV_TWICE2(M, both, M)
+    QV_TWICE2(M, butNot, M)
+    QV_TWICE2(I, addIndex, I)
+    QV_TWICE3(fmadd)
+    QV_TWICE3(fmsub)
+    QV_TWICE3(fnmadd)
+#undef QV_TWICE1
+#undef QV_TWICE2
+#undef QV_TWICE3
+    QV_LANE M all() { return {L::all(), L::all()}; }
+    QV_LANE bool allOf(M m) { return L::allOf(m.a) && L::allOf(m.b); }
+    QV_LANE V select(M m, V yes, V no) {
+        return {L::select(m.a, yes.a, no.a), L::select(m.b, yes.b, no.b)};
+    }
+    QV_LANE V keep(M m, V a) { return {L::keep(m.a, a.a), L::keep(m.b, a.b)}; }
+    QV_LANE I toIndex(V a) { return {L::toIndex(a.a), L::toIndex(a.b)}; }
+    QV_LANE I setIndex(int a) { return {L::setIndex(a), L::setIndex(a)}; }
+    QV_LANE V gather(const double* base, I index) {
+        return {L::gather(base, index.a), L::gather(base, index.b)};
+    }
+    QV_LANE V load(const double* p) { return {L::load(p), L::load(p + L::kWidth)}; }
+    QV_LANE void store(double* p, V a) {
+        L::store(p, a.a);
+        L::store(p + L::kWidth, a.b);
+    }
+    QV_LANE void loadPairs(const double* base, I index, int row, V& c00, V& c01, V& c10,
+                           V& c11) {
+        L::loadPairs(base, index.a, row, c00.a, c01.a, c10.a, c11.a);
+        L::loadPairs(base, index.b, row, c00.b, c01.b, c10.b, c11.b);
+    }
+    QV_LANE void loadPoints(const double* p, V& x, V& y, V& z) {
+        L::loadPoints(p, x.a, y.a, z.a);
+        L::loadPoints(p + 4 * L::kWidth, x.b, y.b, z.b);
+    }
+};
+
 #undef QV_LANE
 
-// The arctangent of y / x in two steps around its one division: the reduction gives the ratio
-// numerator / denominator (the tangent of the reduced angle), the series and the folds then
-// give the angle from it.
+// The arctangent of a ratio |y| / |x| in two steps around its division: the reduction gives the
+// ratio numerator / denominator (the tangent of the reduced angle), the series and the folds
+// then give the angle from it.
 template <class L>
 struct AtanReduction {
-    typename L::V numerator, denominator, ck, y;
-    typename L::M steep, behind;  // |y| > |x|; x < 0
+    typename L::V numerator, denominator, ck;
+    typename L::M steep;  // |y| > |x|
 };
 
 template <class L>
-__attribute__((always_inline)) inline AtanReduction<L> atanReduce(typename L::V y,
-                                                                  typename L::V x) {
+__attribute__((always_inline)) inline AtanReduction<L> atanReduce(typename L::V ay,
+                                                                  typename L::V ax) {
     using V = typename L::V;
     using M = typename L::M;
     constexpr double kPi = std::numbers::pi;
-    const V zero = L::zero(), one = L::set(1.0);
-    const V ax = L::abs(x), ay = L::abs(y);
     const V big = L::max(ax, ay), small = L::min(ax, ay);
     // small / big above the three thresholds, without the division.
     const M m1 = L::gt(small, L::mul(big, L::set(0.13165249758739583)));
@@ -218,98 +292,124 @@ __attribute__((always_inline)) inline AtanReduction<L> atanReduce(typename L::V 
     const M m3 = L::gt(small, L::mul(big, L::set(0.76732698797896042)));
     V tk = L::keep(m1, L::set(0.26794919243112270));
     tk = L::select(m2, L::set(0.57735026918962576), tk);
-    tk = L::select(m3, one, tk);
+    tk = L::select(m3, L::set(1.0), tk);
     AtanReduction<L> r;
     r.ck = L::keep(m1, L::set(kPi / 12));
     r.ck = L::select(m2, L::set(kPi / 6), r.ck);
     r.ck = L::select(m3, L::set(kPi / 4), r.ck);
-    r.denominator = L::select(L::gt(big, zero), L::fmadd(small, tk, big), one);
+    // The denominator is 0 only where both are (the numerator too): the ratio is then 0. Any
+    // other denominator is at least the smallest double and stays as it is.
+    r.denominator = L::max(L::fmadd(small, tk, big), L::set(0x1p-1074));
     r.numerator = L::fnmadd(big, tk, small);
-    r.y = y;
     r.steep = L::gt(ay, ax);
-    r.behind = L::lt(x, zero);
     return r;
 }
 
+// The angle of the reduction and its ratio t: the reduced angle from the series (nine terms,
+// exact to double precision for |t| <= tan 7.5 degrees, where the next term is below a
+// tenth of the last place), evaluated in a tree of products of t^2 rather than one chain,
+// then turned to the octant of (x, y); x < 0 where behind is set.
 template <class L>
-__attribute__((always_inline)) inline typename L::V atanFinish(const AtanReduction<L>& r,
-                                                               typename L::V t) {
+__attribute__((always_inline)) inline typename L::V atanAngle(const AtanReduction<L>& r,
+                                                              typename L::V t,
+                                                              typename L::M behind) {
     using V = typename L::V;
     constexpr double kPi = std::numbers::pi;
-    const V t2 = L::mul(t, t);
-    // The series in t^2, written out so that its constants stay constants.
-    V p = L::fnmadd(L::set(1.0 / 19), t2, L::set(1.0 / 17));
-    p = L::fnmadd(p, t2, L::set(1.0 / 15));
-    p = L::fnmadd(p, t2, L::set(1.0 / 13));
-    p = L::fnmadd(p, t2, L::set(1.0 / 11));
-    p = L::fnmadd(p, t2, L::set(1.0 / 9));
-    p = L::fnmadd(p, t2, L::set(1.0 / 7));
-    p = L::fnmadd(p, t2, L::set(1.0 / 5));
-    p = L::fnmadd(p, t2, L::set(1.0 / 3));
-    p = L::fnmadd(p, t2, L::set(1.0));
-    V a = L::fmadd(t, p, r.ck);
+    const V s = L::mul(t, t), s2 = L::mul(s, s), s4 = L::mul(s2, s2);
+    const V p01 = L::fnmadd(s, L::set(1.0 / 3), L::set(1.0));
+    const V p23 = L::fnmadd(s, L::set(1.0 / 7), L::set(1.0 / 5));
+    const V p45 = L::fnmadd(s, L::set(1.0 / 11), L::set(1.0 / 9));
+    const V p68 = L::fmadd(s2, L::set(1.0 / 17), L::fnmadd(s, L::set(1.0 / 15), L::set(1.0 / 13)));
+    const V p03 = L::fmadd(p23, s2, p01), p48 = L::fmadd(p68, s2, p45);
+    V a = L::fmadd(t, L::fmadd(p48, s4, p03), r.ck);
     a = L::select(r.steep, L::sub(L::set(kPi / 2), a), a);
-    a = L::select(r.behind, L::sub(L::set(kPi), a), a);
-    return L::copySign(a, r.y);
+    return L::select(behind, L::sub(L::set(kPi), a), a);
 }
 
-// The fixture's frame of DirectIlluminance, one constant per register.
+// The fixture's frame of DirectIlluminance for the lanes: the direction to a point in the
+// fixture's own frame is L = n h + A (x - fx) + B (y - fy), h = fz - z, where A and B are the
+// images of the plan axes (the rotation and the plan scale folded in).
 template <class L>
 struct FrameLanes {
-    typename L::V fx, fy, fz, scale, cr, sr, nx, ny, nz, ax, ay, az, bx, by, bz;
+    typename L::V fx, fy, fz, nx, ny, nz, Ax, Ay, Az, Bx, By, Bz;
 };
 
 template <class L>
 __attribute__((always_inline)) inline FrameLanes<L> frameLanes(const double* c) {
+    // c: position, plan scale, cos and sin of the rotation, n, a, b (DirectIlluminance::frame).
+    const double scale = c[3], cr = c[4], sr = c[5];
+    const double* a = c + 9;
+    const double* b = c + 12;
     FrameLanes<L> f;
-    typename L::V* all[15] = {&f.fx, &f.fy, &f.fz, &f.scale, &f.cr, &f.sr, &f.nx, &f.ny,
-                              &f.nz, &f.ax, &f.ay, &f.az,    &f.bx, &f.by, &f.bz};
-    for (int i = 0; i < 15; ++i) *all[i] = L::set(c[i]);
+    f.fx = L::set(c[0]);
+    f.fy = L::set(c[1]);
+    f.fz = L::set(c[2]);
+    f.nx = L::set(c[6]);
+    f.ny = L::set(c[7]);
+    f.nz = L::set(c[8]);
+    // u = dx cr + dy sr, v = dy cr - dx sr: a u + b v = dx (a cr - b sr) + dy (a sr + b cr).
+    f.Ax = L::set(scale * (a[0] * cr - b[0] * sr));
+    f.Ay = L::set(scale * (a[1] * cr - b[1] * sr));
+    f.Az = L::set(scale * (a[2] * cr - b[2] * sr));
+    f.Bx = L::set(scale * (a[0] * sr + b[0] * cr));
+    f.By = L::set(scale * (a[1] * sr + b[1] * cr));
+    f.Bz = L::set(scale * (a[2] * sr + b[2] * cr));
     return f;
 }
 
 // The angles (degrees) and the geometric factor of the lanes' points.
 template <class L, int System>
-__attribute__((always_inline)) inline void geometryLanes(const FrameLanes<L>& f, typename L::V x, typename L::V y,
-                           typename L::V z, typename L::V& V, typename L::V& H,
-                           typename L::V& factor) {
+__attribute__((always_inline)) inline void geometryLanes(const FrameLanes<L>& f, typename L::V x,
+                                                         typename L::V y, typename L::V z,
+                                                         typename L::V& V, typename L::V& H,
+                                                         typename L::V& factor) {
     using Vd = typename L::V;
+    using M = typename L::M;
     const Vd zero = L::zero(), toDegrees = L::set(180.0 / std::numbers::pi);
-    const Vd h = L::sub(f.fz, z);
-    const Vd dx = L::mul(L::sub(x, f.fx), f.scale);
-    const Vd dy = L::mul(L::sub(y, f.fy), f.scale);
-    const Vd u = L::fmadd(dx, f.cr, L::mul(dy, f.sr));
-    const Vd v = L::fmsub(dy, f.cr, L::mul(dx, f.sr));
-    const Vd lx = L::fmadd(f.nx, h, L::fmadd(f.ax, u, L::mul(f.bx, v)));
-    const Vd ly = L::fmadd(f.ny, h, L::fmadd(f.ay, u, L::mul(f.by, v)));
-    const Vd lz = L::fmadd(f.nz, h, L::fmadd(f.az, u, L::mul(f.bz, v)));
-    const Vd minusLz = L::negate(lz);
-    const AtanReduction<L> up =
-        System == 2 ? atanReduce<L>(lx, minusLz)
-                    : atanReduce<L>(L::sqrt(L::fmadd(lx, lx, L::mul(ly, ly))), minusLz);
-    const AtanReduction<L> across =
-        System == 2 ? atanReduce<L>(ly, L::sqrt(L::fmadd(lx, lx, L::mul(lz, lz))))
-                    : atanReduce<L>(ly, lx);
-    const Vd d2 = L::fmadd(dx, dx, L::fmadd(dy, dy, L::mul(h, h)));
-    const Vd n3 = L::mul(L::set(kInchesPerFoot * kInchesPerFoot), h), d3 = L::mul(d2, L::sqrt(d2));
-    // The three quotients from one division, 1 / (d1 d2 d3), where the product stays well
-    // inside the range of doubles (always, for drawings' coordinates); else one by one.
-    Vd q1, q2, q3;
-    const Vd d12 = L::mul(up.denominator, across.denominator), product = L::mul(d12, d3);
-    if (L::allOf(L::both(L::gt(product, L::set(1e-280)), L::lt(product, L::set(1e280))))) {
-        const Vd inverse = L::div(L::set(1.0), product);
-        q1 = L::mul(L::mul(up.numerator, L::mul(across.denominator, d3)), inverse);
-        q2 = L::mul(L::mul(across.numerator, L::mul(up.denominator, d3)), inverse);
-        q3 = L::mul(L::mul(n3, d12), inverse);
+    const Vd h = L::sub(f.fz, z), dx = L::sub(x, f.fx), dy = L::sub(y, f.fy);
+    const Vd lx = L::fmadd(f.nx, h, L::fmadd(f.Ax, dx, L::mul(f.Bx, dy)));
+    const Vd ly = L::fmadd(f.ny, h, L::fmadd(f.Ay, dx, L::mul(f.By, dy)));
+    const Vd lz = L::fmadd(f.nz, h, L::fmadd(f.Az, dx, L::mul(f.Bz, dy)));
+    // The frame is orthonormal: |L|^2 is the distance squared.
+    Vd d2;
+    // Type C and A: V = atan2(sqrt(lx^2 + ly^2), -lz), H = atan2(ly, lx); type B: V =
+    // atan2(lx, -lz), H = atan2(ly, sqrt(lx^2 + lz^2)). Each as |y| / |x| and its octant.
+    Vd upY, upX, acrossY, acrossX;
+    const Vd ax = L::abs(lx), ay = L::abs(ly), az = L::abs(lz);
+    if constexpr (System == 2) {
+        const Vd xz2 = L::fmadd(lx, lx, L::mul(lz, lz));
+        d2 = L::fmadd(ly, ly, xz2);
+        upY = ax;
+        upX = az;
+        acrossY = ay;
+        acrossX = L::sqrt(xz2);
     } else {
-        q1 = L::div(up.numerator, up.denominator);
-        q2 = L::div(across.numerator, across.denominator);
-        q3 = L::div(n3, d3);
+        const Vd xy2 = L::fmadd(lx, lx, L::mul(ly, ly));
+        d2 = L::fmadd(lz, lz, xy2);
+        upY = L::sqrt(xy2);
+        upX = az;
+        acrossY = ay;
+        acrossX = ax;
     }
-    Vd vertical = atanFinish<L>(up, q1);
+    const AtanReduction<L> up = atanReduce<L>(upY, upX);
+    const AtanReduction<L> across = atanReduce<L>(acrossY, acrossX);
+    const Vd n3 = L::mul(L::set(kInchesPerFoot * kInchesPerFoot), h), d3 = L::mul(d2, L::sqrt(d2));
+    // cos^3(theta) / hFeet^2 = (h / d)^3 / (h / 12)^2 = 144 h / d^3
+    const Vd q1 = L::div(up.numerator, up.denominator);
+    const Vd q2 = L::div(across.numerator, across.denominator);
+    const Vd q3 = L::div(n3, d3);
+    const M upBehind = L::gt(lz, zero);  // -lz < 0
+    Vd vertical = atanAngle<L>(up, q1, upBehind);
+    if constexpr (System == 2)
+        vertical = L::copySign(vertical, lx);
     if constexpr (System == 3)
         vertical = L::sub(vertical, L::set(std::numbers::pi / 2));
-    const Vd horizontal = atanFinish<L>(across, q2);
+    M acrossBehind;
+    if constexpr (System == 2)
+        acrossBehind = L::lt(lx, lx);  // none: the plan length is never below 0
+    else
+        acrossBehind = L::lt(lx, zero);
+    const Vd horizontal = L::copySign(atanAngle<L>(across, q2, acrossBehind), ly);
     V = L::mul(vertical, toDegrees);
     H = L::fmadd(horizontal, toDegrees, L::keep(L::lt(horizontal, zero), L::set(360.0)));
     factor = L::keep(L::gt(h, zero), q3);
@@ -318,8 +418,10 @@ __attribute__((always_inline)) inline void geometryLanes(const FrameLanes<L>& f,
 // Which of the five ranges of the fold each lane's angle lies in: up to 90, 180, 270, 360;
 // the value in each range, chosen from the last range back to the first.
 template <class L>
-__attribute__((always_inline)) inline typename L::V pickRange(const typename L::M (&in)[4], typename L::V r0, typename L::V r1,
-                                typename L::V r2, typename L::V r3, typename L::V r4) {
+__attribute__((always_inline)) inline typename L::V pickRange(const typename L::M (&in)[4],
+                                                              typename L::V r0, typename L::V r1,
+                                                              typename L::V r2, typename L::V r3,
+                                                              typename L::V r4) {
     typename L::V r = L::select(in[3], r3, r4);
     r = L::select(in[2], r2, r);
     r = L::select(in[1], r1, r);
@@ -328,7 +430,8 @@ __attribute__((always_inline)) inline typename L::V pickRange(const typename L::
 
 // The horizontal fold of foldHorizontal for the lanes; V negated where the class says.
 template <class L>
-__attribute__((always_inline)) inline typename L::V foldLanes(int symmetry, typename L::V g, typename L::V& V) {
+__attribute__((always_inline)) inline typename L::V foldLanes(int symmetry, typename L::V g,
+                                                              typename L::V& V) {
     using Vd = typename L::V;
     using M = typename L::M;
     const Vd c90 = L::set(90.0), c180 = L::set(180.0), c360 = L::set(360.0);
@@ -363,49 +466,39 @@ __attribute__((always_inline)) inline typename L::V foldLanes(int symmetry, type
     }
 }
 
-// One evenly spaced (or single-angle) axis of a table, prepared for the lanes: the cell of a
-// value is floor((value - first) / step), clamped to the table, and the fraction the rest.
+// One axis of a table, prepared for the lanes: the cell of a value is
+// floor((value - origin) / step), clamped to the table, and the fraction the rest. A single
+// angle has one cell (step 0) and bounds that let every value in (horizontal) or none but its
+// own (vertical).
 template <class L>
 struct AxisConstants {
-    typename L::V first, last, inverseStep, lastCell;
-    bool single;
-    bool extendAbove;  // beyond the last angle the last cell extrapolates (see bracket)
+    typename L::V origin, low, high, inverseStep, lastCell;
 };
 
 template <class L>
-__attribute__((always_inline)) inline AxisConstants<L> axisConstants(const CandelaAxis& axis, bool extendAbove) {
+__attribute__((always_inline)) inline AxisConstants<L> axisConstants(const CandelaAxis& axis,
+                                                                      bool everyValue) {
     AxisConstants<L> a;
-    a.first = L::set(axis.angles[0]);
-    a.last = L::set(axis.angles[axis.count - 1]);
-    a.inverseStep = L::set(axis.inverseStep);
-    a.lastCell = L::set(axis.count - 2);
-    a.single = axis.count == 1;
-    a.extendAbove = extendAbove;
+    const bool single = axis.count == 1;
+    a.origin = L::set(axis.angles[0]);
+    a.low = L::set(single && everyValue ? -HUGE_VAL : axis.angles[0]);
+    a.high = L::set(single && everyValue ? HUGE_VAL : axis.angles[axis.count - 1]);
+    a.inverseStep = L::set(single ? 0.0 : axis.inverseStep);
+    a.lastCell = L::set(single ? 0 : axis.count - 2);
     return a;
 }
 
-// The cell index (as a double), the fraction, the lanes on the axis and those beyond it.
+// The cell index (as a double) and the fraction of the lanes' values on the axis.
 template <class L>
 struct AxisLanes {
     typename L::V cell, t;
-    typename L::M inside, beyond;
 };
 
 template <class L>
-__attribute__((always_inline)) inline AxisLanes<L> axisLanes(const AxisConstants<L>& axis, typename L::V value) {
+__attribute__((always_inline)) inline AxisLanes<L> axisLanes(const AxisConstants<L>& axis,
+                                                             typename L::V value) {
     AxisLanes<L> lanes;
-    if (axis.single) {
-        lanes.cell = lanes.t = L::zero();
-        lanes.beyond = L::lt(value, value) /* none */;
-        // One horizontal angle holds every direction; one vertical angle only its own.
-        lanes.inside = axis.extendAbove ? L::all() : L::eq(value, axis.first);
-        return lanes;
-    }
-    lanes.beyond = L::gt(value, axis.last);
-    lanes.inside = L::ge(value, axis.first);
-    if (!axis.extendAbove)
-        lanes.inside = L::butNot(lanes.inside, lanes.beyond);
-    const typename L::V position = L::mul(L::sub(value, axis.first), axis.inverseStep);
+    const typename L::V position = L::mul(L::sub(value, axis.origin), axis.inverseStep);
     // max before min: a NaN position lands in cell 0 (its lane is not inside).
     lanes.cell = L::min(L::max(L::floor(position), L::zero()), axis.lastCell);
     lanes.t = L::sub(position, lanes.cell);
@@ -418,93 +511,108 @@ struct TableConstants {
     AxisConstants<L> horizontal, vertical;
     const double* candela;
     typename L::V rowLength;
-    typename L::I nextRow, nextColumn;  // 0 for a single angle
-    bool pairs;                         // two angles or more on both axes
-    int row;                            // the row length
-    bool mirrorVertical;
+    typename L::M mirrorVertical;  // every lane or none
+    int nextRow;                   // 0 for a single horizontal angle
 };
 
 template <class L>
-__attribute__((always_inline)) inline TableConstants<L> tableConstants(const CandelaLookup& lookup) {
+__attribute__((always_inline)) inline TableConstants<L> tableConstants(
+    const CandelaLookup& lookup) {
     const PhotometricData& data = lookup.data();
     TableConstants<L> c;
+    // Beyond the last horizontal angle the last cell extrapolates (see CandelaAxis::bracket).
     c.horizontal = axisConstants<L>(lookup.horizontal(), true);
     c.vertical = axisConstants<L>(lookup.vertical(), false);
     c.candela = data.candela.data();
     c.rowLength = L::set(data.verticalCount);
-    c.nextRow = L::setIndex(data.horizontalCount > 1 ? data.verticalCount : 0);
-    c.nextColumn = L::setIndex(data.verticalCount > 1 ? 1 : 0);
-    c.pairs = data.horizontalCount > 1 && data.verticalCount > 1;
-    c.row = data.verticalCount;
-    c.mirrorVertical = lookup.mirrorVertical();
+    c.mirrorVertical = lookup.mirrorVertical() ? L::all() : L::lt(c.rowLength, c.rowLength);
+    c.nextRow = data.horizontalCount > 1 ? data.verticalCount : 0;
     return c;
 }
 
-// The candela values of the lanes' directions (degrees).
+// The candela values of the lanes' directions (degrees). The table has two vertical angles or
+// more, so that each cell's pairs of neighbouring values lie within it.
 template <class L, int Fold>
-__attribute__((always_inline)) inline typename L::V lookupLanes(const TableConstants<L>& c, typename L::V V, typename L::V H) {
+__attribute__((always_inline)) inline typename L::V lookupLanes(const TableConstants<L>& c,
+                                                                typename L::V V,
+                                                                typename L::V H) {
     using Vd = typename L::V;
-    using I = typename L::I;
     const Vd g = foldLanes<L>(Fold, H, V);  // a constant: the switch folds away
-    if (c.mirrorVertical)
-        V = L::abs(V);
+    V = L::select(c.mirrorVertical, L::abs(V), V);
     const AxisLanes<L> across = axisLanes<L>(c.horizontal, g);
     const AxisLanes<L> up = axisLanes<L>(c.vertical, V);
-    const I i00 = L::toIndex(L::fmadd(across.cell, c.rowLength, up.cell));
     Vd c00, c01, c10, c11;
-    if (c.pairs) {
-        L::loadPairs(c.candela, i00, c.row, c00, c01, c10, c11);
-    } else {
-        // A single angle on an axis: the pairs would reach past the table.
-        const I i10 = L::addIndex(i00, c.nextRow);
-        c00 = L::gather(c.candela, i00);
-        c01 = L::gather(c.candela, L::addIndex(i00, c.nextColumn));
-        c10 = L::gather(c.candela, i10);
-        c11 = L::gather(c.candela, L::addIndex(i10, c.nextColumn));
-    }
+    L::loadPairs(c.candela, L::toIndex(L::fmadd(across.cell, c.rowLength, up.cell)), c.nextRow,
+                 c00, c01, c10, c11);
     const Vd w1 = L::fmadd(across.t, L::sub(c10, c00), c00);
     const Vd w2 = L::fmadd(across.t, L::sub(c11, c01), c01);
     Vd value = L::fmadd(up.t, L::sub(w2, w1), w1);
     // Extrapolated beyond the last horizontal angle: never below 0.
-    value = L::select(across.beyond, L::max(value, L::zero()), value);
-    return L::keep(L::both(across.inside, up.inside), value);
+    value = L::select(L::gt(g, c.horizontal.high), L::max(value, L::zero()), value);
+    const typename L::M inside =
+        L::both(L::ge(g, c.horizontal.low),
+                L::both(L::ge(V, c.vertical.low), L::le(V, c.vertical.high)));
+    return L::keep(inside, value);
 }
 
-// The whole calculation of the lanes' points, from the points' records to the totals (before
-// any obstruction test): total = I factor scale where it exceeds 0.0001, else 0.
+// The whole calculation of count points from their records to the totals (before any
+// obstruction test), one register's width at a time: total = I factor scale where it exceeds
+// 0.0001, else 0. Returns the points done.
+//
+// Points go in blocks, each in two passes, the geometry and then the look-ups, with the
+// angles and factors kept in between: a step of one point depends on the one before, and a
+// pass whose chain of steps is shorter lets the processor run more points at once.
 template <class L, int System, int Fold>
-__attribute__((always_inline)) inline std::size_t directLanes(const CandelaLookup& lookup, const double* frame, double scale,
-                                const PhotometricPoint* points, std::size_t count,
-                                double* totals) {
+__attribute__((always_inline)) inline std::size_t directLanes(const CandelaLookup& lookup,
+                                                              const double* frame, double scale,
+                                                              const PhotometricPoint* points,
+                                                              std::size_t count, double* totals) {
     static_assert(sizeof(PhotometricPoint) == 4 * sizeof(double));
     using Vd = typename L::V;
+    constexpr std::size_t kBlock = 256;
+    static_assert(kBlock % L::kWidth == 0);
     const FrameLanes<L> f = frameLanes<L>(frame);
     const TableConstants<L> c = tableConstants<L>(lookup);
     const Vd total = L::set(scale), threshold = L::set(0.0001);
-    std::size_t k = 0;
-    for (; k + L::kWidth <= count; k += L::kWidth) {
-        Vd x, y, z, V, H, factor;
-        L::loadPoints(&points[k].x, x, y, z);
-        geometryLanes<L, System>(f, x, y, z, V, H, factor);
-        const Vd E = L::mul(L::mul(lookupLanes<L, Fold>(c, V, H), factor), total);
-        L::store(totals + k, L::keep(L::gt(E, threshold), E));
+    alignas(64) double vertical[kBlock], horizontal[kBlock], factors[kBlock];
+    const std::size_t done = count - count % L::kWidth;
+    for (std::size_t start = 0; start < done; start += kBlock) {
+        const std::size_t n = std::min(kBlock, done - start);
+        for (std::size_t k = 0; k < n; k += L::kWidth) {
+            Vd x, y, z, V, H, factor;
+            L::loadPoints(&points[start + k].x, x, y, z);
+            geometryLanes<L, System>(f, x, y, z, V, H, factor);
+            L::store(vertical + k, V);
+            L::store(horizontal + k, H);
+            L::store(factors + k, factor);
+        }
+        for (std::size_t k = 0; k < n; k += L::kWidth) {
+            const Vd I = lookupLanes<L, Fold>(c, L::load(vertical + k), L::load(horizontal + k));
+            const Vd E = L::mul(L::mul(I, L::load(factors + k)), total);
+            L::store(totals + start + k, L::keep(L::gt(E, threshold), E));
+        }
     }
-    return k;
+    return done;
 }
 
-// directLanes for the table's fold, each its own loop.
+// directLanes for the table's fold, each its own loop: two registers' width at a time, then
+// one.
 template <class L, int System>
 std::size_t directForFold(const CandelaLookup& lookup, const double* frame, double scale,
                           const PhotometricPoint* points, std::size_t count, double* totals) {
     switch (lookup.fold()) {
-#define QV_FOLD(n) \
-    case n:        \
-        return directLanes<L, System, n>(lookup, frame, scale, points, count, totals);
-        QV_FOLD(0) QV_FOLD(1) QV_FOLD(2) QV_FOLD(3) QV_FOLD(4) QV_FOLD(5) QV_FOLD(6) QV_FOLD(7)
-#undef QV_FOLD
-        default:
-            return directLanes<L, System, 8>(lookup, frame, scale, points, count, totals);
+#define QV_FOLD(n)                                                                             \
+    case n: {                                                                                  \
+        const std::size_t k =                                                                  \
+            directLanes<Twice<L>, System, n>(lookup, frame, scale, points, count, totals);     \
+        return k + directLanes<L, System, n>(lookup, frame, scale, points + k, count - k,      \
+                                             totals + k);                                      \
     }
+        QV_FOLD(0) QV_FOLD(1) QV_FOLD(2) QV_FOLD(3) QV_FOLD(4) QV_FOLD(5) QV_FOLD(6) QV_FOLD(7)
+        QV_FOLD(8)
+#undef QV_FOLD
+    }
+    return 0;
 }
 
 // directLanes for the angle system (1 type C, 2 type B, 3 type A).
