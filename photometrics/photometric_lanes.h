@@ -9,6 +9,9 @@
 // photometric_avx512.cpp); photometric_calc.cpp chooses among them at run time. Everything
 // here has internal linkage, so that no copy built for one set stands in for another's.
 #pragma once
+#ifndef QV_BLOCK
+#define QV_BLOCK 128
+#endif
 
 #include <immintrin.h>
 
@@ -42,6 +45,7 @@ struct Lanes4 {
     QV_LANE V mul(V a, V b) { return _mm256_mul_pd(a, b); }
     QV_LANE V div(V a, V b) { return _mm256_div_pd(a, b); }
     QV_LANE V sqrt(V a) { return _mm256_sqrt_pd(a); }
+    QV_LANE V inverseSqrt(V a) { return div(_mm256_set1_pd(1.0), sqrt(a)); }
     QV_LANE V fmadd(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
     QV_LANE V fmsub(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
     QV_LANE V fnmadd(V a, V b, V c) { return _mm256_fnmadd_pd(a, b, c); }
@@ -89,6 +93,32 @@ struct Lanes4 {
         first = _mm256_unpacklo_pd(a, b);
         second = _mm256_unpackhi_pd(a, b);
     }
+    // The multiple of 15 degrees nearest the angle of the ratio small / big (0 <= small <=
+    // big) as its code (here the angle itself) and its tangent: the ratio against the
+    // tangents of 7.5, 22.5 and 37.5 degrees, without the division.
+    QV_LANE void nearestMultiple(V small, V big, V& code, V& tangent) {
+        constexpr double kPi = std::numbers::pi;
+        const M m1 = gt(small, mul(big, set(0.13165249758739583)));
+        const M m2 = gt(small, mul(big, set(0.41421356237309503)));
+        const M m3 = gt(small, mul(big, set(0.76732698797896042)));
+        tangent = select(m3, set(1.0), select(m2, set(0.57735026918962576),
+                                                keep(m1, set(0.26794919243112270))));
+        code = select(m3, set(kPi / 4), select(m2, set(kPi / 6), keep(m1, set(kPi / 12))));
+    }
+    // The angle of a reduction turned to its octant, as base + sign (ck + t p): ck where
+    // neither holds, pi/2 - ck where steep, pi - ck where behind, pi/2 + ck where both; sign
+    // -0.0 where the reduced angle is subtracted, else 0.0.
+    QV_LANE void turn(V code, M steep, M behind, V& base, V& sign) {
+        constexpr double kPi = std::numbers::pi;
+        const M flip = _mm256_xor_pd(steep, behind);
+        const V by = select(steep, set(kPi / 2), keep(behind, set(kPi)));
+        base = select(flip, sub(by, code), add(by, code));
+        sign = keep(flip, set(-0.0));
+    }
+    QV_LANE V flipSign(V a, V sign) {  // a, its sign turned where sign is negative
+        return _mm256_xor_pd(a, _mm256_and_pd(sign, _mm256_set1_pd(-0.0)));
+    }
+    QV_LANE V xorBits(V a, V b) { return _mm256_xor_pd(a, b); }
     // x, y and z of four records of four doubles (x, y, z, value).
     QV_LANE void loadPoints(const double* p, V& x, V& y, V& z) {
         const V p0 = _mm256_loadu_pd(p), p1 = _mm256_loadu_pd(p + 4), p2 = _mm256_loadu_pd(p + 8),
@@ -117,6 +147,16 @@ struct Lanes8 {
     QV_LANE V mul(V a, V b) { return _mm512_mul_pd(a, b); }
     QV_LANE V div(V a, V b) { return _mm512_div_pd(a, b); }
     QV_LANE V sqrt(V a) { return _mm512_sqrt_pd(a); }
+    // 1 / sqrt(a) to a unit or two in the last place, without the divider: the estimate to
+    // 14 bits, then two Newton steps (28, then 53 bits and more).
+    QV_LANE V inverseSqrt(V a) {
+        V y = _mm512_rsqrt14_pd(a);
+        for (int step = 0; step < 2; ++step) {
+            const V e = fnmadd(mul(a, y), y, set(1.0));  // 1 - a y^2
+            y = fmadd(mul(y, set(0.5)), e, y);
+        }
+        return y;
+    }
     QV_LANE V fmadd(V a, V b, V c) { return _mm512_fmadd_pd(a, b, c); }
     QV_LANE V fmsub(V a, V b, V c) { return _mm512_fmsub_pd(a, b, c); }
     QV_LANE V fnmadd(V a, V b, V c) { return _mm512_fnmadd_pd(a, b, c); }
@@ -141,6 +181,11 @@ struct Lanes8 {
     QV_LANE bool allOf(M m) { return m == 0xff; }
     QV_LANE M both(M a, M b) { return a & b; }
     QV_LANE M butNot(M a, M b) { return a & static_cast<M>(~b); }
+    QV_LANE V flipSign(V a, V sign) {
+        // Bit by bit: a, turned where both sign and s are set.
+        const __m512i s = raw(_mm512_set1_pd(-0.0));
+        return bits(_mm512_ternarylogic_epi64(raw(a), raw(sign), s, 0x78));
+    }
     QV_LANE V select(M m, V yes, V no) { return _mm512_mask_blend_pd(m, no, yes); }
     QV_LANE V keep(M m, V a) { return _mm512_maskz_mov_pd(m, a); }
     QV_LANE I toIndex(V a) { return _mm512_cvttpd_epi32(a); }
@@ -159,6 +204,34 @@ struct Lanes8 {
         pairs(base, at, c00, c01);
         pairs(base + row, at, c10, c11);
     }
+    // The multiple of 15 degrees nearest the angle of the ratio small / big (0 <= small <=
+    // big) as its code (0 to 3 in the low bits) and its tangent: the ratio from the 14-bit
+    // estimate of 1 / big, the multiple from a quadratic in it that puts each boundary within
+    // 0.14 degrees of its place (7.5, 22.5 and 37.5 degrees), rounded by adding 2^52. The
+    // reduced angle is then within 7.7 degrees of 0, where the series still holds (0 / 0 gives
+    // NaN, whose low bits are 0).
+    QV_LANE void nearestMultiple(V small, V big, V& code, V& tangent) {
+        const V r = mul(small, _mm512_rcp14_pd(big));
+        code = fmadd(r, fmadd(r, set(-0.936), set(3.988)), set(0x1p52));
+        tangent = _mm512_permutexvar_pd(
+            raw(code), _mm512_setr_pd(0.0, 0.26794919243112270, 0.57735026918962576, 1.0, 0.0,
+                                      0.0, 0.0, 0.0));
+    }
+    // The angle of a reduction turned to its octant, as base + sign (ck + t p): ck where
+    // neither holds, pi/2 - ck where steep, pi - ck where behind, pi/2 + ck where both; sign
+    // -0.0 where the reduced angle is subtracted, else 0.0. Both from tables of the 16 cases.
+    QV_LANE void turn(V code, M steep, M behind, V& base, V& sign) {
+        constexpr double k = std::numbers::pi / 12;
+        __m512i at = _mm512_mask_or_epi64(raw(code), steep, raw(code), _mm512_set1_epi64(4));
+        at = _mm512_mask_or_epi64(at, behind, at, _mm512_set1_epi64(8));
+        base = _mm512_permutex2var_pd(_mm512_setr_pd(0, k, 2 * k, 3 * k, 6 * k, 5 * k, 4 * k, 3 * k),
+                                      at,
+                                      _mm512_setr_pd(12 * k, 11 * k, 10 * k, 9 * k, 6 * k, 7 * k,
+                                                     8 * k, 9 * k));
+        sign = _mm512_permutex2var_pd(_mm512_setr_pd(0, 0, 0, 0, -0.0, -0.0, -0.0, -0.0), at,
+                                      _mm512_setr_pd(-0.0, -0.0, -0.0, -0.0, 0, 0, 0, 0));
+    }
+    QV_LANE V xorBits(V a, V b) { return bits(_mm512_xor_si512(raw(a), raw(b))); }
     // x, y and z of eight records of four doubles (x, y, z, value).
     QV_LANE void loadPoints(const double* p, V& x, V& y, V& z) {
         const V p0 = _mm512_loadu_pd(p), p1 = _mm512_loadu_pd(p + 8), p2 = _mm512_loadu_pd(p + 16),
@@ -217,6 +290,7 @@ struct Twice {
 #define QV_TWICE3(name) \
     QV_LANE V name(V a, V b, V c) { return {L::name(a.a, b.a, c.a), L::name(a.b, b.b, c.b)}; }
     QV_TWICE1(sqrt)
+    QV_TWICE1(inverseSqrt)
     QV_TWICE1(floor)
     QV_TWICE1(abs)
     QV_TWICE1(negate)
@@ -227,6 +301,7 @@ struct Twice {
     QV_TWICE2(V, min, V)
     QV_TWICE2(V, max, V)
     QV_TWICE2(V, copySign, V)
+    QV_TWICE2(V, flipSign, V)
     QV_TWICE2(M, gt, V)
     QV_TWICE2(M, ge, V)
     QV_TWICE2(M, lt, V)
@@ -234,6 +309,7 @@ struct Twice {
     QV_TWICE2(M, eq, V)
     QV_TWICE2(M, both, M)
     QV_TWICE2(M, butNot, M)
+    QV_TWICE2(V, xorBits, V)
     QV_TWICE2(I, addIndex, I)
     QV_TWICE3(fmadd)
     QV_TWICE3(fmsub)
@@ -241,6 +317,14 @@ struct Twice {
 #undef QV_TWICE1
 #undef QV_TWICE2
 #undef QV_TWICE3
+    QV_LANE void nearestMultiple(V small, V big, V& code, V& tangent) {
+        L::nearestMultiple(small.a, big.a, code.a, tangent.a);
+        L::nearestMultiple(small.b, big.b, code.b, tangent.b);
+    }
+    QV_LANE void turn(V code, M steep, M behind, V& base, V& sign) {
+        L::turn(code.a, steep.a, behind.a, base.a, sign.a);
+        L::turn(code.b, steep.b, behind.b, base.b, sign.b);
+    }
     QV_LANE M all() { return {L::all(), L::all()}; }
     QV_LANE bool allOf(M m) { return L::allOf(m.a) && L::allOf(m.b); }
     QV_LANE V select(M m, V yes, V no) {
@@ -270,33 +354,23 @@ struct Twice {
 
 #undef QV_LANE
 
-// The arctangent of a ratio |y| / |x| in two steps around its division: the reduction gives the
-// ratio numerator / denominator (the tangent of the reduced angle), the series and the folds
-// then give the angle from it.
+// The arctangent of a ratio |y| / |x| in two steps around its division: the reduction by the
+// nearest multiple of 15 degrees gives the ratio numerator / denominator (the tangent of the
+// reduced angle), the series and the octant then give the angle from it.
 template <class L>
 struct AtanReduction {
-    typename L::V numerator, denominator, ck;
-    typename L::M steep;  // |y| > |x|
+    typename L::V numerator, denominator, code;  // code: the multiple, for L::turn
+    typename L::M steep;                         // |y| > |x|
 };
 
 template <class L>
 __attribute__((always_inline)) inline AtanReduction<L> atanReduce(typename L::V ay,
                                                                   typename L::V ax) {
     using V = typename L::V;
-    using M = typename L::M;
-    constexpr double kPi = std::numbers::pi;
     const V big = L::max(ax, ay), small = L::min(ax, ay);
-    // small / big above the three thresholds, without the division.
-    const M m1 = L::gt(small, L::mul(big, L::set(0.13165249758739583)));
-    const M m2 = L::gt(small, L::mul(big, L::set(0.41421356237309503)));
-    const M m3 = L::gt(small, L::mul(big, L::set(0.76732698797896042)));
-    V tk = L::keep(m1, L::set(0.26794919243112270));
-    tk = L::select(m2, L::set(0.57735026918962576), tk);
-    tk = L::select(m3, L::set(1.0), tk);
     AtanReduction<L> r;
-    r.ck = L::keep(m1, L::set(kPi / 12));
-    r.ck = L::select(m2, L::set(kPi / 6), r.ck);
-    r.ck = L::select(m3, L::set(kPi / 4), r.ck);
+    V tk;
+    L::nearestMultiple(small, big, r.code, tk);
     // The denominator is 0 only where both are (the numerator too): the ratio is then 0. Any
     // other denominator is at least the smallest double and stays as it is.
     r.denominator = L::max(L::fmadd(small, tk, big), L::set(0x1p-1074));
@@ -305,25 +379,40 @@ __attribute__((always_inline)) inline AtanReduction<L> atanReduce(typename L::V 
     return r;
 }
 
-// The angle of the reduction and its ratio t: the reduced angle from the series (nine terms,
-// exact to double precision for |t| <= tan 7.5 degrees, where the next term is below a
-// tenth of the last place), evaluated in a tree of products of t^2 rather than one chain,
-// then turned to the octant of (x, y); x < 0 where behind is set.
+// The angle of a reduction as base + tau p(tau^2), p the series of atan(tau) / tau: the angle
+// of the reduced ratio t is ck + t p(t^2); where |y| > |x| it is turned to pi/2 minus that, and
+// then where x < 0 (behind) to pi minus that. Together: base +- (ck + t p), minus where one of
+// the two turns holds.
 template <class L>
-__attribute__((always_inline)) inline typename L::V atanAngle(const AtanReduction<L>& r,
-                                                              typename L::V t,
-                                                              typename L::M behind) {
+struct AngleParts {
+    typename L::V base, tau;
+};
+
+template <class L>
+__attribute__((always_inline)) inline AngleParts<L> angleParts(const AtanReduction<L>& r,
+                                                               typename L::V t,
+                                                               typename L::M behind) {
+    AngleParts<L> parts;
+    typename L::V sign;
+    L::turn(r.code, r.steep, behind, parts.base, sign);
+    parts.tau = L::xorBits(t, sign);
+    return parts;
+}
+
+// base + tau p(tau^2): the series in nine terms, exact to double precision for
+// |tau| <= tan 7.5 degrees (the next term is below a tenth of the last place), evaluated as a
+// tree of products of tau^2 rather than one chain.
+template <class L>
+__attribute__((always_inline)) inline typename L::V angleOf(typename L::V base,
+                                                            typename L::V tau) {
     using V = typename L::V;
-    constexpr double kPi = std::numbers::pi;
-    const V s = L::mul(t, t), s2 = L::mul(s, s), s4 = L::mul(s2, s2);
+    const V s = L::mul(tau, tau), s2 = L::mul(s, s), s4 = L::mul(s2, s2);
     const V p01 = L::fnmadd(s, L::set(1.0 / 3), L::set(1.0));
     const V p23 = L::fnmadd(s, L::set(1.0 / 7), L::set(1.0 / 5));
     const V p45 = L::fnmadd(s, L::set(1.0 / 11), L::set(1.0 / 9));
     const V p68 = L::fmadd(s2, L::set(1.0 / 17), L::fnmadd(s, L::set(1.0 / 15), L::set(1.0 / 13)));
     const V p03 = L::fmadd(p23, s2, p01), p48 = L::fmadd(p68, s2, p45);
-    V a = L::fmadd(t, L::fmadd(p48, s4, p03), r.ck);
-    a = L::select(r.steep, L::sub(L::set(kPi / 2), a), a);
-    return L::select(behind, L::sub(L::set(kPi), a), a);
+    return L::fmadd(tau, L::fmadd(p48, s4, p03), base);
 }
 
 // The fixture's frame of DirectIlluminance for the lanes: the direction to a point in the
@@ -357,19 +446,33 @@ __attribute__((always_inline)) inline FrameLanes<L> frameLanes(const double* c) 
     return f;
 }
 
-// The angles (degrees) and the geometric factor of the lanes' points.
+// The direction to the lanes' points in the fixture's own frame, and their depth below it.
+template <class L>
+__attribute__((always_inline)) inline void directionLanes(const FrameLanes<L>& f,
+                                                          typename L::V x, typename L::V y,
+                                                          typename L::V z, typename L::V& h,
+                                                          typename L::V& lx, typename L::V& ly,
+                                                          typename L::V& lz) {
+    h = L::sub(f.fz, z);
+    const typename L::V dx = L::sub(x, f.fx), dy = L::sub(y, f.fy);
+    lx = L::fmadd(f.nx, h, L::fmadd(f.Ax, dx, L::mul(f.Bx, dy)));
+    ly = L::fmadd(f.ny, h, L::fmadd(f.Ay, dx, L::mul(f.By, dy)));
+    lz = L::fmadd(f.nz, h, L::fmadd(f.Az, dx, L::mul(f.Bz, dy)));
+}
+
+// The two angles of the directions L at depths h, each as the parts of angleOf (radians), and
+// the geometric factor times factorScale.
+template <class L>
+struct DirectionAngles {
+    AngleParts<L> vertical, horizontal;
+    typename L::V factor;
+};
+
 template <class L, int System>
-__attribute__((always_inline)) inline void geometryLanes(const FrameLanes<L>& f, typename L::V x,
-                                                         typename L::V y, typename L::V z,
-                                                         typename L::V& V, typename L::V& H,
-                                                         typename L::V& factor) {
+__attribute__((always_inline)) inline DirectionAngles<L> directionAngles(
+    typename L::V h, typename L::V lx, typename L::V ly, typename L::V lz, double factorScale) {
     using Vd = typename L::V;
-    using M = typename L::M;
-    const Vd zero = L::zero(), toDegrees = L::set(180.0 / std::numbers::pi);
-    const Vd h = L::sub(f.fz, z), dx = L::sub(x, f.fx), dy = L::sub(y, f.fy);
-    const Vd lx = L::fmadd(f.nx, h, L::fmadd(f.Ax, dx, L::mul(f.Bx, dy)));
-    const Vd ly = L::fmadd(f.ny, h, L::fmadd(f.Ay, dx, L::mul(f.By, dy)));
-    const Vd lz = L::fmadd(f.nz, h, L::fmadd(f.Az, dx, L::mul(f.Bz, dy)));
+    const Vd zero = L::zero();
     // The frame is orthonormal: |L|^2 is the distance squared.
     Vd d2;
     // Type C and A: V = atan2(sqrt(lx^2 + ly^2), -lz), H = atan2(ly, lx); type B: V =
@@ -393,26 +496,48 @@ __attribute__((always_inline)) inline void geometryLanes(const FrameLanes<L>& f,
     }
     const AtanReduction<L> up = atanReduce<L>(upY, upX);
     const AtanReduction<L> across = atanReduce<L>(acrossY, acrossX);
-    const Vd n3 = L::mul(L::set(kInchesPerFoot * kInchesPerFoot), h), d3 = L::mul(d2, L::sqrt(d2));
     // cos^3(theta) / hFeet^2 = (h / d)^3 / (h / 12)^2 = 144 h / d^3
-    const Vd q1 = L::div(up.numerator, up.denominator);
-    const Vd q2 = L::div(across.numerator, across.denominator);
-    const Vd q3 = L::div(n3, d3);
-    const M upBehind = L::gt(lz, zero);  // -lz < 0
-    Vd vertical = atanAngle<L>(up, q1, upBehind);
-    if constexpr (System == 2)
-        vertical = L::copySign(vertical, lx);
+    const Vd n3 = L::mul(L::set(kInchesPerFoot * kInchesPerFoot * factorScale), h);
+    const Vd r = L::inverseSqrt(d2);
+    DirectionAngles<L> a;
+    a.vertical = angleParts<L>(up, L::div(up.numerator, up.denominator), L::gt(lz, zero));
+    if constexpr (System == 2) {
+        a.vertical.base = L::flipSign(a.vertical.base, lx);
+        a.vertical.tau = L::flipSign(a.vertical.tau, lx);
+    }
     if constexpr (System == 3)
-        vertical = L::sub(vertical, L::set(std::numbers::pi / 2));
-    M acrossBehind;
-    if constexpr (System == 2)
-        acrossBehind = L::lt(lx, lx);  // none: the plan length is never below 0
-    else
-        acrossBehind = L::lt(lx, zero);
-    const Vd horizontal = L::copySign(atanAngle<L>(across, q2, acrossBehind), ly);
-    V = L::mul(vertical, toDegrees);
-    H = L::fmadd(horizontal, toDegrees, L::keep(L::lt(horizontal, zero), L::set(360.0)));
-    factor = L::keep(L::gt(h, zero), q3);
+        a.vertical.base = L::sub(a.vertical.base, L::set(std::numbers::pi / 2));
+    // Type B: the plan length is never below 0, so never behind.
+    a.horizontal = angleParts<L>(across, L::div(across.numerator, across.denominator),
+                                 System == 2 ? L::lt(lx, lx) : L::lt(lx, zero));
+    a.horizontal.base = L::flipSign(a.horizontal.base, ly);
+    a.horizontal.tau = L::flipSign(a.horizontal.tau, ly);
+    a.factor = L::keep(L::gt(h, zero), L::mul(L::mul(n3, r), L::mul(r, r)));
+    return a;
+}
+
+// The angles in degrees, H from 0 to 360.
+template <class L>
+__attribute__((always_inline)) inline void anglesInDegrees(const AngleParts<L>& vertical,
+                                                           const AngleParts<L>& horizontal,
+                                                           typename L::V& V, typename L::V& H) {
+    const typename L::V toDegrees = L::set(180.0 / std::numbers::pi);
+    const typename L::V h = angleOf<L>(horizontal.base, horizontal.tau);
+    V = L::mul(angleOf<L>(vertical.base, vertical.tau), toDegrees);
+    H = L::fmadd(h, toDegrees, L::keep(L::lt(h, L::zero()), L::set(360.0)));
+}
+
+// The angles (degrees) and the geometric factor of the lanes' points.
+template <class L, int System>
+__attribute__((always_inline)) inline void geometryLanes(const FrameLanes<L>& f, typename L::V x,
+                                                         typename L::V y, typename L::V z,
+                                                         typename L::V& V, typename L::V& H,
+                                                         typename L::V& factor) {
+    typename L::V h, lx, ly, lz;
+    directionLanes<L>(f, x, y, z, h, lx, ly, lz);
+    const DirectionAngles<L> a = directionAngles<L, System>(h, lx, ly, lz, 1.0);
+    anglesInDegrees<L>(a.vertical, a.horizontal, V, H);
+    factor = a.factor;
 }
 
 // Which of the five ranges of the fold each lane's angle lies in: up to 90, 180, 270, 360;
@@ -532,13 +657,14 @@ __attribute__((always_inline)) inline TableConstants<L> tableConstants(
 
 // The candela values of the lanes' directions (degrees). The table has two vertical angles or
 // more, so that each cell's pairs of neighbouring values lie within it.
-template <class L, int Fold>
+template <class L, int System, int Fold>
 __attribute__((always_inline)) inline typename L::V lookupLanes(const TableConstants<L>& c,
                                                                 typename L::V V,
                                                                 typename L::V H) {
     using Vd = typename L::V;
     const Vd g = foldLanes<L>(Fold, H, V);  // a constant: the switch folds away
-    V = L::select(c.mirrorVertical, L::abs(V), V);
+    if constexpr (System != 1)              // type C tables never mirror V
+        V = L::select(c.mirrorVertical, L::abs(V), V);
     const AxisLanes<L> across = axisLanes<L>(c.horizontal, g);
     const AxisLanes<L> up = axisLanes<L>(c.vertical, V);
     Vd c00, c01, c10, c11;
@@ -569,26 +695,48 @@ __attribute__((always_inline)) inline std::size_t directLanes(const CandelaLooku
                                                               std::size_t count, double* totals) {
     static_assert(sizeof(PhotometricPoint) == 4 * sizeof(double));
     using Vd = typename L::V;
-    constexpr std::size_t kBlock = 256;
+    constexpr std::size_t kBlock = QV_BLOCK;
     static_assert(kBlock % L::kWidth == 0);
     const FrameLanes<L> f = frameLanes<L>(frame);
     const TableConstants<L> c = tableConstants<L>(lookup);
-    const Vd total = L::set(scale), threshold = L::set(0.0001);
-    alignas(64) double vertical[kBlock], horizontal[kBlock], factors[kBlock];
+    const Vd threshold = L::set(0.0001);
+    // The steps of one block of points: each pass's results in arrays of their own, some
+    // reused once their values are read.
+    alignas(64) double depths[kBlock], lx[kBlock], ly[kBlock], lz[kBlock];
+    alignas(64) double vBase[kBlock], vTau[kBlock], hBase[kBlock], hTau[kBlock], factors[kBlock];
+    double* const vertical = lx;
+    double* const horizontal = ly;
     const std::size_t done = count - count % L::kWidth;
     for (std::size_t start = 0; start < done; start += kBlock) {
         const std::size_t n = std::min(kBlock, done - start);
         for (std::size_t k = 0; k < n; k += L::kWidth) {
-            Vd x, y, z, V, H, factor;
+            Vd x, y, z, h, dx, dy, dz;
             L::loadPoints(&points[start + k].x, x, y, z);
-            geometryLanes<L, System>(f, x, y, z, V, H, factor);
-            L::store(vertical + k, V);
-            L::store(horizontal + k, H);
-            L::store(factors + k, factor);
+            directionLanes<L>(f, x, y, z, h, dx, dy, dz);
+            L::store(depths + k, h);
+            L::store(lx + k, dx);
+            L::store(ly + k, dy);
+            L::store(lz + k, dz);
         }
         for (std::size_t k = 0; k < n; k += L::kWidth) {
-            const Vd I = lookupLanes<L, Fold>(c, L::load(vertical + k), L::load(horizontal + k));
-            const Vd E = L::mul(L::mul(I, L::load(factors + k)), total);
+            const DirectionAngles<L> a = directionAngles<L, System>(
+                L::load(depths + k), L::load(lx + k), L::load(ly + k), L::load(lz + k), scale);
+            L::store(vBase + k, a.vertical.base);
+            L::store(vTau + k, a.vertical.tau);
+            L::store(hBase + k, a.horizontal.base);
+            L::store(hTau + k, a.horizontal.tau);
+            L::store(factors + k, a.factor);
+        }
+        for (std::size_t k = 0; k < n; k += L::kWidth) {
+            Vd V, H;
+            anglesInDegrees<L>({L::load(vBase + k), L::load(vTau + k)},
+                               {L::load(hBase + k), L::load(hTau + k)}, V, H);
+            L::store(vertical + k, V);
+            L::store(horizontal + k, H);
+        }
+        for (std::size_t k = 0; k < n; k += L::kWidth) {
+            const Vd I = lookupLanes<L, System, Fold>(c, L::load(vertical + k), L::load(horizontal + k));
+            const Vd E = L::mul(I, L::load(factors + k));
             L::store(totals + start + k, L::keep(L::gt(E, threshold), E));
         }
     }
