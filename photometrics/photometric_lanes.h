@@ -78,11 +78,12 @@ struct Lanes4 {
     }
     QV_LANE V load(const double* p) { return _mm256_loadu_pd(p); }
     QV_LANE void store(double* p, V a) { _mm256_storeu_pd(p, a); }
-    // The pairs base[i], base[i + 1] and base[i + row], base[i + row + 1] of each lane's index i.
-    QV_LANE void loadPairs(const double* base, I index, int row, V& c00, V& c01, V& c10,
-                                 V& c11) {
-        alignas(16) int at[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+    QV_LANE void storeIndex(int* p, I index) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), index);
+    }
+    // The pairs base[i], base[i + 1] and base[i + row], base[i + row + 1] of the lanes' indices.
+    QV_LANE void loadPairs(const double* base, const int* at, int row, V& c00, V& c01, V& c10,
+                           V& c11) {
         pairs(base, at, c00, c01);
         pairs(base + row, at, c10, c11);
     }
@@ -196,11 +197,12 @@ struct Lanes8 {
     }
     QV_LANE V load(const double* p) { return _mm512_loadu_pd(p); }
     QV_LANE void store(double* p, V a) { _mm512_storeu_pd(p, a); }
-    // The pairs base[i], base[i + 1] and base[i + row], base[i + row + 1] of each lane's index i.
-    QV_LANE void loadPairs(const double* base, I index, int row, V& c00, V& c01, V& c10,
-                                 V& c11) {
-        alignas(32) int at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    QV_LANE void storeIndex(int* p, I index) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), index);
+    }
+    // The pairs base[i], base[i + 1] and base[i + row], base[i + row + 1] of the lanes' indices.
+    QV_LANE void loadPairs(const double* base, const int* at, int row, V& c00, V& c01, V& c10,
+                           V& c11) {
         pairs(base, at, c00, c01);
         pairs(base + row, at, c10, c11);
     }
@@ -341,10 +343,14 @@ struct Twice {
         L::store(p, a.a);
         L::store(p + L::kWidth, a.b);
     }
-    QV_LANE void loadPairs(const double* base, I index, int row, V& c00, V& c01, V& c10,
+    QV_LANE void storeIndex(int* p, I index) {
+        L::storeIndex(p, index.a);
+        L::storeIndex(p + L::kWidth, index.b);
+    }
+    QV_LANE void loadPairs(const double* base, const int* at, int row, V& c00, V& c01, V& c10,
                            V& c11) {
-        L::loadPairs(base, index.a, row, c00.a, c01.a, c10.a, c11.a);
-        L::loadPairs(base, index.b, row, c00.b, c01.b, c10.b, c11.b);
+        L::loadPairs(base, at, row, c00.a, c01.a, c10.a, c11.a);
+        L::loadPairs(base, at + L::kWidth, row, c00.b, c01.b, c10.b, c11.b);
     }
     QV_LANE void loadPoints(const double* p, V& x, V& y, V& z) {
         L::loadPoints(p, x.a, y.a, z.a);
@@ -655,30 +661,53 @@ __attribute__((always_inline)) inline TableConstants<L> tableConstants(
     return c;
 }
 
-// The candela values of the lanes' directions (degrees). The table has two vertical angles or
-// more, so that each cell's pairs of neighbouring values lie within it.
+// Where the lanes' directions (degrees) fall in the table: the index of each cell's first
+// value, the fractions of the cell across and up, the weight (the factor where the direction is
+// inside the table, else 0) and the least value (0 beyond the last horizontal angle, where the
+// last cell extrapolates and never gives less, else -inf).
+template <class L>
+struct CellLanes {
+    typename L::I index;
+    typename L::V across, up, weight, least;
+};
+
 template <class L, int System, int Fold>
-__attribute__((always_inline)) inline typename L::V lookupLanes(const TableConstants<L>& c,
-                                                                typename L::V V,
-                                                                typename L::V H) {
+__attribute__((always_inline)) inline CellLanes<L> cellLanes(const TableConstants<L>& c,
+                                                             typename L::V V, typename L::V H,
+                                                             typename L::V factor) {
     using Vd = typename L::V;
     const Vd g = foldLanes<L>(Fold, H, V);  // a constant: the switch folds away
     if constexpr (System != 1)              // type C tables never mirror V
         V = L::select(c.mirrorVertical, L::abs(V), V);
     const AxisLanes<L> across = axisLanes<L>(c.horizontal, g);
     const AxisLanes<L> up = axisLanes<L>(c.vertical, V);
-    Vd c00, c01, c10, c11;
-    L::loadPairs(c.candela, L::toIndex(L::fmadd(across.cell, c.rowLength, up.cell)), c.nextRow,
-                 c00, c01, c10, c11);
-    const Vd w1 = L::fmadd(across.t, L::sub(c10, c00), c00);
-    const Vd w2 = L::fmadd(across.t, L::sub(c11, c01), c01);
-    Vd value = L::fmadd(up.t, L::sub(w2, w1), w1);
-    // Extrapolated beyond the last horizontal angle: never below 0.
-    value = L::select(L::gt(g, c.horizontal.high), L::max(value, L::zero()), value);
     const typename L::M inside =
         L::both(L::ge(g, c.horizontal.low),
                 L::both(L::ge(V, c.vertical.low), L::le(V, c.vertical.high)));
-    return L::keep(inside, value);
+    CellLanes<L> cell;
+    cell.index = L::toIndex(L::fmadd(across.cell, c.rowLength, up.cell));
+    cell.across = across.t;
+    cell.up = up.t;
+    cell.weight = L::keep(inside, factor);
+    cell.least = L::select(L::gt(g, c.horizontal.high), L::zero(), L::set(-HUGE_VAL));
+    return cell;
+}
+
+// The candela values of the lanes' cells, interpolated bilinearly (at is the index of each
+// cell's first value). The table has two vertical angles or more, so that each cell's pairs of
+// neighbouring values lie within it.
+template <class L>
+__attribute__((always_inline)) inline typename L::V interpolateLanes(const TableConstants<L>& c,
+                                                                     const int* at,
+                                                                     typename L::V across,
+                                                                     typename L::V up,
+                                                                     typename L::V least) {
+    using Vd = typename L::V;
+    Vd c00, c01, c10, c11;
+    L::loadPairs(c.candela, at, c.nextRow, c00, c01, c10, c11);
+    const Vd w1 = L::fmadd(across, L::sub(c10, c00), c00);
+    const Vd w2 = L::fmadd(across, L::sub(c11, c01), c01);
+    return L::max(L::fmadd(up, L::sub(w2, w1), w1), least);
 }
 
 // The whole calculation of count points from their records to the totals (before any
@@ -704,8 +733,11 @@ __attribute__((always_inline)) inline std::size_t directLanes(const CandelaLooku
     // reused once their values are read.
     alignas(64) double depths[kBlock], lx[kBlock], ly[kBlock], lz[kBlock];
     alignas(64) double vBase[kBlock], vTau[kBlock], hBase[kBlock], hTau[kBlock], factors[kBlock];
-    double* const vertical = lx;
-    double* const horizontal = ly;
+    alignas(64) int index[kBlock];
+    double* const across = depths;
+    double* const up = lx;
+    double* const weights = ly;
+    double* const least = lz;
     const std::size_t done = count - count % L::kWidth;
     for (std::size_t start = 0; start < done; start += kBlock) {
         const std::size_t n = std::min(kBlock, done - start);
@@ -731,12 +763,17 @@ __attribute__((always_inline)) inline std::size_t directLanes(const CandelaLooku
             Vd V, H;
             anglesInDegrees<L>({L::load(vBase + k), L::load(vTau + k)},
                                {L::load(hBase + k), L::load(hTau + k)}, V, H);
-            L::store(vertical + k, V);
-            L::store(horizontal + k, H);
+            const CellLanes<L> cell = cellLanes<L, System, Fold>(c, V, H, L::load(factors + k));
+            L::storeIndex(index + k, cell.index);
+            L::store(across + k, cell.across);
+            L::store(up + k, cell.up);
+            L::store(weights + k, cell.weight);
+            L::store(least + k, cell.least);
         }
         for (std::size_t k = 0; k < n; k += L::kWidth) {
-            const Vd I = lookupLanes<L, System, Fold>(c, L::load(vertical + k), L::load(horizontal + k));
-            const Vd E = L::mul(I, L::load(factors + k));
+            const Vd I = interpolateLanes<L>(c, index + k, L::load(across + k), L::load(up + k),
+                                             L::load(least + k));
+            const Vd E = L::mul(I, L::load(weights + k));
             L::store(totals + start + k, L::keep(L::gt(E, threshold), E));
         }
     }
