@@ -141,14 +141,15 @@ class DirectIlluminance {
     // compute on the calling thread alone; marks null for the obstruction plan's own.
     void computeRange(const PhotometricPoint* points, std::size_t count, double* values,
                       ObstructionPlan::Marks* marks = nullptr) const;
+    // The frame as the block forms (photometric_blocks.h) take it: position, plan scale,
+    // rotation (cosine, sine), n, a, b.
+    void frame(double* c) const;
 
   private:
     // The angles and the geometric factor cos^3(theta) / h^2 (0 where the point gets no light) of
     // a block of points, in one pass.
     void geometry(const PhotometricPoint* points, std::size_t count, double* V, double* H,
                   double* factor) const;
-    // The frame as the block forms take it: position, plan scale, rotation, n, a, b.
-    void frame(double* c) const;
     int angleSystem() const;  // 1 (type C), 2 (type B) or 3 (type A)
 
     FixturePlacement fixture_;

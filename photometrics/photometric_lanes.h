@@ -406,19 +406,21 @@ __attribute__((always_inline)) inline AngleParts<L> angleParts(const AtanReducti
 }
 
 // base + tau p(tau^2): the series in nine terms, exact to double precision for
-// |tau| <= tan 7.5 degrees (the next term is below a tenth of the last place), evaluated as a
-// tree of products of tau^2 rather than one chain.
+// |tau| <= tan 7.7 degrees (the next term is below a tenth of the last place), evaluated as two
+// shorter chains, p = a(s) + s^5 b(s) with s = tau^2.
 template <class L>
 __attribute__((always_inline)) inline typename L::V angleOf(typename L::V base,
                                                             typename L::V tau) {
     using V = typename L::V;
-    const V s = L::mul(tau, tau), s2 = L::mul(s, s), s4 = L::mul(s2, s2);
-    const V p01 = L::fnmadd(s, L::set(1.0 / 3), L::set(1.0));
-    const V p23 = L::fnmadd(s, L::set(1.0 / 7), L::set(1.0 / 5));
-    const V p45 = L::fnmadd(s, L::set(1.0 / 11), L::set(1.0 / 9));
-    const V p68 = L::fmadd(s2, L::set(1.0 / 17), L::fnmadd(s, L::set(1.0 / 15), L::set(1.0 / 13)));
-    const V p03 = L::fmadd(p23, s2, p01), p48 = L::fmadd(p68, s2, p45);
-    return L::fmadd(tau, L::fmadd(p48, s4, p03), base);
+    const V s = L::mul(tau, tau), s2 = L::mul(s, s), s5 = L::mul(L::mul(s2, s2), s);
+    V a = L::fnmadd(s, L::set(1.0 / 9), L::set(1.0 / 7));
+    a = L::fnmadd(a, s, L::set(1.0 / 5));
+    a = L::fnmadd(a, s, L::set(1.0 / 3));
+    a = L::fnmadd(a, s, L::set(1.0));
+    V b = L::fnmadd(s, L::set(1.0 / 17), L::set(1.0 / 15));
+    b = L::fnmadd(b, s, L::set(1.0 / 13));
+    b = L::fnmadd(b, s, L::set(1.0 / 11));
+    return L::fmadd(tau, L::fnmadd(b, s5, a), base);
 }
 
 // The fixture's frame of DirectIlluminance for the lanes: the direction to a point in the
