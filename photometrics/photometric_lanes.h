@@ -1,17 +1,17 @@
 // The block forms of the direct illuminance, several points at a time: four with AVX2 and FMA
-// (Lanes4), eight with AVX-512 (Lanes8). The steps are those of the scalar loops of
-// photometric_calc.cpp, written once over the lane operations, with the same constants and two
-// changes that only round differently: each arctangent's reduction takes one division
-// ((s - k b) / (b + k s) for the ratio s / b reduced by the tangent k), and an evenly spaced
-// axis takes the fraction of a cell from the same product that gives its index.
+// (Lanes4), eight with AVX-512 (Lanes8), and each of those two registers at a time (Twice). The
+// steps are those of the scalar loops of photometric_calc.cpp, written once over the lane
+// operations, with changes that only round differently (the tests hold both to 1e-12): the
+// direction in the fixture's frame from one product per plan axis; each arctangent reduced by
+// the nearest multiple of 15 degrees through one division ((s - k b) / (b + k s) for the ratio
+// s / b and the tangent k) and its series in nine terms; the distance from |L|; cos^3 / h^2 from
+// 1 / sqrt(d^2); an evenly spaced axis's fraction of a cell from the same product that gives
+// its index.
 //
 // Included only by the files built for those instruction sets (photometric_avx2.cpp,
 // photometric_avx512.cpp); photometric_calc.cpp chooses among them at run time. Everything
 // here has internal linkage, so that no copy built for one set stands in for another's.
 #pragma once
-#ifndef QV_BLOCK
-#define QV_BLOCK 128
-#endif
 
 #include <immintrin.h>
 
@@ -47,35 +47,22 @@ struct Lanes4 {
     QV_LANE V sqrt(V a) { return _mm256_sqrt_pd(a); }
     QV_LANE V inverseSqrt(V a) { return div(_mm256_set1_pd(1.0), sqrt(a)); }
     QV_LANE V fmadd(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
-    QV_LANE V fmsub(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
     QV_LANE V fnmadd(V a, V b, V c) { return _mm256_fnmadd_pd(a, b, c); }
     QV_LANE V min(V a, V b) { return _mm256_min_pd(a, b); }
     QV_LANE V max(V a, V b) { return _mm256_max_pd(a, b); }  // b where a is NaN
     QV_LANE V floor(V a) { return _mm256_floor_pd(a); }
     QV_LANE V abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
     QV_LANE V negate(V a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
-    QV_LANE V copySign(V magnitude, V sign) {
-        const V s = _mm256_set1_pd(-0.0);
-        return _mm256_or_pd(_mm256_andnot_pd(s, magnitude), _mm256_and_pd(s, sign));
-    }
     QV_LANE M gt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
     QV_LANE M ge(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
     QV_LANE M lt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
     QV_LANE M le(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
-    QV_LANE M eq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
     QV_LANE M all() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
-    QV_LANE bool allOf(M m) { return _mm256_movemask_pd(m) == 0xf; }
     QV_LANE M both(M a, M b) { return _mm256_and_pd(a, b); }
     QV_LANE M butNot(M a, M b) { return _mm256_andnot_pd(b, a); }  // a and not b
     QV_LANE V select(M m, V yes, V no) { return _mm256_blendv_pd(no, yes, m); }
     QV_LANE V keep(M m, V a) { return _mm256_and_pd(a, m); }  // 0 where m is clear
     QV_LANE I toIndex(V a) { return _mm256_cvttpd_epi32(a); }
-    QV_LANE I setIndex(int a) { return _mm_set1_epi32(a); }
-    QV_LANE I addIndex(I a, I b) { return _mm_add_epi32(a, b); }
-    // The masked form: the plain one reads an undefined register as its source.
-    QV_LANE V gather(const double* base, I index) {
-        return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, index, all(), 8);
-    }
     QV_LANE V load(const double* p) { return _mm256_loadu_pd(p); }
     QV_LANE void store(double* p, V a) { _mm256_storeu_pd(p, a); }
     QV_LANE void storeIndex(int* p, I index) {
@@ -159,7 +146,6 @@ struct Lanes8 {
         return y;
     }
     QV_LANE V fmadd(V a, V b, V c) { return _mm512_fmadd_pd(a, b, c); }
-    QV_LANE V fmsub(V a, V b, V c) { return _mm512_fmsub_pd(a, b, c); }
     QV_LANE V fnmadd(V a, V b, V c) { return _mm512_fnmadd_pd(a, b, c); }
     QV_LANE V min(V a, V b) { return _mm512_min_pd(a, b); }
     QV_LANE V max(V a, V b) { return _mm512_max_pd(a, b); }  // b where a is NaN
@@ -168,18 +154,11 @@ struct Lanes8 {
     }
     QV_LANE V abs(V a) { return _mm512_abs_pd(a); }
     QV_LANE V negate(V a) { return bits(_mm512_xor_si512(raw(a), raw(_mm512_set1_pd(-0.0)))); }
-    QV_LANE V copySign(V magnitude, V sign) {
-        const __m512i s = raw(_mm512_set1_pd(-0.0));
-        // Bit by bit: the sign where s is set, else the magnitude.
-        return bits(_mm512_ternarylogic_epi64(s, raw(magnitude), raw(sign), 0xac));
-    }
     QV_LANE M gt(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
     QV_LANE M ge(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
     QV_LANE M lt(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
     QV_LANE M le(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ); }
-    QV_LANE M eq(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
     QV_LANE M all() { return 0xff; }
-    QV_LANE bool allOf(M m) { return m == 0xff; }
     QV_LANE M both(M a, M b) { return a & b; }
     QV_LANE M butNot(M a, M b) { return a & static_cast<M>(~b); }
     QV_LANE V flipSign(V a, V sign) {
@@ -190,11 +169,6 @@ struct Lanes8 {
     QV_LANE V select(M m, V yes, V no) { return _mm512_mask_blend_pd(m, no, yes); }
     QV_LANE V keep(M m, V a) { return _mm512_maskz_mov_pd(m, a); }
     QV_LANE I toIndex(V a) { return _mm512_cvttpd_epi32(a); }
-    QV_LANE I setIndex(int a) { return _mm256_set1_epi32(a); }
-    QV_LANE I addIndex(I a, I b) { return _mm256_add_epi32(a, b); }
-    QV_LANE V gather(const double* base, I index) {
-        return _mm512_mask_i32gather_pd(_mm512_setzero_pd(), all(), index, base, 8);
-    }
     QV_LANE V load(const double* p) { return _mm512_loadu_pd(p); }
     QV_LANE void store(double* p, V a) { _mm512_storeu_pd(p, a); }
     QV_LANE void storeIndex(int* p, I index) {
@@ -302,19 +276,15 @@ struct Twice {
     QV_TWICE2(V, div, V)
     QV_TWICE2(V, min, V)
     QV_TWICE2(V, max, V)
-    QV_TWICE2(V, copySign, V)
     QV_TWICE2(V, flipSign, V)
     QV_TWICE2(M, gt, V)
     QV_TWICE2(M, ge, V)
     QV_TWICE2(M, lt, V)
     QV_TWICE2(M, le, V)
-    QV_TWICE2(M, eq, V)
     QV_TWICE2(M, both, M)
     QV_TWICE2(M, butNot, M)
     QV_TWICE2(V, xorBits, V)
-    QV_TWICE2(I, addIndex, I)
     QV_TWICE3(fmadd)
-    QV_TWICE3(fmsub)
     QV_TWICE3(fnmadd)
 #undef QV_TWICE1
 #undef QV_TWICE2
@@ -328,16 +298,11 @@ struct Twice {
         L::turn(code.b, steep.b, behind.b, base.b, sign.b);
     }
     QV_LANE M all() { return {L::all(), L::all()}; }
-    QV_LANE bool allOf(M m) { return L::allOf(m.a) && L::allOf(m.b); }
     QV_LANE V select(M m, V yes, V no) {
         return {L::select(m.a, yes.a, no.a), L::select(m.b, yes.b, no.b)};
     }
     QV_LANE V keep(M m, V a) { return {L::keep(m.a, a.a), L::keep(m.b, a.b)}; }
     QV_LANE I toIndex(V a) { return {L::toIndex(a.a), L::toIndex(a.b)}; }
-    QV_LANE I setIndex(int a) { return {L::setIndex(a), L::setIndex(a)}; }
-    QV_LANE V gather(const double* base, I index) {
-        return {L::gather(base, index.a), L::gather(base, index.b)};
-    }
     QV_LANE V load(const double* p) { return {L::load(p), L::load(p + L::kWidth)}; }
     QV_LANE void store(double* p, V a) {
         L::store(p, a.a);
@@ -716,9 +681,11 @@ __attribute__((always_inline)) inline typename L::V interpolateLanes(const Table
 // obstruction test), one register's width at a time: total = I factor scale where it exceeds
 // 0.0001, else 0. Returns the points done.
 //
-// Points go in blocks, each in two passes, the geometry and then the look-ups, with the
-// angles and factors kept in between: a step of one point depends on the one before, and a
-// pass whose chain of steps is shorter lets the processor run more points at once.
+// Points go in blocks, each in four passes (the directions; their angles' reductions and the
+// factors; the angles and the table cells; the look-ups), with the results kept in arrays in
+// between. Every step of a point waits for the one before it: one pass over all the steps is a
+// chain longer than the processor can look ahead, so it worked on hardly more than one point at
+// a time (twice the time per point, measured), while the short chains of the passes overlap.
 template <class L, int System, int Fold>
 __attribute__((always_inline)) inline std::size_t directLanes(const CandelaLookup& lookup,
                                                               const double* frame, double scale,
@@ -726,7 +693,7 @@ __attribute__((always_inline)) inline std::size_t directLanes(const CandelaLooku
                                                               std::size_t count, double* totals) {
     static_assert(sizeof(PhotometricPoint) == 4 * sizeof(double));
     using Vd = typename L::V;
-    constexpr std::size_t kBlock = QV_BLOCK;
+    constexpr std::size_t kBlock = 128;
     static_assert(kBlock % L::kWidth == 0);
     const FrameLanes<L> f = frameLanes<L>(frame);
     const TableConstants<L> c = tableConstants<L>(lookup);
