@@ -80,8 +80,10 @@ double directSum(const ObstructionPlan* plan, int rows) {
     const PhotometricData data = table();
     const FixturePlacement f = fixture();
     const DirectIlluminance direct(f, data, plan, false, false);
+    std::vector<double> values(points.size());
+    direct.compute(points.data(), points.size(), values.data());
     double sum = 0;
-    for (const PhotometricPoint& p : points) sum += direct(p);
+    for (double v : values) sum += v;
     return sum;
 }
 

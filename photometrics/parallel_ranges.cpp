@@ -82,8 +82,7 @@ private:
 
     // Starts threads until there are wanted of them (never more than the cores less one).
     void start(std::size_t wanted) {
-        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-        wanted = std::min(wanted, cores - 1);
+        wanted = std::min(wanted, coreCount() - 1);
         while (threads_.size() < wanted) threads_.emplace_back([this] { serve(); });
     }
 

@@ -13,11 +13,17 @@
 
 namespace qv {
 
+// The machine's cores (at least 1), asked once: the library reads a file of the system for
+// them, which costs about 20 microseconds here.
+inline std::size_t coreCount() {
+    static const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return cores;
+}
+
 // How many ranges count items make when each should hold at least minimum of them (never more
 // than the cores, at least 1).
 inline std::size_t rangeCount(std::size_t count, std::size_t minimum) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp<std::size_t>(count / std::max<std::size_t>(minimum, 1), 1, cores);
+    return std::clamp<std::size_t>(count / std::max<std::size_t>(minimum, 1), 1, coreCount());
 }
 
 // The same for work whose items differ widely in cost (paths tested against obstructions):

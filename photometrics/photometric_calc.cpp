@@ -384,8 +384,7 @@ bool hasAvx512() {
 }  // namespace
 
 bool CandelaLookup::evenlySpaced() const {
-    return valid_ && (vertical_.count == 1 || vertical_.step > 0.0) &&
-           (horizontal_.count == 1 || horizontal_.step > 0.0);
+    return valid_ && vertical_.step > 0.0 && (horizontal_.count == 1 || horizontal_.step > 0.0);
 }
 
 void DirectIlluminance::frame(double* c) const {

@@ -74,7 +74,8 @@ class CandelaLookup {
     explicit CandelaLookup(const PhotometricData& data);
     double operator()(double V, double H) const;
 
-    // A valid table whose axes are evenly spaced or single angles (the block forms' tables).
+    // A valid table of two or more evenly spaced vertical angles and evenly spaced horizontal
+    // angles or a single one (the block forms' tables).
     bool evenlySpaced() const;
     const PhotometricData& data() const { return data_; }
     int fold() const { return fold_; }
@@ -140,14 +141,15 @@ class DirectIlluminance {
     // compute on the calling thread alone; marks null for the obstruction plan's own.
     void computeRange(const PhotometricPoint* points, std::size_t count, double* values,
                       ObstructionPlan::Marks* marks = nullptr) const;
+    // The frame as the block forms (photometric_blocks.h) take it: position, plan scale,
+    // rotation (cosine, sine), n, a, b.
+    void frame(double* c) const;
 
   private:
     // The angles and the geometric factor cos^3(theta) / h^2 (0 where the point gets no light) of
     // a block of points, in one pass.
     void geometry(const PhotometricPoint* points, std::size_t count, double* V, double* H,
                   double* factor) const;
-    // The frame as the block forms take it: position, plan scale, rotation, n, a, b.
-    void frame(double* c) const;
     int angleSystem() const;  // 1 (type C), 2 (type B) or 3 (type A)
 
     FixturePlacement fixture_;

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "photometrics/photometric_blocks.h"
 #include "photometrics/photometric_calc.h"
 #include "tables.h"
 
@@ -257,10 +260,36 @@ TEST_P(BlockAndPoint, Agree) {
     const DirectIlluminance direct(f, data, nullptr, false, false);
     std::vector<double> block(points.size());
     direct.compute(points.data(), points.size(), block.data());
+    // Each block form this processor has, on its own: the rest of the points are left to the
+    // narrower forms and the one-point loops.
+    double frame[15];
+    direct.frame(frame);
+    const CandelaLookup lookup(data);
+    std::vector<std::pair<const char*, std::vector<double>>> forms;
+    using Form = std::size_t (*)(int, const CandelaLookup&, const double*, double,
+                                 const PhotometricPoint*, std::size_t, double*);
+    auto run = [&](const char* name, Form form) {
+        std::vector<double> values(points.size(), NAN);
+        const std::size_t done =
+            form(c.type, lookup, frame, 1.0, points.data(), points.size(), values.data());
+        EXPECT_GE(done, points.size() - 16) << name;
+        forms.emplace_back(name, std::move(values));
+    };
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        run("AVX2", qv::photometric_blocks::directAvx2);
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
+        run("AVX-512", qv::photometric_blocks::directAvx512);
+#endif
     int lit = 0;
     for (std::size_t k = 0; k < points.size(); ++k) {
         const double one = computeDirectIlluminance(points[k], f, data, nullptr, false, false);
         EXPECT_NEAR(block[k], one, 1e-12 * std::max(1.0, one)) << k;
+        for (const auto& [name, values] : forms) {
+            if (!std::isnan(values[k])) {
+                EXPECT_NEAR(values[k], one, 1e-12 * std::max(1.0, one)) << name << " " << k;
+            }
+        }
         lit += one > 0;
     }
     EXPECT_GT(lit, 50);
