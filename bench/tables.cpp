@@ -61,6 +61,35 @@ std::string insertStatement(const char* table, const std::vector<qv::schema::Fie
     return std::string("insert into ") + table + " (" + names + ") values (" + values + ")";
 }
 
+// The values of insertStatement bound to a prepared insert (the setup of 100,000 rows parses
+// one statement, not one each).
+void bindRow(sqlite3_stmt* insert, const std::vector<qv::schema::Field>& fields, int key) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const qv::schema::Field& f = fields[i];
+        const int at = static_cast<int>(i + 1);
+        if (f.counter) {
+            sqlite3_bind_int(insert, at, key);
+            continue;
+        }
+        switch (f.type) {
+            case dbText: {
+                const std::string text = "text " + std::to_string(key) + " of " + f.name + "  ";
+                sqlite3_bind_text(insert, at, text.c_str(), -1, SQLITE_TRANSIENT);
+                break;
+            }
+            case dbBoolean:
+                sqlite3_bind_int(insert, at, key % 2 ? -1 : 0);
+                break;
+            case dbDouble:
+                sqlite3_bind_double(insert, at, key + 0.5);
+                break;
+            default:
+                sqlite3_bind_int(insert, at, key % 1000);
+                break;
+        }
+    }
+}
+
 using bench::PlainRow;
 using bench::readColumns;
 using bench::selectStatement;
@@ -82,9 +111,20 @@ public:
         sqlite3_exec(raw, "begin", nullptr, nullptr, nullptr);
         sqlite3_exec(raw, insertStatement("tblPanel", panelFields, 1).c_str(), nullptr, nullptr,
                      nullptr);
-        for (int key = 1; key <= kCircuits; ++key)
-            sqlite3_exec(raw, insertStatement("tblCircuit", circuitFields, key).c_str(), nullptr,
-                         nullptr, nullptr);
+        std::string names, marks;
+        for (const qv::schema::Field& f : circuitFields) {
+            names += (names.empty() ? "" : ", ") + std::string(f.name);
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        sqlite3_stmt* insert = nullptr;
+        const std::string sql = "insert into tblCircuit (" + names + ") values (" + marks + ")";
+        bench::check(sqlite3_prepare_v2(raw, sql.c_str(), -1, &insert, nullptr), raw, "prepare");
+        for (int key = 1; key <= kCircuits; ++key) {
+            bindRow(insert, circuitFields, key);
+            bench::check(sqlite3_step(insert), raw, "insert");
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
         sqlite3_exec(raw, "commit", nullptr, nullptr, nullptr);
         bool inUse = false;
         if (!database.Open(path.c_str(), inUse) || inUse) throw std::runtime_error("open");

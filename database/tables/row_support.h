@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/ui/cstring.h"
+#include "platform/ui/same_bytes.h"
 #include "platform/ui/variant.h"
 
 class CProjectDatabase;
@@ -33,8 +35,14 @@ public:
     ColumnMap(std::initializer_list<const char*> names);
 
     int find(std::size_t position, const CString& name, std::uint64_t fields = 0) const {
-        if (fields != 0 && position < seenIn_.size() && seenIn_[position] == fields)
-            return lastSeen_[position];
+        if (position < lastSeen_.size()) {
+            if (fields != 0 && seenIn_[position] == fields) return lastSeen_[position];
+            const int last = lastSeen_[position];
+            if (last >= 0 && qv::sameBytes(names_[static_cast<std::size_t>(last)], name.str())) {
+                seenIn_[position] = fields;
+                return last;
+            }
+        }
         return check(position, name, fields);
     }
     std::size_t size() const { return names_.size(); }
@@ -43,8 +51,9 @@ public:
 private:
     int check(std::size_t position, const CString& name, std::uint64_t fields) const;
     std::vector<std::string_view> names_;
-    mutable std::vector<int> lastSeen_;
+    mutable std::vector<int> lastSeen_;  // -1: the name was no column (kept in unknown_); -2: none yet
     mutable std::vector<std::uint64_t> seenIn_;  // the list of fields of lastSeen_, or 0
+    mutable std::vector<std::string> unknown_;   // the name of no column last seen at a position
 };
 
 // Calls f(column, value) for every (name, value) pair of a row transfer whose name is a column of

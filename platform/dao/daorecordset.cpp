@@ -6,7 +6,6 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <cstring>
 #include <ctime>
 #include <map>
 #include <cctype>
@@ -14,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/dao/dao_internal.h"
+#include "platform/ui/same_bytes.h"
 
 using namespace qv::dao;
 
@@ -30,8 +30,9 @@ std::string text(LPCTSTR s) { return s ? std::string(s) : std::string(); }
 
 bool isNull(const VARIANT& v) { return v.vt == VT_NULL || v.vt == VT_EMPTY; }
 
-// Copies a value into an existing one, reusing its text buffer.
-void assignValue(VARIANT& to, const VARIANT& from) {
+// Copies a value into an existing one, reusing its text buffer (inline: a walk copies every value
+// of every record it hands out).
+[[gnu::always_inline]] inline void assignValue(VARIANT& to, const VARIANT& from) {
     if (from.parray) {
         to = from;
         return;
@@ -44,32 +45,6 @@ void assignValue(VARIANT& to, const VARIANT& from) {
         to.bstrVal.Empty();
     else
         to.bstrVal.str().assign(from.bstrVal.str());
-}
-
-// Whether two texts are the same, byte for byte; inline and a word at a time for the short names
-// of fields, which a walk compares for every record it hands out.
-bool sameBytes(const std::string& a, const std::string& b) {
-    const std::size_t n = a.size();
-    if (n != b.size()) return false;
-    const char* p = a.data();
-    const char* q = b.data();
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t x, y;
-        std::memcpy(&x, p + i, 8);
-        std::memcpy(&y, q + i, 8);
-        if (x != y) return false;
-    }
-    if (i + 4 <= n) {
-        std::uint32_t x, y;
-        std::memcpy(&x, p + i, 4);
-        std::memcpy(&y, q + i, 4);
-        if (x != y) return false;
-        i += 4;
-    }
-    for (; i < n; ++i)
-        if (p[i] != q[i]) return false;
-    return true;
 }
 
 // One value of a snapshot, kept small (a snapshot holds every value of its rows): the VARIANT type
@@ -1000,7 +975,7 @@ bool CDaoRecordset::GetNamedFieldValues(VARIANT* pairs, std::size_t count) {
     if (count != fields.size()) return false;
     for (std::size_t i = 0; i < count; ++i) {
         const VARIANT& name = pairs[i * 2];
-        if (name.vt != VT_BSTR || !sameBytes(name.bstrVal.str(), fields[i].m_strName.str())) return false;
+        if (name.vt != VT_BSTR || !qv::sameBytes(name.bstrVal.str(), fields[i].m_strName.str())) return false;
     }
     m.currentValues(pairs + 1, 2);
     return true;
