@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/ui/cstring.h"
-#include "platform/ui/same_bytes.h"
+#include "platform/ui/text_bytes.h"
 #include "platform/ui/variant.h"
 
 class CProjectDatabase;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dao/dao.h"
+#include "platform/ui/text_bytes.h"
 
 namespace qv::dao {
 
@@ -220,8 +221,8 @@ VARIANT readValue(short type, sqlite3_stmt* s, int column);
             const unsigned char* t = sqlite3_value_text(x);
             v.vt = VT_BSTR;
             // Assigned in place, so that a reused value keeps its text buffer.
-            v.bstrVal.str().assign(t ? reinterpret_cast<const char*>(t) : "",
-                                   static_cast<std::size_t>(sqlite3_value_bytes(x)));
+            qv::copyBytes(v.bstrVal.str(), t ? reinterpret_cast<const char*>(t) : "",
+                          static_cast<std::size_t>(sqlite3_value_bytes(x)));
             return;
         }
     }

@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "platform/dao/dao_internal.h"
-#include "platform/ui/same_bytes.h"
+#include "platform/ui/text_bytes.h"
 
 using namespace qv::dao;
 
@@ -44,7 +44,7 @@ bool isNull(const VARIANT& v) { return v.vt == VT_NULL || v.vt == VT_EMPTY; }
     if (from.bstrVal.IsEmpty())
         to.bstrVal.Empty();
     else
-        to.bstrVal.str().assign(from.bstrVal.str());
+        qv::copyBytes(to.bstrVal.str(), from.bstrVal.str().data(), from.bstrVal.str().size());
 }
 
 // One value of a snapshot, kept small (a snapshot holds every value of its rows): the VARIANT type

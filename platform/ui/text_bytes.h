@@ -1,14 +1,17 @@
-// Whether two texts are the same byte for byte, inline and a word at a time: readers of many
-// records compare the short names of fields for every record (std::string's == calls memcmp,
-// which costs more than such a name).
+// Comparing and copying the short texts of records, inline: readers of many records compare the
+// names of fields and copy the values for every record, and std::string's == and assign go
+// through general calls (memcmp; a replace that allows for overlap) that cost more than such a
+// text.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace qv {
 
+// Whether two texts are the same byte for byte (a word at a time).
 inline bool sameBytes(std::string_view a, std::string_view b) {
     const std::size_t n = a.size();
     if (n != b.size()) return false;
@@ -34,6 +37,12 @@ inline bool sameBytes(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < n; ++i)
         if (p[i] != q[i]) return false;
     return true;
+}
+
+// Makes to hold the n bytes at from (which must not lie inside to), reusing its buffer.
+inline void copyBytes(std::string& to, const char* from, std::size_t n) {
+    to.clear();
+    to.append(from, n);
 }
 
 }  // namespace qv
