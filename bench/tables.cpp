@@ -3,12 +3,16 @@
 //   reading the columns of a row it has already fetched; and a FindByIx that seeks the row,
 //   against a plain seek and read;
 // - a walk over the first 10,000 and all 100,000 tblCircuit rows (105 columns) in key order,
-//   against one plain statement over the same rows and against plain statements of one row each.
+//   against one plain statement over the same rows (also the two in turn within each iteration,
+//   BM_CircuitWalkThenPlain, for a ratio of processor times that the machine's drifting load
+//   sways less) and against plain statements of one row each.
 // Each pair reports the time per row; the row classes aim to stay within twice plain sqlite3.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -204,46 +208,93 @@ void BM_PanelPlainReadColumns(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// One walk over the first count rows of the table; the rows walked. tblCircuit has no moves of
+// its own; the walk is the one its users make through the database object: first record, then one
+// forward, loading each. (Out of line, so that callgrind can count it alone:
+// --toggle-collect='*circuitWalk*'.)
+[[gnu::noinline]] long circuitWalk(Project& p, tblCircuit& circuit, long count) {
+    p.database.OpenTable("tblCircuit", "ixCircuit");
+    VARIANT row;
+    long walked = 0;
+    for (bool more = p.database.MoveFirst(row); more && walked < count; more = p.database.Move(1, row)) {
+        circuit.LoadRow(row);
+        ++walked;
+    }
+    return walked;
+}
+
+// The plain side: one statement over the same rows in key order, each read into values of their
+// types.
+struct PlainCircuits {
+    Project& p;
+    sqlite3_stmt* statement = nullptr;
+    PlainRow row;
+    explicit PlainCircuits(Project& project) : p(project) {
+        const std::string sql = selectStatement("tblCircuit", p.circuitFields) + " order by ixCircuit limit ?";
+        bench::check(sqlite3_prepare_v2(p.raw, sql.c_str(), -1, &statement, nullptr), p.raw, "prepare");
+    }
+    PlainCircuits(const PlainCircuits&) = delete;
+    PlainCircuits& operator=(const PlainCircuits&) = delete;
+    ~PlainCircuits() { sqlite3_finalize(statement); }
+};
+
+[[gnu::noinline]] long circuitPlain(PlainCircuits& plain, long count) {
+    sqlite3_bind_int64(plain.statement, 1, count);
+    long rows = 0;
+    while (sqlite3_step(plain.statement) == SQLITE_ROW) {
+        readColumns(plain.statement, plain.p.circuitFields, plain.row);
+        ++rows;
+    }
+    sqlite3_reset(plain.statement);
+    return rows;
+}
+
 // Each walk reads the first state.range(0) rows of the table.
 void BM_CircuitWalk(benchmark::State& state) {
     Project& p = project();
     tblCircuit circuit(&p.database);
-    const long count = static_cast<long>(state.range(0));
     long rows = 0;
-    for (auto _ : state) {
-        // tblCircuit has no moves of its own; the walk is the one its users make through the
-        // database object: first record, then one forward, loading each.
-        p.database.OpenTable("tblCircuit", "ixCircuit");
-        VARIANT row;
-        long walked = 0;
-        for (bool more = p.database.MoveFirst(row); more && walked < count;
-             more = p.database.Move(1, row)) {
-            circuit.LoadRow(row);
-            ++walked;
-        }
-        rows += walked;
-    }
+    for (auto _ : state) rows += circuitWalk(p, circuit, static_cast<long>(state.range(0)));
     state.SetItemsProcessed(rows);
 }
 
 void BM_CircuitPlainSqlite(benchmark::State& state) {
+    PlainCircuits plain(project());
+    long rows = 0;
+    for (auto _ : state) rows += circuitPlain(plain, static_cast<long>(state.range(0)));
+    state.SetItemsProcessed(rows);
+}
+
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The walk and the plain statement in turn within each iteration, so that the machine's load,
+// which drifts over a run, weighs on both alike: "walk_vs_plain" is the ratio of their processor
+// times (the thread's), "walk_us" and "plain_us" the times per row.
+void BM_CircuitWalkThenPlain(benchmark::State& state) {
     Project& p = project();
-    sqlite3_stmt* statement = nullptr;
-    const std::string sql =
-        selectStatement("tblCircuit", p.circuitFields) + " order by ixCircuit limit ?";
-    sqlite3_prepare_v2(p.raw, sql.c_str(), -1, &statement, nullptr);
-    PlainRow row;
+    tblCircuit circuit(&p.database);
+    PlainCircuits plain(p);
+    const long count = static_cast<long>(state.range(0));
+    double walk = 0, reads = 0;
     long rows = 0;
     for (auto _ : state) {
-        sqlite3_bind_int64(statement, 1, state.range(0));
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            readColumns(statement, p.circuitFields, row);
-            ++rows;
-        }
-        sqlite3_reset(statement);
+        const auto start = std::chrono::steady_clock::now();
+        const double t0 = threadSeconds();
+        rows += circuitWalk(p, circuit, count);
+        const double t1 = threadSeconds();
+        circuitPlain(plain, count);
+        const double t2 = threadSeconds();
+        walk += t1 - t0;
+        reads += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    sqlite3_finalize(statement);
-    state.SetItemsProcessed(rows);
+    state.counters["walk_us"] = walk * 1e6 / static_cast<double>(rows);
+    state.counters["plain_us"] = reads * 1e6 / static_cast<double>(rows);
+    state.counters["walk_vs_plain"] = walk / reads;
 }
 
 // The same walk as a caller that keeps no statement open between rows must make it (as the row
@@ -281,6 +332,7 @@ BENCHMARK(BM_PanelPlainReadColumns);
 BENCHMARK(BM_CircuitWalk)->Arg(10000)->Arg(kCircuits)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CircuitPlainSqlite)->Arg(10000)->Arg(kCircuits)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CircuitPlainSqliteKeyset)->Arg(10000)->Arg(kCircuits)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CircuitWalkThenPlain)->Arg(10000)->Arg(kCircuits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
