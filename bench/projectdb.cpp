@@ -14,13 +14,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/manual_timing.h"
 #include "database/ProjectDatabase.h"
 #include "database/ProjectDatabaseRows.h"
 
@@ -251,12 +250,6 @@ void BM_Walk_PlainSqliteOneStatement(benchmark::State& state) {
 }
 BENCHMARK(BM_Walk_PlainSqliteOneStatement)->Apply(walkLengths);
 
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // The object's walk and the plain statement in turn within each iteration, so that the machine's
 // load, which drifts over a run, weighs on both alike: "walk_vs_plain" is the ratio of their
 // processor times (the thread's), "walk_us" and "plain_us" the times per step.
@@ -268,17 +261,7 @@ void BM_WalkThenPlainStatement(benchmark::State& state) {
     walkOurs(o, row, steps);
     walkPlain(w, steps);
     double ours = 0, plain = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const double t0 = threadSeconds();
-        walkOurs(o, row, steps);
-        const double t1 = threadSeconds();
-        walkPlain(w, steps);
-        const double t2 = threadSeconds();
-        ours += t1 - t0;
-        plain += t2 - t1;
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    timedInTurn(state, [&] { walkOurs(o, row, steps); }, [&] { walkPlain(w, steps); }, ours, plain);
     const double n = static_cast<double>(state.iterations()) * static_cast<double>(steps);
     state.counters["walk_us"] = ours * 1e6 / n;
     state.counters["plain_us"] = plain * 1e6 / n;

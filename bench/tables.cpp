@@ -11,13 +11,12 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/manual_timing.h"
 #include "bench/plain_rows.h"
 #include "database/ProjectDatabase.h"
 #include "database/tables/project_schema.h"
@@ -265,12 +264,6 @@ void BM_CircuitPlainSqlite(benchmark::State& state) {
     state.SetItemsProcessed(rows);
 }
 
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // The walk and the plain statement in turn within each iteration, so that the machine's load,
 // which drifts over a run, weighs on both alike: "walk_vs_plain" is the ratio of their processor
 // times (the thread's), "walk_us" and "plain_us" the times per row.
@@ -281,17 +274,8 @@ void BM_CircuitWalkThenPlain(benchmark::State& state) {
     const long count = static_cast<long>(state.range(0));
     double walk = 0, reads = 0;
     long rows = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const double t0 = threadSeconds();
-        rows += circuitWalk(p, circuit, count);
-        const double t1 = threadSeconds();
-        circuitPlain(plain, count);
-        const double t2 = threadSeconds();
-        walk += t1 - t0;
-        reads += t2 - t1;
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    timedInTurn(state, [&] { rows += circuitWalk(p, circuit, count); }, [&] { circuitPlain(plain, count); }, walk,
+                reads);
     state.counters["walk_us"] = walk * 1e6 / static_cast<double>(rows);
     state.counters["plain_us"] = reads * 1e6 / static_cast<double>(rows);
     state.counters["walk_vs_plain"] = walk / reads;
