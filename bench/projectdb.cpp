@@ -3,9 +3,10 @@
 // and a group number).
 // - Seek by the text key, returning the row;
 // - a walk in index order, one row per step, at three lengths to show it is linear, against
-//   plain sqlite3 stepping one statement over the same rows, and against a plain keyset walk
-//   (one statement per row, as a caller that keeps no statement open between rows and reads no
-//   rows ahead must make it);
+//   plain sqlite3 stepping one statement over the same rows (also the two in turn within each
+//   iteration, BM_WalkThenPlainStatement, for a ratio of processor times that the machine's
+//   drifting load sways less), and against a plain keyset walk (one statement per row, as a
+//   caller that keeps no statement open between rows and reads no rows ahead must make it);
 // - an edit-update of one row and an add, each its own transaction;
 // - QueryRows of 10,000 rows of four columns.
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/manual_timing.h"
 #include "database/ProjectDatabase.h"
 #include "database/ProjectDatabaseRows.h"
 
@@ -177,15 +179,19 @@ void countSteps(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// One walk of the object over the first steps rows (kept out of line, so that callgrind can count
+// it alone: --toggle-collect='*walkOurs*').
+[[gnu::noinline]] void walkOurs(Ours& o, VARIANT& row, long steps) {
+    o.db.OpenTable("tblBench", "iGroup");
+    o.db.MoveFirst(row);
+    for (long k = 1; k < steps; ++k) o.db.Move(1, row);
+    benchmark::DoNotOptimize(row);
+}
+
 void BM_Walk_ProjectDatabase(benchmark::State& state) {
     Ours o;
     VARIANT row;
-    for (auto _ : state) {
-        o.db.OpenTable("tblBench", "iGroup");
-        o.db.MoveFirst(row);
-        for (long k = 1; k < state.range(0); ++k) o.db.Move(1, row);
-        benchmark::DoNotOptimize(row);
-    }
+    for (auto _ : state) walkOurs(o, row, state.range(0));
     countSteps(state);
 }
 BENCHMARK(BM_Walk_ProjectDatabase)->Apply(walkLengths);
@@ -219,20 +225,49 @@ void BM_Walk_PlainSqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_Walk_PlainSqlite)->Apply(walkLengths);
 
-void BM_Walk_PlainSqliteOneStatement(benchmark::State& state) {
+// The plain walk: one statement over the same rows in the same order.
+struct PlainWalk {
     Plain p;
     sqlite3_stmt* all = p.prepare((std::string(kColumns) + "ORDER BY iGroup, rowid LIMIT ?").c_str());
     PlainRow r;
-    for (auto _ : state) {
-        sqlite3_bind_int64(all, 1, state.range(0));
-        while (sqlite3_step(all) == SQLITE_ROW) readRow(all, r);
-        sqlite3_reset(all);
-        benchmark::DoNotOptimize(r);
-    }
-    sqlite3_finalize(all);
+    PlainWalk() = default;
+    PlainWalk(const PlainWalk&) = delete;
+    PlainWalk& operator=(const PlainWalk&) = delete;
+    ~PlainWalk() { sqlite3_finalize(all); }
+};
+
+[[gnu::noinline]] void walkPlain(PlainWalk& w, long steps) {
+    sqlite3_bind_int64(w.all, 1, steps);
+    while (sqlite3_step(w.all) == SQLITE_ROW) readRow(w.all, w.r);
+    sqlite3_reset(w.all);
+    benchmark::DoNotOptimize(w.r);
+}
+
+void BM_Walk_PlainSqliteOneStatement(benchmark::State& state) {
+    PlainWalk w;
+    for (auto _ : state) walkPlain(w, state.range(0));
     countSteps(state);
 }
 BENCHMARK(BM_Walk_PlainSqliteOneStatement)->Apply(walkLengths);
+
+// The object's walk and the plain statement in turn within each iteration, so that the machine's
+// load, which drifts over a run, weighs on both alike: "walk_vs_plain" is the ratio of their
+// processor times (the thread's), "walk_us" and "plain_us" the times per step.
+void BM_WalkThenPlainStatement(benchmark::State& state) {
+    Ours o;
+    VARIANT row;
+    PlainWalk w;
+    const long steps = state.range(0);
+    walkOurs(o, row, steps);
+    walkPlain(w, steps);
+    double ours = 0, plain = 0;
+    timedInTurn(state, [&] { walkOurs(o, row, steps); }, [&] { walkPlain(w, steps); }, ours, plain);
+    const double n = static_cast<double>(state.iterations()) * static_cast<double>(steps);
+    state.counters["walk_us"] = ours * 1e6 / n;
+    state.counters["plain_us"] = plain * 1e6 / n;
+    state.counters["walk_vs_plain"] = ours / plain;
+}
+BENCHMARK(BM_WalkThenPlainStatement)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // --- edit and add -------------------------------------------------------------------------------
 

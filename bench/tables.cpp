@@ -3,7 +3,9 @@
 //   reading the columns of a row it has already fetched; and a FindByIx that seeks the row,
 //   against a plain seek and read;
 // - a walk over the first 10,000 and all 100,000 tblCircuit rows (105 columns) in key order,
-//   against one plain statement over the same rows and against plain statements of one row each.
+//   against one plain statement over the same rows (also the two in turn within each iteration,
+//   BM_CircuitWalkThenPlain, for a ratio of processor times that the machine's drifting load
+//   sways less) and against plain statements of one row each.
 // Each pair reports the time per row; the row classes aim to stay within twice plain sqlite3.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/manual_timing.h"
 #include "bench/plain_rows.h"
 #include "database/ProjectDatabase.h"
 #include "database/tables/project_schema.h"
@@ -61,6 +64,35 @@ std::string insertStatement(const char* table, const std::vector<qv::schema::Fie
     return std::string("insert into ") + table + " (" + names + ") values (" + values + ")";
 }
 
+// The values of insertStatement bound to a prepared insert (the setup of 100,000 rows parses
+// one statement, not one each).
+void bindRow(sqlite3_stmt* insert, const std::vector<qv::schema::Field>& fields, int key) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const qv::schema::Field& f = fields[i];
+        const int at = static_cast<int>(i + 1);
+        if (f.counter) {
+            sqlite3_bind_int(insert, at, key);
+            continue;
+        }
+        switch (f.type) {
+            case dbText: {
+                const std::string text = "text " + std::to_string(key) + " of " + f.name + "  ";
+                sqlite3_bind_text(insert, at, text.c_str(), -1, SQLITE_TRANSIENT);
+                break;
+            }
+            case dbBoolean:
+                sqlite3_bind_int(insert, at, key % 2 ? -1 : 0);
+                break;
+            case dbDouble:
+                sqlite3_bind_double(insert, at, key + 0.5);
+                break;
+            default:
+                sqlite3_bind_int(insert, at, key % 1000);
+                break;
+        }
+    }
+}
+
 using bench::PlainRow;
 using bench::readColumns;
 using bench::selectStatement;
@@ -82,9 +114,20 @@ public:
         sqlite3_exec(raw, "begin", nullptr, nullptr, nullptr);
         sqlite3_exec(raw, insertStatement("tblPanel", panelFields, 1).c_str(), nullptr, nullptr,
                      nullptr);
-        for (int key = 1; key <= kCircuits; ++key)
-            sqlite3_exec(raw, insertStatement("tblCircuit", circuitFields, key).c_str(), nullptr,
-                         nullptr, nullptr);
+        std::string names, marks;
+        for (const qv::schema::Field& f : circuitFields) {
+            names += (names.empty() ? "" : ", ") + std::string(f.name);
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        sqlite3_stmt* insert = nullptr;
+        const std::string sql = "insert into tblCircuit (" + names + ") values (" + marks + ")";
+        bench::check(sqlite3_prepare_v2(raw, sql.c_str(), -1, &insert, nullptr), raw, "prepare");
+        for (int key = 1; key <= kCircuits; ++key) {
+            bindRow(insert, circuitFields, key);
+            bench::check(sqlite3_step(insert), raw, "insert");
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
         sqlite3_exec(raw, "commit", nullptr, nullptr, nullptr);
         bool inUse = false;
         if (!database.Open(path.c_str(), inUse) || inUse) throw std::runtime_error("open");
@@ -164,46 +207,78 @@ void BM_PanelPlainReadColumns(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// One walk over the first count rows of the table; the rows walked. tblCircuit has no moves of
+// its own; the walk is the one its users make through the database object: first record, then one
+// forward, loading each. (Out of line, so that callgrind can count it alone:
+// --toggle-collect='*circuitWalk*'.)
+[[gnu::noinline]] long circuitWalk(Project& p, tblCircuit& circuit, long count) {
+    p.database.OpenTable("tblCircuit", "ixCircuit");
+    VARIANT row;
+    long walked = 0;
+    for (bool more = p.database.MoveFirst(row); more && walked < count; more = p.database.Move(1, row)) {
+        circuit.LoadRow(row);
+        ++walked;
+    }
+    return walked;
+}
+
+// The plain side: one statement over the same rows in key order, each read into values of their
+// types.
+struct PlainCircuits {
+    Project& p;
+    sqlite3_stmt* statement = nullptr;
+    PlainRow row;
+    explicit PlainCircuits(Project& project) : p(project) {
+        const std::string sql = selectStatement("tblCircuit", p.circuitFields) + " order by ixCircuit limit ?";
+        bench::check(sqlite3_prepare_v2(p.raw, sql.c_str(), -1, &statement, nullptr), p.raw, "prepare");
+    }
+    PlainCircuits(const PlainCircuits&) = delete;
+    PlainCircuits& operator=(const PlainCircuits&) = delete;
+    ~PlainCircuits() { sqlite3_finalize(statement); }
+};
+
+[[gnu::noinline]] long circuitPlain(PlainCircuits& plain, long count) {
+    sqlite3_bind_int64(plain.statement, 1, count);
+    long rows = 0;
+    while (sqlite3_step(plain.statement) == SQLITE_ROW) {
+        readColumns(plain.statement, plain.p.circuitFields, plain.row);
+        ++rows;
+    }
+    sqlite3_reset(plain.statement);
+    return rows;
+}
+
 // Each walk reads the first state.range(0) rows of the table.
 void BM_CircuitWalk(benchmark::State& state) {
     Project& p = project();
     tblCircuit circuit(&p.database);
-    const long count = static_cast<long>(state.range(0));
     long rows = 0;
-    for (auto _ : state) {
-        // tblCircuit has no moves of its own; the walk is the one its users make through the
-        // database object: first record, then one forward, loading each.
-        p.database.OpenTable("tblCircuit", "ixCircuit");
-        VARIANT row;
-        long walked = 0;
-        for (bool more = p.database.MoveFirst(row); more && walked < count;
-             more = p.database.Move(1, row)) {
-            circuit.LoadRow(row);
-            ++walked;
-        }
-        rows += walked;
-    }
+    for (auto _ : state) rows += circuitWalk(p, circuit, static_cast<long>(state.range(0)));
     state.SetItemsProcessed(rows);
 }
 
 void BM_CircuitPlainSqlite(benchmark::State& state) {
-    Project& p = project();
-    sqlite3_stmt* statement = nullptr;
-    const std::string sql =
-        selectStatement("tblCircuit", p.circuitFields) + " order by ixCircuit limit ?";
-    sqlite3_prepare_v2(p.raw, sql.c_str(), -1, &statement, nullptr);
-    PlainRow row;
+    PlainCircuits plain(project());
     long rows = 0;
-    for (auto _ : state) {
-        sqlite3_bind_int64(statement, 1, state.range(0));
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            readColumns(statement, p.circuitFields, row);
-            ++rows;
-        }
-        sqlite3_reset(statement);
-    }
-    sqlite3_finalize(statement);
+    for (auto _ : state) rows += circuitPlain(plain, static_cast<long>(state.range(0)));
     state.SetItemsProcessed(rows);
+}
+
+// The walk and the plain statement in turn within each iteration, so that the machine's load,
+// which drifts over a run, weighs on both alike: "walk_vs_plain" is the ratio of their processor
+// times (the thread's), "walk_us" and "plain_us" the times per row.
+void BM_CircuitWalkThenPlain(benchmark::State& state) {
+    Project& p = project();
+    tblCircuit circuit(&p.database);
+    PlainCircuits plain(p);
+    const long count = static_cast<long>(state.range(0));
+    double walk = 0, reads = 0;
+    long rows = 0;
+    timedInTurn(state, [&] { rows += circuitWalk(p, circuit, count); }, [&] { circuitPlain(plain, count); }, walk,
+                reads);
+    state.counters["walk_us"] = walk * 1e6 / static_cast<double>(rows);
+    state.counters["plain_us"] = reads * 1e6 / static_cast<double>(rows);
+    state.counters["walk_vs_plain"] = walk / reads;
 }
 
 // The same walk as a caller that keeps no statement open between rows must make it (as the row
@@ -241,6 +316,7 @@ BENCHMARK(BM_PanelPlainReadColumns);
 BENCHMARK(BM_CircuitWalk)->Arg(10000)->Arg(kCircuits)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CircuitPlainSqlite)->Arg(10000)->Arg(kCircuits)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CircuitPlainSqliteKeyset)->Arg(10000)->Arg(kCircuits)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CircuitWalkThenPlain)->Arg(10000)->Arg(kCircuits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -302,59 +302,45 @@ bool CProjectDatabase::CloseAllTables() {
 // --- positioning and reading -------------------------------------------------------------------
 
 namespace {
-// True when row already holds a row transfer of the recordset's fields in their order (the
-// transfer of an earlier record of the same table), so that only its values need reading.
-bool holdsFieldsOf(const VARIANT& row, const CDaoRecordset& rs, short n) {
+// The elements of row when it is a row transfer as the database object makes them (a vector of
+// VARIANTs from 0, unlocked, of name and value pairs); null otherwise.
+std::vector<VARIANT>* transferPairs(VARIANT& row) {
     if (row.vt != (VT_ARRAY | VT_VARIANT) || !row.parray || row.parray->locks != 0 ||
         row.parray->bounds.size() != 1 || row.parray->bounds[0].lLbound != 0)
-        return false;
-    const std::vector<VARIANT>& data = row.parray->data;
-    if (data.size() != static_cast<std::size_t>(n) * 2) return false;
-    for (short i = 0; i < n; ++i) {
-        const VARIANT& name = data[static_cast<std::size_t>(i) * 2];
-        if (name.vt != VT_BSTR || name.bstrVal.str() != rs.GetFieldName(i).str()) return false;
-    }
-    return true;
+        return nullptr;
+    std::vector<VARIANT>& data = row.parray->data;
+    return data.empty() || data.size() % 2 != 0 ? nullptr : &data;
 }
 }  // namespace
 
-bool CProjectDatabase::GetCurrentRecord(VARIANT& row) {
+bool CProjectDatabase::GetCurrentRecord(VARIANT& row) { return readCurrent(row); }
+
+bool CProjectDatabase::readCurrent(RecordTarget row) {
     ClearError();
     CDaoRecordset* rs = currentRecordset();
-    if (!rs) return false;
+    return rs && readRecord(*rs, row);
+}
+
+bool CProjectDatabase::readRecord(CDaoRecordset& rs, RecordTarget row) {
     try {
-        if (rs->IsBOF() || rs->IsEOF()) return false;
-        short n = rs->GetFieldCount();
-        if (holdsFieldsOf(row, *rs, n) && n > 0) {
-            // A walk passes the same row again: its names stay, and each value is read into
-            // its element, reusing the element's text buffer.
-            rs->GetFieldValues(&row.parray->data[1], 2);
-            return true;
-        }
+        if (rs.IsBOF() || rs.IsEOF()) return false;
+        if (row.visit()) rs.VisitRecord(row.visit(), row.context());
+        if (!row.row()) return true;
+        VARIANT& out = *row.row();
+        // A walk passes the same row transfer again: when it holds this table's names, they
+        // stay, and each value is read into its element, reusing the element's text buffer.
+        std::vector<VARIANT>* pairs = transferPairs(out);
+        if (pairs && rs.GetNamedFieldValues(pairs->data(), pairs->size() / 2)) return true;
+        short n = rs.GetFieldCount();
         // Each name is written into its element in place (no VARIANT made and moved per field).
         std::vector<VARIANT> elements(static_cast<std::size_t>(n) * 2);
         for (short i = 0; i < n; ++i) {
             VARIANT& name = elements[static_cast<std::size_t>(i) * 2];
             name.vt = VT_BSTR;
-            name.bstrVal = rs->GetFieldName(i);
+            name.bstrVal = rs.GetFieldName(i);
         }
-        if (n > 0) rs->GetFieldValues(&elements[1], 2);
-        row = qv::projectdb::makeArray(std::move(elements));
-        return true;
-    } catch (const CDaoException& e) {
-        RecordDaoError(e);
-        return false;
-    }
-}
-
-bool CProjectDatabase::readCurrent(RecordTarget row) {
-    if (row.row()) return GetCurrentRecord(*row.row());
-    ClearError();
-    CDaoRecordset* rs = currentRecordset();
-    if (!rs) return false;
-    try {
-        if (rs->IsBOF() || rs->IsEOF()) return false;
-        if (row.visit()) rs->VisitRecord(row.visit(), row.context());
+        if (n > 0) rs.GetFieldValues(&elements[1], 2);
+        out = qv::projectdb::makeArray(std::move(elements));
         return true;
     } catch (const CDaoException& e) {
         RecordDaoError(e);
@@ -424,7 +410,7 @@ bool CProjectDatabase::moveToEnd(bool first, RecordTarget row) {
         RecordDaoError(e);
         return false;
     }
-    return readCurrent(row);
+    return readRecord(*rs, row);
 }
 
 bool CProjectDatabase::MoveFirst(RecordTarget row) { return moveToEnd(true, row); }
@@ -442,7 +428,7 @@ bool CProjectDatabase::Move(long n, RecordTarget row) {
         RecordDaoError(e);
         return false;
     }
-    return readCurrent(row);
+    return readRecord(*rs, row);
 }
 
 bool CProjectDatabase::IsEOF() {

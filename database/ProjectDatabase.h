@@ -322,6 +322,9 @@ private:
     bool moveToEnd(bool first, RecordTarget row);
     bool seekKeys(COleVariant* keys, int count, RecordTarget row);
     bool readCurrent(RecordTarget row);
+    // The record rs stands on into row; false at either end, and with the error recorded when
+    // the record cannot be read.
+    bool readRecord(CDaoRecordset& rs, RecordTarget row);
     template <typename Attempt>
     bool writeWithRetries(Attempt attempt, bool recordOtherErrors);
     void recordError(long code, const CString& description);

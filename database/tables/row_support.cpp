@@ -29,20 +29,26 @@ ColumnMap::ColumnMap(std::initializer_list<const char*> names) {
 
 int ColumnMap::check(std::size_t position, const CString& name, std::uint64_t fields) const {
     if (position >= lastSeen_.size()) {
-        lastSeen_.resize(position + 1, -1);
+        lastSeen_.resize(position + 1, -2);
         seenIn_.resize(position + 1, 0);
+        unknown_.resize(position + 1);
     }
     const std::string& text = name.str();
     int found = lastSeen_[position];
-    if (found < 0 || names_[static_cast<std::size_t>(found)] != text) {
-        found = -1;
-        for (std::size_t column = 0; column < names_.size(); ++column) {
-            if (names_[column] == text) {
-                found = static_cast<int>(column);
-                break;
-            }
+    // A name that was no column at this position last time is none now (a table's own fields
+    // that the class does not hold come in every row transfer of a walk).
+    if (found == -1 && qv::sameBytes(unknown_[position], text)) {
+        seenIn_[position] = fields;
+        return -1;
+    }
+    found = -1;
+    for (std::size_t column = 0; column < names_.size(); ++column) {
+        if (names_[column] == text) {
+            found = static_cast<int>(column);
+            break;
         }
     }
+    if (found < 0) unknown_[position] = text;
     lastSeen_[position] = found;
     seenIn_[position] = fields;
     wholeList_ = 0;  // columnsOf checks the whole list again

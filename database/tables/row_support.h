@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dao/dao.h"
 #include "platform/ui/cstring.h"
+#include "platform/ui/text_bytes.h"
 #include "platform/ui/variant.h"
 
 class CProjectDatabase;
@@ -34,8 +36,14 @@ public:
     ColumnMap(std::initializer_list<const char*> names);
 
     int find(std::size_t position, const CString& name, std::uint64_t fields = 0) const {
-        if (fields != 0 && position < seenIn_.size() && seenIn_[position] == fields)
-            return lastSeen_[position];
+        if (position < lastSeen_.size()) {
+            if (fields != 0 && seenIn_[position] == fields) return lastSeen_[position];
+            const int last = lastSeen_[position];
+            if (last >= 0 && qv::sameBytes(names_[static_cast<std::size_t>(last)], name.str())) {
+                seenIn_[position] = fields;
+                return last;
+            }
+        }
         return check(position, name, fields);
     }
     // The columns of a whole list of count fields (-1 for a field of no column), by position;
@@ -56,9 +64,10 @@ public:
 private:
     int check(std::size_t position, const CString& name, std::uint64_t fields) const;
     std::vector<std::string_view> names_;
-    mutable std::vector<int> lastSeen_;
+    mutable std::vector<int> lastSeen_;  // -1: the name was no column (kept in unknown_); -2: none yet
     mutable std::vector<std::uint64_t> seenIn_;  // the list of fields of lastSeen_, or 0
     mutable std::uint64_t wholeList_ = 0;        // a list whose every position is in lastSeen_
+    mutable std::vector<std::string> unknown_;   // the name of no column last seen at a position
 };
 
 // Calls f(column, value) for every (name, value) pair of a row transfer whose name is a column of

@@ -490,6 +490,11 @@ public:
     // values[2 * stride] ... (stride 2 fills the value places of a row transfer), each reusing
     // its text buffer. Nothing is written when the record cannot be read.
     void GetFieldValues(VARIANT* values, std::size_t stride);
+    // The same into count (name, value) pairs laid out one after the other (a row transfer's
+    // elements), when pairs[0], pairs[2] ... are texts that spell the fields' names exactly and
+    // in order: each value goes into the place after its name and the answer is true. Otherwise
+    // nothing is written and the answer is false (the caller builds its pairs anew).
+    bool GetNamedFieldValues(VARIANT* pairs, std::size_t count);
     // The current record handed to visit at once: its values in field order where the recordset
     // keeps them (no copy; valid only during the call) and their count; the names are the
     // recordset's (GetFieldName). Nothing is visited when the record cannot be read. fields names

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/dao/dao.h"
+#include "platform/ui/text_bytes.h"
 
 namespace qv::dao {
 
@@ -166,9 +168,72 @@ void createIndexInTx(Connection& c, const TableSchema& t, const CDaoIndexInfo& i
 // 3421 for a value that cannot be converted, 3349 for a number out of range.
 VARIANT toFieldValue(short type, const VARIANT& value);
 void bindValue(Connection& c, sqlite3_stmt* s, int index, const VARIANT& value);
+// Raises 3349 for a long field whose stored number does not fit in 32 bits.
+[[noreturn]] void raiseLongOverflow(sqlite3_stmt* s, int column, sqlite3_int64 n);
+// The value of a column by the field type it is read as.
 VARIANT readValue(short type, sqlite3_stmt* s, int column);
-// The same into an existing value, reusing its text buffer.
-void readValueInto(VARIANT& value, short type, sqlite3_stmt* s, int column);
+// The same into an existing value, reusing its text buffer (inline: a walk's pages read every
+// value of their rows through it).
+[[gnu::always_inline]] inline void readValueInto(VARIANT& v, short type, sqlite3_stmt* s, int col) {
+    // One look-up of the column, then the value calls, which skip the statement checks of the
+    // column calls (connections have no mutex of their own, so the value is as good as protected).
+    sqlite3_value* x = sqlite3_column_value(s, col);
+    if (v.parray) v.clear();
+    if (sqlite3_value_type(x) == SQLITE_NULL) {
+        v.bstrVal.Empty();
+        v.vt = VT_NULL;
+        v.llVal = 0;
+        return;
+    }
+    v.llVal = 0;
+    switch (type) {
+        case dbBoolean:
+            v.vt = VT_BOOL;
+            v.boolVal = sqlite3_value_int64(x) != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+            break;
+        case dbByte:
+            v.vt = VT_UI1;
+            v.bVal = static_cast<BYTE>(sqlite3_value_int(x));
+            break;
+        case dbInteger:
+            v.vt = VT_I2;
+            v.iVal = static_cast<SHORT>(sqlite3_value_int(x));
+            break;
+        case dbLong: {
+            const sqlite3_int64 n = sqlite3_value_int64(x);
+            if (n < INT32_MIN || n > INT32_MAX) raiseLongOverflow(s, col, n);
+            v.vt = VT_I4;
+            v.lVal = static_cast<LONG>(n);
+            break;
+        }
+        case dbCurrency:
+            v.vt = VT_CY;
+            v.cyVal.int64 = std::llround(sqlite3_value_double(x) * 10000.0);
+            break;
+        case dbSingle:
+            v.vt = VT_R4;
+            v.fltVal = static_cast<float>(sqlite3_value_double(x));
+            break;
+        case dbDouble:
+            v.vt = VT_R8;
+            v.dblVal = sqlite3_value_double(x);
+            break;
+        case dbDate:
+            v.vt = VT_DATE;
+            v.date = sqlite3_value_double(x);
+            break;
+        default: {
+            const unsigned char* t = sqlite3_value_text(x);
+            v.vt = VT_BSTR;
+            // Assigned in place, so that a reused value keeps its text buffer.
+            qv::copyBytes(v.bstrVal.str(), t ? reinterpret_cast<const char*>(t) : "",
+                          static_cast<std::size_t>(sqlite3_value_bytes(x)));
+            return;
+        }
+    }
+    v.bstrVal.Empty();
+}
+
 // A value read from a column with no declared field type (expressions of a query).
 VARIANT readUntyped(sqlite3_stmt* s, int column);
 void readUntypedInto(VARIANT& value, sqlite3_stmt* s, int column);

@@ -439,68 +439,10 @@ void bindValue(Connection&, sqlite3_stmt* s, int i, const VARIANT& v) {
     }
 }
 
-void readValueInto(VARIANT& v, short type, sqlite3_stmt* s, int col) {
-    // One look-up of the column, then the value calls, which skip the statement checks of the
-    // column calls (connections have no mutex of their own, so the value is as good as protected).
-    sqlite3_value* x = sqlite3_column_value(s, col);
-    if (v.parray) v.clear();
-    if (sqlite3_value_type(x) == SQLITE_NULL) {
-        v.bstrVal.Empty();
-        v.vt = VT_NULL;
-        v.llVal = 0;
-        return;
-    }
-    v.llVal = 0;
-    switch (type) {
-        case dbBoolean:
-            v.vt = VT_BOOL;
-            v.boolVal = sqlite3_value_int64(x) != 0 ? VARIANT_TRUE : VARIANT_FALSE;
-            break;
-        case dbByte:
-            v.vt = VT_UI1;
-            v.bVal = static_cast<BYTE>(sqlite3_value_int(x));
-            break;
-        case dbInteger:
-            v.vt = VT_I2;
-            v.iVal = static_cast<SHORT>(sqlite3_value_int(x));
-            break;
-        case dbLong: {
-            const sqlite3_int64 n = sqlite3_value_int64(x);
-            if (n < INT32_MIN || n > INT32_MAX) {
-                const char* field = sqlite3_column_name(s, col);
-                raise(daoerrors::kNumericOverflow, describe(daoerrors::kNumericOverflow) + " (the long field '" +
-                                                       (field ? field : "") + "' holds " + std::to_string(n) + ")");
-            }
-            v.vt = VT_I4;
-            v.lVal = static_cast<LONG>(n);
-            break;
-        }
-        case dbCurrency:
-            v.vt = VT_CY;
-            v.cyVal.int64 = std::llround(sqlite3_value_double(x) * 10000.0);
-            break;
-        case dbSingle:
-            v.vt = VT_R4;
-            v.fltVal = static_cast<float>(sqlite3_value_double(x));
-            break;
-        case dbDouble:
-            v.vt = VT_R8;
-            v.dblVal = sqlite3_value_double(x);
-            break;
-        case dbDate:
-            v.vt = VT_DATE;
-            v.date = sqlite3_value_double(x);
-            break;
-        default: {
-            const unsigned char* t = sqlite3_value_text(x);
-            v.vt = VT_BSTR;
-            // Assigned in place, so that a reused value keeps its text buffer.
-            v.bstrVal.str().assign(t ? reinterpret_cast<const char*>(t) : "",
-                                   static_cast<std::size_t>(sqlite3_value_bytes(x)));
-            return;
-        }
-    }
-    v.bstrVal.Empty();
+void raiseLongOverflow(sqlite3_stmt* s, int col, sqlite3_int64 n) {
+    const char* field = sqlite3_column_name(s, col);
+    raise(daoerrors::kNumericOverflow, describe(daoerrors::kNumericOverflow) + " (the long field '" +
+                                           (field ? field : "") + "' holds " + std::to_string(n) + ")");
 }
 
 VARIANT readValue(short type, sqlite3_stmt* s, int col) {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/dao/dao_internal.h"
+#include "platform/ui/text_bytes.h"
 
 using namespace qv::dao;
 
@@ -29,8 +30,9 @@ std::string text(LPCTSTR s) { return s ? std::string(s) : std::string(); }
 
 bool isNull(const VARIANT& v) { return v.vt == VT_NULL || v.vt == VT_EMPTY; }
 
-// Copies a value into an existing one, reusing its text buffer.
-void assignValue(VARIANT& to, const VARIANT& from) {
+// Copies a value into an existing one, reusing its text buffer (inline: a walk copies every value
+// of every record it hands out).
+[[gnu::always_inline]] inline void assignValue(VARIANT& to, const VARIANT& from) {
     if (from.parray) {
         to = from;
         return;
@@ -42,7 +44,7 @@ void assignValue(VARIANT& to, const VARIANT& from) {
     if (from.bstrVal.IsEmpty())
         to.bstrVal.Empty();
     else
-        to.bstrVal.str().assign(from.bstrVal.str());
+        qv::copyBytes(to.bstrVal.str(), from.bstrVal.str().data(), from.bstrVal.str().size());
 }
 
 // One value of a snapshot, kept small (a snapshot holds every value of its rows): the VARIANT type
@@ -66,7 +68,10 @@ struct CDaoRecordset::Impl {
     std::vector<short> fieldTypes;  // t's field types side by side, read for every row fetched
     int index = -1;
     std::vector<Part> parts;  // the current index's parts, then the rowid
-    std::string select;       // "SELECT rowid, "f1", ... FROM ref"
+    std::string select;       // "SELECT rowid, "f1", ... FROM ref", or without the rowid (below)
+    // The field that SQLite keeps as the rowid (a counter: AUTOINCREMENT is allowed on that
+    // column only), read as the rowid instead of a column of its own; -1 when there is none.
+    int rowidField = -1;
     Pos pos = Pos::None;
     sqlite3_int64 rowid = 0;
     // The page: the rows one statement read, in the order of the walk that read it. slots[at] is
@@ -175,9 +180,19 @@ struct CDaoRecordset::Impl {
         fieldList = newFieldList();
         fieldTypes.clear();
         for (const CDaoFieldInfo& f : t->fields) fieldTypes.push_back(f.m_nType);
-        std::string list = "SELECT rowid";
-        for (const CDaoFieldInfo& f : t->fields) list += ", " + quoteIdent(f.m_strName.str());
-        select = list + " FROM " + t->ref();
+        rowidField = -1;
+        if (t->counterField >= 0 && fieldTypes[static_cast<std::size_t>(t->counterField)] == dbLong) {
+            int autoincrement = 0;
+            const std::string& name = t->fields[static_cast<std::size_t>(t->counterField)].m_strName.str();
+            if (sqlite3_table_column_metadata(conn->db, t->schema.c_str(), t->sqlName.c_str(), name.c_str(),
+                                              nullptr, nullptr, nullptr, nullptr, &autoincrement) == SQLITE_OK &&
+                autoincrement)
+                rowidField = t->counterField;
+        }
+        std::string list;
+        if (rowidField < 0) list = "rowid";
+        for (const CDaoFieldInfo& f : t->fields) list += (list.empty() ? "" : ", ") + quoteIdent(f.m_strName.str());
+        select = "SELECT " + list + " FROM " + t->ref();
         slots.assign(1, std::vector<VARIANT>(t->fields.size()));
         ids.assign(1, 0);
         len = 0;
@@ -280,17 +295,18 @@ struct CDaoRecordset::Impl {
             if (rc != SQLITE_ROW) cn.fail(rc, Op::Read);
             if (slots.size() <= n) slots.emplace_back(fields);
             if (ids.size() <= n) ids.push_back(0);
-            ids[n] = sqlite3_column_int64(stmt, 0);
             std::vector<VARIANT>& values = slots[n];
+            const int first = rowidField < 0 ? 1 : 0;  // the column of the first field
             try {
                 for (std::size_t i = 0; i < fields; ++i)
-                    readValueInto(values[i], fieldTypes[i], stmt, static_cast<int>(i + 1));
+                    readValueInto(values[i], fieldTypes[i], stmt, static_cast<int>(i) + first);
             } catch (...) {
                 // A row that cannot be read ends the page before it: the rows ahead of it are
                 // served, and the step that reaches it reads it alone and reports the error.
                 if (n == 0) throw;
                 break;
             }
+            ids[n] = rowidField < 0 ? sqlite3_column_int64(stmt, 0) : values[static_cast<std::size_t>(rowidField)].lVal;
         }
         if (n == from) return false;
         len = n;
@@ -528,6 +544,18 @@ struct CDaoRecordset::Impl {
             out.llVal = cell.bits;
             out.bstrVal.Empty();
         }
+    }
+
+    // Every value of the current record into values[0], values[stride] ...
+    void currentValues(VARIANT* values, std::size_t stride) const {
+        const std::size_t n = fieldCount();
+        if (table() && editMode == dbEditNone && pos == Pos::Row) {
+            // The current record's values as they stand, checked once rather than per field.
+            const std::vector<VARIANT>& row = currentRow();
+            for (std::size_t i = 0; i < n; ++i) assignValue(values[i * stride], row[i]);
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i) currentValue(static_cast<int>(i), values[i * stride]);
     }
 
     void addCell(const VARIANT& v) {
@@ -951,17 +979,21 @@ void CDaoRecordset::GetFieldValue(int index, VARIANT& value) {
 }
 
 void CDaoRecordset::GetFieldValues(VARIANT* values, std::size_t stride) {
+    impl_->c();
+    impl_->currentValues(values, stride);
+}
+
+bool CDaoRecordset::GetNamedFieldValues(VARIANT* pairs, std::size_t count) {
     const Impl& m = *impl_;
     m.c();
-    const int n = static_cast<int>(m.fieldCount());
-    if (m.table() && m.editMode == dbEditNone && m.pos == Pos::Row) {
-        // The current record's values as they stand, checked once rather than per field.
-        const std::vector<VARIANT>& row = m.currentRow();
-        for (int i = 0; i < n; ++i)
-            assignValue(values[static_cast<std::size_t>(i) * stride], row[static_cast<std::size_t>(i)]);
-        return;
+    const std::vector<CDaoFieldInfo>& fields = m.table() ? m.t->fields : m.cols;
+    if (count != fields.size()) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const VARIANT& name = pairs[i * 2];
+        if (name.vt != VT_BSTR || !qv::sameBytes(name.bstrVal.str(), fields[i].m_strName.str())) return false;
     }
-    for (int i = 0; i < n; ++i) m.currentValue(i, values[static_cast<std::size_t>(i) * stride]);
+    m.currentValues(pairs + 1, 2);
+    return true;
 }
 
 void CDaoRecordset::VisitRecord(RecordVisitor visit, void* context) {

@@ -986,3 +986,76 @@ TEST(DaoPages, APageEndsBeforeARowItCannotReadInALaterGroup) {
         EXPECT_EQ(seen, std::vector<long>(order.begin(), order.begin() + static_cast<long>(ahead)));
     }
 }
+
+TEST(DaoPages, WalksFindEachRecordByItsRowidWhereverTheTableKeepsIt) {
+    // The rowid is the counter where SQLite keeps the counter as the rowid; a table without a
+    // counter, and a catalog that calls a plain field a counter (a damaged file), keep it apart
+    // from every field. Each walk goes both ways through pages over rows whose rowids are not in
+    // the order of the index, and an edit of a record served from a page changes that record.
+    struct Case {
+        const char* name;
+        bool counter;           // ix is made a counter
+        bool catalogCounter;    // the catalog alone calls ix a counter
+    };
+    const Case cases[] = {{"a counter", true, false},
+                          {"no counter", false, false},
+                          {"a plain field the catalog calls a counter", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("rowid.qv");
+        {
+            CDaoDatabase db;
+            db.Create(path.c_str());
+            CDaoTableDef t(&db);
+            t.Create("tblR");
+            for (CDaoFieldInfo f : {fieldInfo("ix", dbLong, 0, false, c.counter ? dbAutoIncrField : 0),
+                                    fieldInfo("n", dbLong), fieldInfo("s", dbText, 20)})
+                t.CreateField(f);
+            CDaoIndexInfo byN = indexInfo("n", {{"n", false}});
+            t.CreateIndex(byN);
+            t.Append();
+        }
+        {
+            Plain raw(path);
+            raw.exec("BEGIN");
+            // n runs against the rowids; a plain ix holds numbers that are no rowid.
+            for (int i = 0; i < 300; ++i)
+                raw.exec("INSERT INTO tblR (" + std::string(c.counter ? "" : "ix, ") + "n, s) VALUES (" +
+                         (c.counter ? "" : std::to_string(5000 - (i * 13) % 300) + ", ") +
+                         std::to_string((i * 7) % 300) + ", 'row')");
+            if (c.catalogCounter) {
+                ASSERT_EQ(raw.exec("UPDATE MSysFields SET attributes = " + std::to_string(dbAutoIncrField) +
+                                   " WHERE tbl = 'tblR' AND name = 'ix'"),
+                          SQLITE_OK);
+            }
+            raw.exec("COMMIT");
+        }
+        CDaoDatabase db;
+        db.Open(path.c_str());
+        CDaoRecordset rs(&db);
+        rs.Open(dbOpenTable, "tblR");
+        rs.SetCurrentIndex("n");
+        // (At most 400 steps each: a walk that lost its place could go round for ever.)
+        std::vector<long> forward, backward;
+        for (rs.MoveFirst(); !rs.IsEOF() && forward.size() < 400; rs.MoveNext())
+            forward.push_back(rs.GetFieldValue("n").lVal);
+        for (rs.MoveLast(); !rs.IsBOF() && backward.size() < 400; rs.MovePrev())
+            backward.push_back(rs.GetFieldValue("n").lVal);
+        std::vector<long> expected(300);
+        for (long n = 0; n < 300; ++n) expected[static_cast<std::size_t>(n)] = n;
+        EXPECT_EQ(forward, expected);
+        EXPECT_EQ(backward, std::vector<long>(expected.rbegin(), expected.rend()));
+        // The record of n = 150 comes from a page; its edit reaches that record alone.
+        rs.MoveFirst();
+        for (int k = 0; k < 400 && !rs.IsEOF() && rs.GetFieldValue("n").lVal < 150; ++k) rs.MoveNext();
+        ASSERT_EQ(rs.GetFieldValue("n").lVal, 150);
+        rs.Edit();
+        rs.SetFieldValue("s", text("edited"));
+        rs.Update();
+        rs.MoveNext();
+        EXPECT_EQ(rs.GetFieldValue("n").lVal, 151);
+        Plain raw(path);
+        EXPECT_EQ(raw.column("SELECT n FROM tblR WHERE s = 'edited'"), std::vector<long>{150});
+    }
+}

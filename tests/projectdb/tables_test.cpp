@@ -376,6 +376,12 @@ TEST(ProjectDatabaseTables, ARowPassedAgainHoldsOnlyTheNewRecord) {
         e[3] = T("a text the new record must not keep, long enough for its own buffer");
         return arr(e);
     };
+    // One name changed in place: another letter at either end, another case, not a text.
+    auto renamed = [&](std::size_t pair, VARIANT name) {
+        auto e = elements(first);
+        e[pair * 2] = name;
+        return arr(e);
+    };
     struct Case {
         const char* name;
         VARIANT before;
@@ -383,7 +389,11 @@ TEST(ProjectDatabaseTables, ARowPassedAgainHoldsOnlyTheNewRecord) {
     const Case cases[] = {{"the other record", first},
                           {"reordered names", reordered()},
                           {"one pair fewer", shorter()},
-                          {"an array and a text as values", oddValues()}};
+                          {"an array and a text as values", oddValues()},
+                          {"the first name's last letter", renamed(0, T("ixThinG"))},
+                          {"the last name's first letter", renamed(7, T("xWhen"))},
+                          {"a name in capitals", renamed(1, T("SNAME"))},
+                          {"a number for a name", renamed(2, L(3))}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (long key : {1L, 2L}) {
@@ -391,6 +401,13 @@ TEST(ProjectDatabaseTables, ARowPassedAgainHoldsOnlyTheNewRecord) {
             ASSERT_TRUE(t.db.Seek(L(key), r));
             expectSameTransfer(r, key == 1 ? first : second);
         }
+        // The steps of a walk refill the value they are given by the same rule.
+        VARIANT r = c.before;
+        ASSERT_TRUE(t.db.MoveFirst(r));
+        expectSameTransfer(r, first);
+        r = c.before;
+        ASSERT_TRUE(t.db.Move(1, r));
+        expectSameTransfer(r, second);
     }
     // A walk with one value: each step holds exactly what a fresh read gives.
     VARIANT r;

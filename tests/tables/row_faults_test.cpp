@@ -3,6 +3,7 @@
 // wrong type, and the shared recordset of one table.
 #include <gtest/gtest.h>
 
+#include "database/tables/row_support.h"
 #include "database/tables/tblBreaker.h"
 #include "database/tables/tblCircuit.h"
 #include "database/tables/tblDwgPanel.h"
@@ -457,6 +458,30 @@ TEST_F(RowFaults, AStandardsObjectAddsWithoutMasterLinksAndHoldsTheNewKey) {
     tblWireSizingOption again(false, &db);
     ASSERT_TRUE(again.FindByIx(options.GetIxWireSizingOption()));
     EXPECT_EQ(again.GetSDescription().str(), "Copper THHN");
+}
+
+// A map of columns answers each position of a row transfer by its name as given now, whatever
+// that position held before: another column, a name of no column, a name that differs from the
+// last one in a single byte at either end.
+TEST(ColumnMapLookUps, EachPositionIsAnsweredByTheNameItHoldsNow) {
+    const qv::rows::ColumnMap columns{"ixCircuit", "sDescription", "iPoles", "dVA"};
+    struct Step {
+        std::size_t position;
+        const char* name;
+        std::uint64_t fields;
+        int column;
+    };
+    const Step steps[] = {
+        {0, "ixCircuit", 0, 0},     {1, "iOddEven", 0, -1},     {1, "iOddEven", 0, -1},
+        {1, "iPoles", 0, 2},        {1, "iOddEvem", 0, -1},     {1, "sDescription", 0, 1},
+        {1, "sDescriptioN", 0, -1}, {1, "SDescription", 0, -1}, {1, "sDescription", 0, 1},
+        {2, "dVA", 0, 3},           {2, "dVa", 0, -1},          {2, "", 0, -1},
+        {2, "dVA", 7, 3},           {2, "iPoles", 7, 3},  // under a list of fields, the answer stays
+        {2, "iPoles", 8, 2},        {5, "ixCircuit", 0, 0},     {0, "iPoles", 0, 2}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.position) + " " + s.name);
+        EXPECT_EQ(columns.find(s.position, CString(s.name), s.fields), s.column);
+    }
 }
 
 }  // namespace
