@@ -142,25 +142,6 @@ struct Reported {
 
 unsigned long readFailures = 0;
 
-// The table whose last move failed (a record that cannot be read, a lock held too long): its walk
-// is at its end, wherever the failure left the recordset, until the table is moved or found
-// again.
-struct EndedWalk {
-    CProjectDatabase* db = nullptr;
-    const char* table = nullptr;
-    bool is(CProjectDatabase* d, const TableRef& t) const {
-        return db == d && table != nullptr && std::strcmp(table, t.table) == 0;
-    }
-} endedWalk;
-
-void noteWalk(CProjectDatabase* db, const TableRef& table, bool moved) {
-    if (moved) {
-        if (endedWalk.is(db, table)) endedWalk = EndedWalk{};
-    } else if (db != nullptr && db->HasError()) {
-        endedWalk = EndedWalk{db, table.table};
-    }
-}
-
 // A find or move that failed because the database did (a damaged catalog, a dropped table or
 // column, a lock held too long), not because there is no such row, is reported here, so that a
 // user can tell a missing row from a broken file; the caller's own message follows.
@@ -191,7 +172,6 @@ bool findRow(CProjectDatabase* db, const TableRef& table, const char* index, con
              const RowLoader& row) {
     const bool found =
         reportFailure(db, openTable(db, table, index, false) && db->Seek(key, target(row)));
-    if (found) noteWalk(db, table, true);
     return found;
 }
 
@@ -199,7 +179,6 @@ bool findRow(CProjectDatabase* db, const TableRef& table, const char* index, con
              const VARIANT& key2, const RowLoader& row) {
     const bool found =
         reportFailure(db, openTable(db, table, index, false) && db->Seek2(key1, key2, target(row)));
-    if (found) noteWalk(db, table, true);
     return found;
 }
 
@@ -223,14 +202,13 @@ bool moveRow(CProjectDatabase* db, const TableRef& table, Move move, const RowLo
             break;
     }
     // A move that failed for a reason other than the end of the table (a lock held too long, a
-    // damaged file, a record that cannot be read) ends the walk and is reported, once.
-    const bool ok = reportFailure(db, moved);
-    noteWalk(db, table, ok);
-    return ok;
+    // damaged file, a record that cannot be read) is reported, once; the recordset is left at the
+    // end of the walk.
+    return reportFailure(db, moved);
 }
 
 bool atEOF(CProjectDatabase* db, const TableRef& table) {
-    return endedWalk.is(db, table) || !openTable(db, table, nullptr, false) || db->IsEOF();
+    return !openTable(db, table, nullptr, false) || db->IsEOF();
 }
 
 bool atBOF(CProjectDatabase* db, const TableRef& table) {

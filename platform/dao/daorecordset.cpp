@@ -395,6 +395,19 @@ struct CDaoRecordset::Impl {
         }
     }
     bool emptyBoth = false;
+    // MoveFirst or MoveLast of a table: a read that fails leaves the recordset where a walk from
+    // that end ends (EOF for a walk forward, BOF backward), as a failed Move does, never on a row
+    // it was on before.
+    void moveToEdge(bool first) {
+        try {
+            edge(first);
+        } catch (const CDaoException&) {
+            pos = first ? Pos::Eof : Pos::Bof;
+            emptyBoth = false;
+            throw;
+        }
+        if (emptyBoth) raise(daoerrors::kNoCurrentRecord);
+    }
 
     // Makes the statements of one page one read transaction of the file (one lock round rather
     // than one per statement) when no transaction is open already.
@@ -811,8 +824,7 @@ void CDaoRecordset::MoveFirst() {
     m.c();
     if (m.editMode != dbEditNone) m.cancel();
     if (m.table()) {
-        m.edge(true);
-        if (m.emptyBoth) raise(daoerrors::kNoCurrentRecord);
+        m.moveToEdge(true);
         return;
     }
     if (m.rowCount == 0) raise(daoerrors::kNoCurrentRecord);
@@ -824,8 +836,7 @@ void CDaoRecordset::MoveLast() {
     m.c();
     if (m.editMode != dbEditNone) m.cancel();
     if (m.table()) {
-        m.edge(false);
-        if (m.emptyBoth) raise(daoerrors::kNoCurrentRecord);
+        m.moveToEdge(false);
         return;
     }
     if (m.rowCount == 0) raise(daoerrors::kNoCurrentRecord);

@@ -395,6 +395,46 @@ TEST(DaoValues, ALongBeyondThirtyTwoBitsIsAnOverflowWhenRead) {
     EXPECT_EQ(rs.GetFieldValue("l").lVal, INT32_MIN);
 }
 
+// MoveFirst and MoveLast that cannot read the record at their end leave the recordset where a
+// walk from that end stops, as Move does, never on the row it was on before.
+TEST(DaoValues, AnEndThatCannotBeReadEndsTheWalkFromIt) {
+    struct Case {
+        long unreadable;
+        bool first;
+    };
+    for (const Case c : {Case{1, true}, Case{3, false}}) {
+        SCOPED_TRACE(c.first ? "MoveFirst" : "MoveLast");
+        AllTypes f;
+        for (long n : {1L, 2L, 3L}) f.add({{"n", COleVariant(n)}});
+        CDaoRecordset rs(&f.db);
+        rs.Open(dbOpenTable, "tblAll");
+        rs.SetCurrentIndex("ix");
+        COleVariant key(2L);
+        ASSERT_TRUE(rs.Seek("=", &key));
+        // Another program writes what cannot be read into the record at that end.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(f.path.c_str(), &raw), SQLITE_OK);
+        const std::string damage = "UPDATE tblAll SET l = 5000000000 WHERE n = " + std::to_string(c.unreadable);
+        ASSERT_EQ(sqlite3_exec(raw, damage.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+        long code = 0;
+        try {
+            if (c.first)
+                rs.MoveFirst();
+            else
+                rs.MoveLast();
+        } catch (const CDaoException& e) {
+            code = e.m_pErrorInfo->m_lErrorCode;
+        }
+        EXPECT_EQ(code, daoerrors::kNumericOverflow);
+        EXPECT_EQ(static_cast<bool>(rs.IsEOF()), c.first);
+        EXPECT_EQ(static_cast<bool>(rs.IsBOF()), !c.first);
+        // The record that can be read is still found.
+        EXPECT_TRUE(rs.Seek("=", &key));
+        EXPECT_EQ(rs.GetFieldValue("n").lVal, 2);
+    }
+}
+
 TEST(DaoSeek, KeysMatchWithoutCaseAndEmptyMatchesNull) {
     AllTypes f;
     f.add({{"k", text("Alpha")}, {"n", COleVariant(1L)}});
